@@ -1,0 +1,52 @@
+// The error figures between the input and output matrices over the input's extent: SUM ERROR
+// (squared error over the sum of the input levels), PSNR with the peak term 65535, and SNR with
+// the output power scaled by 2^-16. All arithmetic is done before any line is produced.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "picture/matrix.h"
+
+namespace blocklab::analysis {
+
+// An arithmetic fault of the analysis; what() is the text the user sees.
+class ArithmeticError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace text {
+inline constexpr std::string_view kDivisionByZero = "Floating point division by zero";
+inline constexpr std::string_view kInvalidOperation = "Invalid floating point operation";
+inline constexpr std::string_view kOverflow = "Floating point overflow";
+inline constexpr std::string_view kLog10Singular = "log10: SING error";
+}  // namespace text
+
+struct Figures {
+  double sum_error = 0.0;
+  double psnr = 0.0;
+  double snr = 0.0;
+};
+
+// Called with "log10: SING error" when a logarithm of zero is taken; the analysis then goes on
+// with minus infinity.
+using NoticeSink = std::function<void(std::string_view)>;
+
+// Throws ArithmeticError where a divisor is zero or a quotient overflows.
+Figures error_figures(picture::ConstMatrixView input, picture::ConstMatrixView output,
+                      const NoticeSink& notice);
+
+// "SUM ERROR=", its value, "PSNR=", its value, "SNR=", its value.
+std::vector<std::string> figure_lines(const Figures& figures);
+
+inline std::vector<std::string> error_lines(picture::ConstMatrixView input,
+                                            picture::ConstMatrixView output,
+                                            const NoticeSink& notice) {
+  return figure_lines(error_figures(input, output, notice));
+}
+
+}  // namespace blocklab::analysis

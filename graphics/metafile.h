@@ -1,0 +1,26 @@
+// A metafile (EMF or WMF): its bytes, checked at the header, and its size in pixels at 96 dpi.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace blocklab::graphics {
+
+class Metafile {
+ public:
+  enum class Format { Emf, Wmf };
+
+  Format format() const { return format_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+  static Metafile decode(std::vector<std::uint8_t> bytes, Format format);  // "Metafile is not valid"
+
+ private:
+  Format format_ = Format::Emf;
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace blocklab::graphics

@@ -1,0 +1,50 @@
+// A picture holds nothing or one graphic: a bitmap, an icon or a metafile. Loading picks the kind
+// by the name's extension (case-insensitive); saving writes the graphic in its own format.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "graphics/bitmap.h"
+#include "graphics/icon.h"
+#include "graphics/metafile.h"
+
+namespace blocklab::graphics {
+
+enum class GraphicKind { Empty, Bitmap, Icon, Metafile };
+
+class Picture {
+ public:
+  Picture() = default;
+  explicit Picture(Bitmap b) : graphic_(std::move(b)) {}
+
+  // Replaces the graphic only when the whole load succeeds; throws GraphicsError with the
+  // user's text otherwise ("Unknown picture file extension (.%s)", "Cannot open file %s",
+  // "Bitmap image is not valid", "Icon image is not valid", "Metafile is not valid").
+  void load(const std::string& path);
+  // Writes the graphic in its own format whatever the extension (a metafile as WMF when the
+  // name ends in ".wmf", else EMF), through a temporary file renamed into place. An empty
+  // picture writes nothing. Throws "Cannot create file %s".
+  void save(const std::string& path) const;
+
+  GraphicKind kind() const;
+  bool empty() const { return kind() == GraphicKind::Empty; }
+  int width() const;   // 0 when empty
+  int height() const;  // 0 when empty
+
+  // The drawing surface: the bitmap, or "Can only modify an image if it contains a bitmap".
+  // Callers ask for it only when they have a pixel to read or draw.
+  Bitmap& bitmap();
+  const Bitmap* as_bitmap() const { return std::get_if<Bitmap>(&graphic_); }
+  const Icon* as_icon() const { return std::get_if<Icon>(&graphic_); }
+  const Metafile* as_metafile() const { return std::get_if<Metafile>(&graphic_); }
+
+  void clear() { graphic_ = std::monostate{}; }
+
+ private:
+  std::variant<std::monostate, Bitmap, Icon, Metafile> graphic_;
+};
+
+}  // namespace blocklab::graphics

@@ -1,0 +1,59 @@
+// The block pipeline: every whole 8x8 block of the input, block (q, r) covering columns 8q..8q+7
+// and rows 8r..8r+7, in q-then-r order, transformed with the kernel and, by run mode, written as
+// coefficients or masked, transformed back and written as rebuilt values. Every element is a sum
+// that starts at zero and adds its terms for k = 0..7 in turn. A block's first index runs along x.
+#pragma once
+
+#include "picture/matrix.h"
+#include "transform/kernels.h"
+
+namespace blocklab::transform {
+
+// The combo box's item index: 0 "轉換", 1 "轉換加反轉換", anything else writes nothing.
+enum class Mode { Transform = 0, Roundtrip = 1, None = 2 };
+
+constexpr Mode mode_from_index(int index) {
+  return index == 0 ? Mode::Transform : index == 1 ? Mode::Roundtrip : Mode::None;
+}
+
+struct Settings {
+  Kind kind = Kind::Dft;
+  Mode mode = Mode::Roundtrip;
+  int keep = 3;       // N: the top-left N x N coefficients survive the mask
+  bool plus = false;  // clamp the real path's coefficients in Transform mode
+};
+
+// The kernel a run uses: Kernel_Matrix for the real kinds, Forward_Kernel and Inverse_Kernel for
+// the DFT.
+struct KernelRefs {
+  const RealMatrix8& kernel;
+  const ComplexMatrix8& forward;
+  const ComplexMatrix8& inverse;
+};
+
+// The four scratch matrices of the block step; after a run they hold what the last block left.
+struct Scratch {
+  RealMatrix8& Work_Matrix;
+  RealMatrix8& Coefficient_Matrix;
+  ComplexMatrix8& Complex_Work;
+  ComplexMatrix8& Complex_Coefficient;
+};
+
+// A value above 255 becomes 255; then a value that is not >= 0 (NaN included) becomes 0.
+constexpr double clamp_level(double v) {
+  if (v > 255.0) v = 255.0;
+  if (!(v >= 0.0)) v = 0.0;
+  return v;
+}
+
+// Runs every whole block of in (in.width / 8 across, in.height / 8 down) into the same cells of
+// out; cells outside whole blocks are left as they are. in and out have the same extent.
+void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const KernelRefs& kernels,
+                const Settings& settings, Scratch& scratch);
+
+// The same run written as plainly as possible, one block at a time: the reference that faster
+// versions of run_blocks are checked against bit for bit.
+void run_blocks_plain(picture::ConstMatrixView in, picture::MatrixView out,
+                      const KernelRefs& kernels, const Settings& settings, Scratch& scratch);
+
+}  // namespace blocklab::transform
