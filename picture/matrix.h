@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace blocklab::picture {
@@ -36,6 +37,11 @@ struct BasicView {
   T& operator()(int x, int y) const { return data[x * stride + y]; }
   T* column(int x) const { return data + x * stride; }
   Extent extent() const { return {width, height}; }
+  operator BasicView<const T>() const
+    requires(!std::is_const_v<T>)
+  {
+    return {data, width, height, stride};
+  }
 };
 using MatrixView = BasicView<double>;
 using ConstMatrixView = BasicView<const double>;
