@@ -9,6 +9,10 @@ namespace {
 using picture::ConstMatrixView;
 using picture::MatrixView;
 
+// Truncation toward zero to a whole number, stored as a double: a coefficient in (-1, 0)
+// becomes +0.0, as a conversion through an integer gives, never -0.0.
+double whole_number(double c) { return std::trunc(c) + 0.0; }
+
 void mask(RealMatrix8& c, int keep) {
   for (int s = 0; s < 8; ++s)
     for (int t = 0; t < 8; ++t)
@@ -38,7 +42,7 @@ void real_block(ConstMatrixView in, MatrixView out, int x0, int y0, const RealMa
       C[s][t] = c;
       if (settings.mode == Mode::Transform) {
         if (settings.plus) c = clamp_level(c);
-        out(x0 + s, y0 + t) = std::trunc(c);
+        out(x0 + s, y0 + t) = whole_number(c);
       }
     }
   mask(C, settings.keep);

@@ -115,6 +115,7 @@ constexpr ClampCase kClamp[] = {
     {"fraction kept on DFT", 12.75, false, 12.0, 12.75},
     {"large DFT coefficient", 2040.0, false, 2040.0, 255.0},
     {"negative whole", -5.0, true, 0.0, 0.0},
+    {"small negative truncates to +0", -0.3, false, 0.0, 0.0},
 };
 
 TEST(Pipeline, TransformModeClampAndTruncate) {
@@ -125,6 +126,7 @@ TEST(Pipeline, TransformModeClampAndTruncate) {
     (*b.in)[3][5] = c.sample;
     b.run({8, 8}, {Kind::Dct, Mode::Transform, 8, c.plus});
     EXPECT_EQ((*b.out)[3][5], c.real_path);
+    EXPECT_EQ(std::signbit((*b.out)[3][5]), std::signbit(c.real_path));
     b.run({8, 8}, {Kind::Dft, Mode::Transform, 8, c.plus});
     EXPECT_EQ((*b.out)[3][5], c.dft_path);
   }
