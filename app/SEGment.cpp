@@ -1,0 +1,190 @@
+// The unit SEGment: TForm1's handlers and computations. Each handler runs its work inside
+// guarded(...), reads the controls it needs at that moment, calls the core and logs; the
+// arithmetic is all in the core.
+#include "SEGment.h"
+
+#include "analysis/error_figures.h"
+#include "graphics/picture.h"
+#include "picture/gray.h"
+#include "setup.h"
+#include "texts.h"
+#include "transform/pipeline.h"
+
+namespace app = blocklab::app;
+namespace graphics = blocklab::graphics;
+namespace picture = blocklab::picture;
+namespace transform = blocklab::transform;
+
+transform::ComplexMatrix8 Forward_Kernel{};
+transform::ComplexMatrix8 Inverse_Kernel{};
+transform::ComplexMatrix8 Complex_Work{};
+transform::ComplexMatrix8 Complex_Coefficient{};
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* Owner) : QWidget(Owner) {
+  setupUi(this);
+  setFont(app::form_font());
+  setWindowIcon(app::window_icon());
+  move(62, 84);
+  // The item index of each radio item is its place in the group.
+  RadioGroup1Buttons->setId(RadioGroup1Item0, 0);
+  RadioGroup1Buttons->setId(RadioGroup1Item1, 1);
+  RadioGroup1Buttons->setId(RadioGroup1Item2, 2);
+  RadioGroup1Buttons->setId(RadioGroup1Item3, 3);
+  RadioGroup1Buttons->setId(RadioGroup1Item4, 4);
+  RadioGroup2Buttons->setId(RadioGroup2Item0, 0);
+  RadioGroup2Buttons->setId(RadioGroup2Item1, 1);
+
+  askOpenFileName = [this] { return OpenPictureDialog1.execute(this); };
+  askSaveFileName = [this] { return SaveDialog1.execute(this); };
+  showError = [this](const QString& text) { app::show_error_box(this, text); };
+  showNotice = [this](const QString& title, const QString& text) {
+    app::show_notice_box(this, title, text);
+  };
+
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+int TForm1::combo_item_index() const {
+  return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void TForm1::log(const QString& line) { Memo1->appendPlainText(line); }
+void TForm1::log(const std::string& line) { log(QString::fromStdString(line)); }
+
+picture::Extent TForm1::input_extent() const {
+  const graphics::Picture& input = Image1->picture();
+  return picture::clip({input.width(), input.height()});
+}
+
+void TForm1::FormCreate() {
+  guarded([&] {
+    log(QString::fromUtf8(app::text::kNoFileYet));
+    Label1->setText(QString::number(TrackBar1->value()));
+    RadioGroup1Item0->setChecked(true);
+    RadioGroup2Item0->setChecked(true);
+  });
+}
+
+// Open
+void TForm1::Button1Click() {
+  guarded([&] {
+    const QString name = askOpenFileName();
+    if (name.isEmpty()) return;
+    Open_FileName = name;
+    Image1->load(Open_FileName);
+    log(QString::fromUtf8(app::text::kOpened));
+  });
+}
+
+// Gray/Load: the input picture's pixels become gray levels in Input_Matrix, and the picture is
+// redrawn in those levels, so that a later Save writes the gray picture.
+void TForm1::Button5Click() {
+  guarded([&] {
+    const picture::Extent extent = input_extent();
+    if (extent.width > 0 && extent.height > 0) {
+      picture::gray_from(Image1->canvas(), picture::view(Input_Matrix, extent));
+    }
+    log(QString::fromUtf8(app::text::kGrayLoaded));
+    Drawanswer(0);
+  });
+}
+
+// Run: the output picture is reloaded from the opened file, so it is a bitmap of the input's
+// size, then the kernel is built and every whole block is run into Output_Matrix.
+void TForm1::Button2Click() {
+  guarded([&] {
+    Image2->load(Open_FileName);
+    Computer_Operation_Matrix();
+    Computer_Answer_Matrix();
+    const auto kind = static_cast<transform::Kind>(item_index(RadioGroup1Buttons));
+    log(transform::completion_line(kind));
+  });
+}
+
+// Analyse
+void TForm1::Button7Click() {
+  guarded([&] { Computer_Error(); });
+}
+
+// Save: the input or the output picture, as RadioGroup2 selects. A picture that holds nothing
+// writes no file, and the log says so rather than report a save.
+void TForm1::Button4Click() {
+  guarded([&] {
+    const QString name = askSaveFileName();
+    if (name.isEmpty()) return;
+    Save_FileName = name;
+    const int which = item_index(RadioGroup2Buttons);
+    if (which != 0 && which != 1) return;
+    const app::PictureView* view = which == 0 ? Image1 : Image2;
+    if (view->picture().empty()) {
+      log(QString::fromUtf8(app::text::kNothingToSave));
+      return;
+    }
+    view->picture().save(app::local_path(Save_FileName));
+    log(QString::fromUtf8(which == 0 ? app::text::kSavedInput : app::text::kSavedOutput) +
+        Save_FileName);
+  });
+}
+
+// Exit
+void TForm1::Button3Click() {
+  guarded([&] { close(); });
+}
+
+void TForm1::TrackBar1Change() {
+  guarded([&] { Label1->setText(QString::number(TrackBar1->value())); });
+}
+
+void TForm1::Computer_Operation_Matrix() {
+  const auto kind = static_cast<transform::Kind>(item_index(RadioGroup1Buttons));
+  transform::build_kernels(kind, Kernel_Matrix, Forward_Kernel, Inverse_Kernel);
+  if (CheckBox1->isChecked()) {
+    for (const auto& line : transform::proof_lines(Kernel_Matrix)) log(line);
+  }
+}
+
+void TForm1::Computer_Answer_Matrix() {
+  const picture::Extent extent = input_extent();
+  const transform::Settings settings{
+      static_cast<transform::Kind>(item_index(RadioGroup1Buttons)),
+      transform::mode_from_index(combo_item_index()),
+      TrackBar1->value(),
+      CheckBox2->isChecked(),
+  };
+  const transform::KernelRefs kernels{Kernel_Matrix, Forward_Kernel, Inverse_Kernel};
+  transform::Scratch scratch{Work_Matrix, Coefficient_Matrix, Complex_Work, Complex_Coefficient};
+  transform::run_blocks(picture::view(std::as_const(Input_Matrix), extent),
+                        picture::view(Output_Matrix, extent), kernels, settings, scratch);
+  Drawanswer(1);
+}
+
+void TForm1::Computer_Error() {
+  const picture::Extent extent = input_extent();
+  const auto notice = [this](std::string_view text) {
+    showNotice(app::program_file_name(), QString::fromUtf8(text.data(), qsizetype(text.size())));
+  };
+  const auto lines = blocklab::analysis::error_lines(
+      picture::view(std::as_const(Input_Matrix), extent),
+      picture::view(std::as_const(Output_Matrix), extent), notice);
+  for (const auto& line : lines) log(line);
+}
+
+// Paints Input_Matrix (0) or Output_Matrix (1) into its picture as gray pixels over Image1's
+// extent, then shows both pictures again. The drawing surface is asked for only when there is a
+// pixel to draw.
+void TForm1::Drawanswer(int which) {
+  const picture::Extent extent = input_extent();
+  if (extent.width > 0 && extent.height > 0) {
+    if (which == 0) {
+      picture::draw_into(Image1->canvas(), picture::view(std::as_const(Input_Matrix), extent));
+    } else if (which == 1) {
+      picture::draw_into(Image2->canvas(), picture::view(std::as_const(Output_Matrix), extent));
+    }
+  }
+  Image1->refresh();
+  Image2->refresh();
+}
