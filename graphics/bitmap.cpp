@@ -6,28 +6,23 @@
 namespace blocklab::graphics {
 namespace {
 
-// Reads the channel under mask and scales it to 0..255 by bit replication.
+// Reads the channel under mask and scales it to 0..255, rounding to nearest (v × 255 / max), so
+// that a 5-bit 3 reads as 25 and the full channel as 255.
 std::uint8_t channel(std::uint32_t raw, std::uint32_t mask) {
   if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const int bits = std::popcount(mask);
-  std::uint32_t v = (raw & mask) >> shift;
-  if (bits >= 8) return static_cast<std::uint8_t>(v >> (bits - 8));
-  std::uint32_t out = 0;
-  int filled = 0;
-  while (filled < 8) {
-    out = (out << bits) | v;
-    filled += bits;
-  }
-  return static_cast<std::uint8_t>(out >> (filled - 8));
+  const std::uint64_t v = (raw & mask) >> std::countr_zero(mask);
+  const std::uint64_t max = mask >> std::countr_zero(mask);
+  if (max == 255) return static_cast<std::uint8_t>(v);
+  return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
 }
 
+// The channel value under mask whose colour is nearest to value.
 std::uint32_t pack(std::uint8_t value, std::uint32_t mask) {
   if (mask == 0) return 0;
   const int shift = std::countr_zero(mask);
-  const int bits = std::popcount(mask);
-  const std::uint32_t v = bits >= 8 ? (std::uint32_t{value} << (bits - 8)) : (value >> (8 - bits));
-  return (v << shift) & mask;
+  const std::uint64_t max = mask >> shift;
+  const std::uint64_t v = (std::uint64_t{value} * max + 127) / 255;
+  return static_cast<std::uint32_t>(v << shift) & mask;
 }
 
 }  // namespace

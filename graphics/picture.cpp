@@ -1,20 +1,55 @@
 #include "graphics/picture.h"
 
+#include "graphics/bmp.h"
 #include "graphics/errors.h"
+#include "graphics/file_io.h"
 
 namespace blocklab::graphics {
 
-void Picture::load(const std::string& path) {
-  // The codecs come with the picture-file work; until then every load fails cleanly.
-  const auto dot = path.find_last_of('.');
+namespace {
+
+// The text after the last dot of the file name, as written; empty when the name has no dot.
+std::string extension_of(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  fail(format_text(text::kUnknownExtension, has_ext ? path.substr(dot + 1) : std::string()));
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+void Picture::load(const std::string& path) {
+  const std::string ext = extension_of(path);
+  const std::string kind = lower(ext);
+  if (kind != "bmp" && kind != "ico" && kind != "emf" && kind != "wmf")
+    fail(format_text(text::kUnknownExtension, ext));
+  std::vector<std::uint8_t> bytes = read_file(path);
+  // Decode into a fresh graphic first: the old one stays until this succeeds.
+  if (kind == "bmp")
+    graphic_ = bmp::decode(bytes);
+  else if (kind == "ico")
+    graphic_ = Icon::decode(std::move(bytes));
+  else
+    graphic_ = Metafile::decode(std::move(bytes),
+                                kind == "wmf" ? Metafile::Format::Wmf : Metafile::Format::Emf);
 }
 
 void Picture::save(const std::string& path) const {
-  if (empty()) return;
-  fail(format_text(text::kCannotCreate, path));
+  if (const auto* b = as_bitmap()) {
+    write_file_replacing(path, bmp::encode(*b));
+  } else if (const auto* i = as_icon()) {
+    write_file_replacing(path, i->bytes());
+  } else if (const auto* m = as_metafile()) {
+    // No library on the system converts between EMF and WMF, so a metafile keeps its own kind
+    // whichever name it is saved under.
+    write_file_replacing(path, m->bytes());
+  }
 }
 
 GraphicKind Picture::kind() const {

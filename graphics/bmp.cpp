@@ -1,0 +1,366 @@
+// BMP reading and writing. Offsets are in bytes from the start of the file (or of the bare DIB
+// inside an icon); rows are stored bottom-up unless the height is negative, and every row is
+// padded to a multiple of four bytes. Pixels land in the Bitmap as native values.
+#include "graphics/bmp.h"
+
+#include <algorithm>
+#include <bit>
+#include <string_view>
+
+namespace blocklab::graphics::bmp {
+namespace {
+
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3,
+                        kBiAlphaBitfields = 6;
+constexpr std::uint32_t kFileHeaderSize = 14;
+constexpr std::uint32_t kLcsSrgb = 0x73524742;  // 'sRGB', the colour space of the V4 header
+
+struct Dib {
+  std::uint32_t header_size = 0;
+  std::uint32_t width = 0, height = 0;
+  bool top_down = false;
+  int bpp = 0;
+  std::uint32_t compression = kBiRgb;
+  PixelFormat format;
+  std::vector<Colour> palette;
+  std::size_t table_end = 0;  // where the colour table ends (the pixels of a bare DIB start here)
+};
+
+bool contiguous(std::uint32_t mask) {
+  if (mask == 0) return false;
+  const std::uint32_t shifted = mask >> std::countr_zero(mask);
+  return (shifted & (shifted + 1)) == 0;
+}
+
+// The three colour masks must each be one run of bits inside the pixel and not overlap; an alpha
+// mask, when present, too.
+bool masks_valid(const PixelFormat& f) {
+  const std::uint64_t pixel = (std::uint64_t{1} << f.bits_per_pixel) - 1;
+  std::uint32_t seen = 0;
+  const std::uint32_t masks[] = {f.red_mask, f.green_mask, f.blue_mask, f.alpha_mask};
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t m = masks[i];
+    if (i == 3 && m == 0) break;
+    if (!contiguous(m) || (m & ~pixel) != 0 || (m & seen) != 0) return false;
+    seen |= m;
+  }
+  return true;
+}
+
+// Reads the header at r's position (file header already consumed), the masks that follow it and
+// the colour table. pixel_offset bounds the colour table when the file gives one (0: a bare DIB).
+Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon) {
+  const std::size_t header_at = r.position();
+  Dib d;
+  d.header_size = r.u32();
+  std::int64_t width = 0, height = 0;
+  std::uint16_t planes = 0;
+  std::uint32_t colours_used = 0;
+  switch (d.header_size) {
+    case 12:
+      width = r.u16();
+      height = static_cast<std::int16_t>(r.u16());
+      planes = r.u16();
+      d.bpp = r.u16();
+      break;
+    case 16: case 40: case 52: case 56: case 64: case 108: case 124: {
+      width = r.i32();
+      height = r.i32();
+      planes = r.u16();
+      d.bpp = r.u16();
+      if (d.header_size == 16) break;
+      d.compression = r.u32();
+      r.skip(12);  // image size (not trusted: the pixels are measured), density
+      colours_used = r.u32();
+      r.skip(4);  // important colours
+      break;
+    }
+    default:
+      fail(r.error());
+  }
+  if (planes != 1) fail(r.error());
+  if (height < 0) {
+    d.top_down = true;
+    height = -height;  // an int64 holds -INT32_MIN
+  }
+  if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension) fail(r.error());
+  d.width = static_cast<std::uint32_t>(width);
+  d.height = static_cast<std::uint32_t>(height);
+  if (icon) {
+    // An icon's height counts the colour image and the mask below it.
+    if (d.top_down) fail(r.error());
+    d.height /= 2;
+    if (d.height == 0) fail(r.error());
+  }
+  if (std::uint64_t{d.width} * d.height > kMaxPixels) fail(r.error());
+
+  switch (d.bpp) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: fail(r.error());
+  }
+  switch (d.compression) {
+    case kBiRgb: break;
+    case kBiRle8: if (d.bpp != 8 || d.top_down || icon) fail(r.error()); break;
+    case kBiRle4: if (d.bpp != 4 || d.top_down || icon) fail(r.error()); break;
+    case kBiBitfields: case kBiAlphaBitfields:
+      if (d.bpp != 16 && d.bpp != 32) fail(r.error());
+      break;
+    default: fail(r.error());  // JPEG, PNG, OS/2 Huffman and RLE24 are not read
+  }
+
+  d.format = default_format(d.bpp);
+  r.seek(r.checked_add(header_at, d.header_size));
+  if (d.compression == kBiBitfields || d.compression == kBiAlphaBitfields) {
+    // Masks live inside the larger headers, or right after the 40-byte one.
+    ByteReader m = r;
+    if (d.header_size >= 52) m.seek(header_at + 40);
+    d.format.red_mask = m.u32();
+    d.format.green_mask = m.u32();
+    d.format.blue_mask = m.u32();
+    const bool alpha = d.header_size >= 56 || d.compression == kBiAlphaBitfields;
+    d.format.alpha_mask = alpha ? m.u32() : 0;
+    d.format.bitfields = true;
+    if (d.header_size < 52) r.seek(m.position());
+    if (!masks_valid(d.format)) fail(r.error());
+  }
+
+  const std::size_t entry_size = d.header_size == 12 ? 3 : 4;
+  std::uint64_t entries = colours_used;
+  if (d.bpp <= 8) {
+    const std::uint32_t full = 1u << d.bpp;
+    if (entries == 0) {
+      entries = full;
+      // Old writers leave out the unused tail of a full table; the pixel offset says so.
+      if (pixel_offset != 0 && pixel_offset >= r.position()) {
+        const std::uint64_t room = (pixel_offset - r.position()) / entry_size;
+        if (room < entries) entries = room;
+      }
+      if (entries == 0) fail(r.error());
+    }
+  }
+  if (entries > r.remaining() / entry_size) fail(r.error());
+  const std::size_t kept = d.bpp <= 8 ? std::min<std::size_t>(entries, 1u << d.bpp) : entries;
+  d.palette.reserve(kept);
+  const Bytes table = r.take(static_cast<std::size_t>(entries) * entry_size);
+  for (std::size_t i = 0; i < kept; ++i) {
+    const std::size_t at = i * entry_size;
+    d.palette.push_back(make_colour(table[at + 2], table[at + 1], table[at]));
+  }
+  d.table_end = r.position();
+  if (pixel_offset != 0 && d.table_end > pixel_offset) fail(r.error());
+  return d;
+}
+
+std::size_t row_stride(const Dib& d) {
+  return static_cast<std::size_t>((std::uint64_t{d.width} * d.bpp + 31) / 32 * 4);
+}
+
+std::uint32_t pixel_value(Bytes row, std::uint32_t x, int bpp) {
+  switch (bpp) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
+    case 8: return row[x];
+    case 16: return le16(row, std::size_t{x} * 2);
+    case 24: {
+      const std::size_t at = std::size_t{x} * 3;
+      return std::uint32_t{row[at]} | (std::uint32_t{row[at + 1]} << 8) |
+             (std::uint32_t{row[at + 2]} << 16);
+    }
+    default: return le32(row, std::size_t{x} * 4);
+  }
+}
+
+void read_uncompressed(ByteReader& r, const Dib& d, Bitmap& out) {
+  const std::size_t stride = row_stride(d);
+  const Bytes all = r.take(r.checked_mul(stride, d.height));
+  for (std::uint32_t row = 0; row < d.height; ++row) {
+    const Bytes line = all.subspan(std::size_t{row} * stride, stride);
+    const int y = static_cast<int>(d.top_down ? row : d.height - 1 - row);
+    for (std::uint32_t x = 0; x < d.width; ++x)
+      out.set_raw(static_cast<int>(x), y, pixel_value(line, x, d.bpp));
+  }
+}
+
+// RLE8 / RLE4: pairs (count, value) and escapes (0,0 end of line; 0,1 end of bitmap; 0,2 dx dy
+// delta; 0,n n literal pixels padded to a word). Pixels that no command reaches keep index 0.
+// A command that writes outside the bitmap, or data that ends before the end-of-bitmap mark,
+// makes the file invalid.
+void read_rle(ByteReader& r, const Dib& d, Bitmap& out) {
+  const bool four = d.compression == kBiRle4;
+  std::uint32_t x = 0, line = 0;  // line counts from the bottom
+  auto put = [&](std::uint32_t value) {
+    if (x >= d.width || line >= d.height) fail(r.error());
+    out.set_raw(static_cast<int>(x), static_cast<int>(d.height - 1 - line), value);
+    ++x;
+  };
+  for (;;) {
+    const std::uint8_t count = r.u8();
+    const std::uint8_t value = r.u8();
+    if (count > 0) {
+      for (std::uint32_t i = 0; i < count; ++i)
+        put(four ? ((i & 1) ? value & 0xFu : value >> 4) : value);
+      continue;
+    }
+    switch (value) {
+      case 0: x = 0; ++line; break;
+      case 1: return;
+      case 2: {
+        x += r.u8();
+        line += r.u8();
+        if (x > d.width || line > d.height) fail(r.error());
+        break;
+      }
+      default: {
+        const std::size_t bytes = four ? (value + 1u) / 2 : value;
+        const Bytes literal = r.take(bytes + (bytes & 1));
+        for (std::uint32_t i = 0; i < value; ++i)
+          put(four ? ((i & 1) ? literal[i / 2] & 0xFu : literal[i / 2] >> 4) : literal[i]);
+      }
+    }
+  }
+}
+
+Bitmap read_pixels(ByteReader& r, const Dib& d) {
+  Bitmap out(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette);
+  if (d.compression == kBiRle8 || d.compression == kBiRle4) {
+    if (d.palette.empty()) fail(r.error());
+    read_rle(r, d, out);
+  } else {
+    read_uncompressed(r, d, out);
+  }
+  if (d.bpp <= 8) {
+    // An index past the colour table has no colour: the file is damaged.
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x)
+        if (out.raw_at(x, y) >= d.palette.size()) fail(r.error());
+  }
+  return out;
+}
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  put16(out, v & 0xFFFFu);
+  put16(out, v >> 16);
+}
+
+}  // namespace
+
+Bitmap decode(Bytes file) {
+  ByteReader r(file, text::kBitmapInvalid);
+  if (r.u8() != 'B' || r.u8() != 'M') fail(r.error());
+  r.skip(8);  // file size (often wrong in real files) and two reserved words
+  const std::uint32_t offset = r.u32();
+  const Dib d = read_header(r, offset, false);
+  if (offset < d.table_end) fail(r.error());
+  r.seek(offset);
+  return read_pixels(r, d);
+}
+
+IconDib decode_icon_dib(Bytes dib) {
+  ByteReader r(dib, text::kIconInvalid);
+  const Dib d = read_header(r, 0, true);
+  if (d.compression != kBiRgb && d.compression != kBiBitfields) fail(r.error());
+  IconDib out;
+  out.image = read_pixels(r, d);
+  if (d.bpp == 32) {
+    const std::uint32_t alpha = d.format.alpha_mask ? d.format.alpha_mask : 0xFF000000u;
+    for (int y = 0; y < out.image.height() && !out.has_alpha; ++y)
+      for (int x = 0; x < out.image.width(); ++x)
+        if (out.image.raw_at(x, y) & alpha) {
+          out.has_alpha = true;
+          break;
+        }
+  }
+  // The 1-bit AND mask follows the colour rows. A 32-bit image with alpha does not need it, and
+  // writers sometimes cut it short there.
+  out.mask.assign(static_cast<std::size_t>(d.width) * d.height, 0);
+  const std::size_t stride = static_cast<std::size_t>((std::uint64_t{d.width} + 31) / 32 * 4);
+  const std::size_t mask_size = r.checked_mul(stride, d.height);
+  if (r.remaining() < mask_size) {
+    if (out.has_alpha) return out;
+    fail(r.error());
+  }
+  const Bytes mask = r.take(mask_size);
+  for (std::uint32_t row = 0; row < d.height; ++row) {
+    const Bytes line = mask.subspan(std::size_t{row} * stride, stride);
+    const std::size_t y = d.height - 1 - row;
+    for (std::uint32_t x = 0; x < d.width; ++x)
+      out.mask[y * d.width + x] = static_cast<std::uint8_t>(pixel_value(line, x, 1));
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
+  const PixelFormat& f = bitmap.format();
+  const int bpp = f.bits_per_pixel;
+  const auto width = static_cast<std::uint32_t>(bitmap.width());
+  const auto height = static_cast<std::uint32_t>(bitmap.height());
+  const bool v4 = f.bitfields && f.alpha_mask != 0;
+  const std::uint32_t header_size = v4 ? 108 : 40;
+  const std::uint32_t mask_bytes = f.bitfields && !v4 ? 12 : 0;
+  const auto table_bytes = static_cast<std::uint32_t>(bitmap.palette().size() * 4);
+  const std::uint32_t offset = kFileHeaderSize + header_size + mask_bytes + table_bytes;
+  const std::size_t stride = static_cast<std::size_t>((std::uint64_t{width} * bpp + 31) / 32 * 4);
+  const std::size_t pixel_bytes = stride * height;
+
+  std::vector<std::uint8_t> out;
+  out.reserve(offset + pixel_bytes);
+  out.push_back('B');
+  out.push_back('M');
+  put32(out, static_cast<std::uint32_t>(offset + pixel_bytes));
+  put32(out, 0);
+  put32(out, offset);
+
+  put32(out, header_size);
+  put32(out, width);
+  put32(out, height);
+  put16(out, 1);
+  put16(out, static_cast<std::uint32_t>(bpp));
+  put32(out, f.bitfields ? kBiBitfields : kBiRgb);
+  put32(out, static_cast<std::uint32_t>(pixel_bytes));
+  put32(out, 3780);  // 96 dots per inch, in pixels per metre
+  put32(out, 3780);
+  put32(out, static_cast<std::uint32_t>(bitmap.palette().size()));
+  put32(out, 0);
+  if (f.bitfields) {
+    put32(out, f.red_mask);
+    put32(out, f.green_mask);
+    put32(out, f.blue_mask);
+  }
+  if (v4) {
+    put32(out, f.alpha_mask);
+    put32(out, kLcsSrgb);
+    out.resize(out.size() + 48, 0);  // endpoints and gamma, unused with sRGB
+  }
+  for (const Colour c : bitmap.palette()) {
+    out.push_back(blue_of(c));
+    out.push_back(green_of(c));
+    out.push_back(red_of(c));
+    out.push_back(0);
+  }
+
+  const std::uint32_t value_mask = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
+  std::vector<std::uint8_t> line(stride);
+  for (std::uint32_t row = 0; row < height; ++row) {
+    std::fill(line.begin(), line.end(), 0);
+    const int y = static_cast<int>(height - 1 - row);
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t v = bitmap.raw_at(static_cast<int>(x), y) & value_mask;
+      switch (bpp) {
+        case 1: line[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7))); break;
+        case 4: line[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4); break;
+        case 8: line[x] = static_cast<std::uint8_t>(v); break;
+        default:
+          for (int b = 0; b < bpp / 8; ++b)
+            line[std::size_t{x} * (bpp / 8) + b] = static_cast<std::uint8_t>(v >> (8 * b));
+      }
+    }
+    out.insert(out.end(), line.begin(), line.end());
+  }
+  return out;
+}
+
+}  // namespace blocklab::graphics::bmp

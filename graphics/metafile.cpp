@@ -1,0 +1,296 @@
+// Metafile checks. EMF: the header record (type 1, its " EMF" signature, the description inside
+// it), then a chain of records of at least 8 bytes, sizes multiples of 4, ending in EMR_EOF inside
+// the file; object indices and point counts of the common records must fit. WMF: an optional
+// placeable header (key, checksum, frame, units per inch), the 9-word header, then records of at
+// least 3 words ending in META_EOF. The size in pixels at 96 dots per inch comes from the EMF
+// frame (0.01 mm) or the placeable frame; a plain WMF uses its window extent, or else the box
+// around what it draws.
+#include "graphics/metafile.h"
+
+#include <cstdlib>
+
+#include "graphics/byte_reader.h"
+
+namespace blocklab::graphics {
+namespace {
+
+constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr std::uint32_t kEmfHeaderMin = 88;
+constexpr std::uint32_t kWmfPlaceableKey = 0x9AC6CDD7;
+constexpr std::int64_t kHundredthMmPerInch = 2540;
+constexpr std::int64_t kScreenDpi = 96;
+constexpr std::int64_t kMaxSize = 1 << 15;  // pixels, either way
+
+// a × b / c rounded to nearest, halves away from zero (the Windows MulDiv rule).
+std::int64_t mul_div(std::int64_t a, std::int64_t b, std::int64_t c) {
+  const std::int64_t n = a * b;
+  const std::int64_t q = (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c);
+  return (n < 0) != (c < 0) ? -q : q;
+}
+
+namespace emr {
+enum : std::uint32_t {
+  kHeader = 1, kPolyBezier = 2, kPolygon = 3, kPolyline = 4, kPolyBezierTo = 5, kPolylineTo = 6,
+  kPolyPolyline = 7, kPolyPolygon = 8, kEof = 14, kSelectObject = 37, kCreatePen = 38,
+  kCreateBrushIndirect = 39, kDeleteObject = 40, kCreatePalette = 49, kPolyDraw = 56,
+  kExtCreateFontIndirectW = 82, kPolyBezier16 = 85, kPolygon16 = 86, kPolyline16 = 87,
+  kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91,
+  kPolyDraw16 = 92, kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94, kExtCreatePen = 95,
+};
+}  // namespace emr
+
+// Checks what the common records say about their own contents.
+void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
+  ByteReader r(rec, text::kMetafileInvalid);
+  const std::uint64_t size = rec.size();
+  auto points = [&](std::uint64_t count, std::uint64_t start, std::uint64_t each) {
+    if (start + count * each > size) fail(text::kMetafileInvalid);
+  };
+  switch (type) {
+    case emr::kPolyBezier: case emr::kPolygon: case emr::kPolyline: case emr::kPolyBezierTo:
+    case emr::kPolylineTo:
+      r.seek(24);
+      points(r.u32(), 28, 8);
+      break;
+    case emr::kPolyBezier16: case emr::kPolygon16: case emr::kPolyline16:
+    case emr::kPolyBezierTo16: case emr::kPolylineTo16:
+      r.seek(24);
+      points(r.u32(), 28, 4);
+      break;
+    case emr::kPolyDraw: r.seek(24); points(r.u32(), 28, 9); break;
+    case emr::kPolyDraw16: r.seek(24); points(r.u32(), 28, 5); break;
+    case emr::kPolyPolyline: case emr::kPolyPolygon: case emr::kPolyPolyline16:
+    case emr::kPolyPolygon16: {
+      r.seek(24);
+      const std::uint64_t polys = r.u32();
+      const std::uint64_t count = r.u32();
+      const bool small = type == emr::kPolyPolyline16 || type == emr::kPolyPolygon16;
+      points(polys, 32, 4);
+      std::uint64_t total = 0;
+      for (std::uint64_t i = 0; i < polys; ++i) total += r.u32();
+      if (total != count) fail(text::kMetafileInvalid);
+      points(count, 32 + polys * 4, small ? 4 : 8);
+      break;
+    }
+    case emr::kSelectObject: case emr::kDeleteObject: {
+      r.seek(8);
+      const std::uint32_t index = r.u32();
+      if ((index & 0x80000000u) == 0 && (index == 0 || index >= handles))
+        fail(text::kMetafileInvalid);
+      break;
+    }
+    case emr::kCreatePen: case emr::kCreateBrushIndirect: case emr::kCreatePalette:
+    case emr::kExtCreateFontIndirectW: case emr::kCreateMonoBrush:
+    case emr::kCreateDibPatternBrushPt: case emr::kExtCreatePen: {
+      r.seek(8);
+      const std::uint32_t index = r.u32();
+      if (index == 0 || index >= handles) fail(text::kMetafileInvalid);
+      break;
+    }
+    default: break;
+  }
+}
+
+void decode_emf(Bytes b, int& width, int& height) {
+  ByteReader r(b, text::kMetafileInvalid);
+  if (r.u32() != emr::kHeader) fail(r.error());
+  const std::uint32_t header_size = r.u32();
+  if (header_size < kEmfHeaderMin || header_size % 4 != 0 || header_size > b.size())
+    fail(r.error());
+  r.seek(24);
+  const std::int64_t frame_left = r.i32(), frame_top = r.i32(), frame_right = r.i32(),
+                     frame_bottom = r.i32();
+  if (r.u32() != kEmfSignature) fail(r.error());
+  r.seek(56);
+  const std::uint32_t handles = r.u16();
+  if (handles == 0) fail(r.error());
+  r.seek(60);
+  const std::uint64_t description_chars = r.u32();
+  const std::uint64_t description_at = r.u32();
+  if (description_chars != 0 &&
+      (description_at < kEmfHeaderMin || description_at + description_chars * 2 > header_size))
+    fail(r.error());
+
+  std::size_t at = header_size;
+  for (;;) {
+    r.seek(at);
+    const std::uint32_t type = r.u32();
+    const std::uint32_t size = r.u32();
+    if (size < 8 || size % 4 != 0 || size > b.size() - at) fail(r.error());
+    if (type == emr::kEof) break;
+    if (type == emr::kHeader) fail(r.error());
+    check_emf_record(b.subspan(at, size), type, handles);
+    at += size;
+  }
+
+  // The frame is inclusive, in hundredths of a millimetre.
+  const std::int64_t w = mul_div(frame_right - frame_left, kScreenDpi, kHundredthMmPerInch);
+  const std::int64_t h = mul_div(frame_bottom - frame_top, kScreenDpi, kHundredthMmPerInch);
+  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+}
+
+namespace wmf {
+enum : std::uint16_t {
+  kEof = 0x0000, kSetWindowExt = 0x020C, kSelectObject = 0x012D, kDeleteObject = 0x01F0,
+  kSelectPalette = 0x0234, kPolygon = 0x0324, kPolyline = 0x0325, kPolyPolygon = 0x0538,
+  kMoveTo = 0x0214, kLineTo = 0x0213, kRectangle = 0x041B, kEllipse = 0x0418,
+  kRoundRect = 0x061C, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830, kTextOut = 0x0521,
+  kExtTextOut = 0x0A32, kCreateFontIndirect = 0x02FB,
+};
+
+// The box around everything a plain metafile draws, for one without a window extent. Text counts
+// as its origin plus a cell of the current font's height per two characters.
+struct DrawnBox {
+  std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  std::int64_t font_height = 12;
+
+  void add(std::int64_t x, std::int64_t y) {
+    if (!any || x < left) left = x;
+    if (!any || x > right) right = x;
+    if (!any || y < top) top = y;
+    if (!any || y > bottom) bottom = y;
+    any = true;
+  }
+  void add_text(std::int64_t x, std::int64_t y, std::int64_t chars) {
+    add(x, y);
+    add(x + chars * font_height / 2, y + font_height);
+  }
+
+  // Reads the parameters (16-bit words after the function) of one record.
+  void scan(std::uint16_t function, Bytes rec) {
+    const std::size_t words = (rec.size() - 6) / 2;
+    auto p = [&](std::size_t i) -> std::int64_t {
+      return i < words ? static_cast<std::int16_t>(le16(rec, 6 + i * 2)) : 0;
+    };
+    switch (function) {
+      case kMoveTo: case kLineTo: if (words >= 2) add(p(1), p(0)); break;
+      case kRectangle: case kEllipse:
+        if (words >= 4) { add(p(3), p(2)); add(p(1), p(0)); }
+        break;
+      case kRoundRect:
+        if (words >= 6) { add(p(5), p(4)); add(p(3), p(2)); }
+        break;
+      case kArc: case kPie: case kChord:
+        if (words >= 8) { add(p(7), p(6)); add(p(5), p(4)); }
+        break;
+      case kPolygon: case kPolyline:
+        for (std::size_t i = 0; i < static_cast<std::size_t>(p(0) & 0xFFFF); ++i)
+          add(p(1 + 2 * i), p(2 + 2 * i));
+        break;
+      case kTextOut: {
+        const std::int64_t chars = p(0) & 0xFFFF;
+        const std::size_t at = 1 + static_cast<std::size_t>((chars + 1) / 2);
+        if (at + 1 < words) add_text(p(at + 1), p(at), chars);
+        break;
+      }
+      case kExtTextOut: if (words >= 3) add_text(p(1), p(0), p(2) & 0xFFFF); break;
+      case kCreateFontIndirect:
+        if (words >= 1 && p(0) != 0) font_height = p(0) < 0 ? -p(0) : p(0);
+        break;
+      default: break;
+    }
+  }
+};
+}  // namespace wmf
+
+void decode_wmf(Bytes b, int& width, int& height) {
+  ByteReader r(b, text::kMetafileInvalid);
+  std::int64_t w = 0, h = 0;
+  bool placeable = false;
+  if (b.size() >= 4 && le32(b, 0) == kWmfPlaceableKey) {
+    placeable = true;
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 10; ++i) sum ^= le16(r.at(0, 22), i * 2);
+    r.seek(6);
+    const std::int64_t left = r.i16(), top = r.i16(), right = r.i16(), bottom = r.i16();
+    const std::int64_t inch = r.u16();
+    r.skip(4);
+    if (r.u16() != sum || inch == 0) fail(r.error());
+    // As the frame in hundredths of a millimetre first, then in screen pixels.
+    w = mul_div(mul_div(std::llabs(right - left), kHundredthMmPerInch, inch), kScreenDpi,
+                kHundredthMmPerInch);
+    h = mul_div(mul_div(std::llabs(bottom - top), kHundredthMmPerInch, inch), kScreenDpi,
+                kHundredthMmPerInch);
+  }
+  const std::size_t start = r.position();
+  const std::uint16_t type = r.u16();
+  const std::uint16_t header_words = r.u16();
+  const std::uint16_t version = r.u16();
+  r.skip(4);  // total size in words: often off by the placeable header
+  const std::uint16_t objects = r.u16();
+  r.skip(6);  // largest record, unused field
+  if ((type != 1 && type != 2) || header_words != 9 || (version != 0x0100 && version != 0x0300))
+    fail(r.error());
+
+  std::size_t at = start + 18;
+  std::int64_t extent_w = 0, extent_h = 0;
+  wmf::DrawnBox box;
+  for (;;) {
+    r.seek(at);
+    const std::uint64_t words = r.u32();
+    const std::uint16_t function = r.u16();
+    if (words < 3 || words * 2 > b.size() - at) fail(r.error());
+    const std::size_t size = static_cast<std::size_t>(words * 2);
+    if (function == wmf::kEof) break;
+    if (!placeable) box.scan(function, r.at(at, size));
+    switch (function) {
+      case wmf::kSelectObject: case wmf::kDeleteObject: case wmf::kSelectPalette:
+        if (r.u16() >= objects) fail(r.error());
+        break;
+      case wmf::kPolygon: case wmf::kPolyline:
+        if (6 + 2 + std::size_t{r.u16()} * 4 > size) fail(r.error());
+        break;
+      case wmf::kPolyPolygon: {
+        const std::size_t polys = r.u16();
+        if (8 + polys * 2 > size) fail(r.error());
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < polys; ++i) total += r.u16();
+        if (8 + polys * 2 + total * 4 > size) fail(r.error());
+        break;
+      }
+      case wmf::kSetWindowExt:
+        if (size >= 10 && extent_w == 0) {
+          extent_h = std::llabs(r.i16());
+          extent_w = std::llabs(r.i16());
+        }
+        break;
+      default: break;
+    }
+    at += size;
+  }
+  if (!placeable) {
+    // A plain metafile has no physical size: one logical unit of its window is one pixel.
+    w = extent_w;
+    h = extent_h;
+    if (w == 0 || h == 0) {
+      w = box.right - box.left;
+      h = box.bottom - box.top;
+    }
+  }
+  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+}
+
+}  // namespace
+
+Metafile Metafile::decode(std::vector<std::uint8_t> bytes, Format format) {
+  // The content decides, as an enhanced metafile saved under a .wmf name is still one.
+  if (bytes.size() >= 44 && le32(bytes, 0) == emr::kHeader && le32(bytes, 40) == kEmfSignature)
+    format = Format::Emf;
+  else if (bytes.size() >= 4 && (le32(bytes, 0) == kWmfPlaceableKey || le16(bytes, 2) == 9))
+    format = Format::Wmf;
+  Metafile m;
+  m.format_ = format;
+  if (format == Format::Emf)
+    decode_emf(bytes, m.width_, m.height_);
+  else
+    decode_wmf(bytes, m.width_, m.height_);
+  m.bytes_ = std::move(bytes);
+  return m;
+}
+
+}  // namespace blocklab::graphics
