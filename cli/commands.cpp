@@ -1,0 +1,169 @@
+// Every failure the user can meet travels as the layer's exception with the window's text; this
+// is the one place that catches them. Standard output is flushed before anything goes to standard
+// error, so a terminal shows both in the order they happened.
+#include "cli/commands.h"
+
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "analysis/error_figures.h"
+#include "cli/matrix_text.h"
+#include "cli/progress.h"
+#include "cli/session.h"
+#include "cli/svg_plot.h"
+#include "cli/sweep.h"
+#include "graphics/errors.h"
+#include "transform/kernels.h"
+
+namespace blocklab::cli {
+namespace {
+
+// Runs body; a failure prints its text and gives exit code 1.
+template <typename Body>
+int guarded(std::ostream& out, std::ostream& err, Body&& body) {
+  try {
+    body();
+    out.flush();
+    return 0;
+  } catch (const graphics::GraphicsError& e) {
+    out.flush();
+    err << e.what() << '\n';
+  } catch (const analysis::ArithmeticError& e) {
+    out.flush();
+    err << e.what() << '\n';
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << "Out of memory\n";
+  }
+  return 1;
+}
+
+LogSink log_to(std::ostream& out) {
+  return [&out](const std::string& line) { out << line << '\n'; };
+}
+
+analysis::NoticeSink notices_to(std::ostream& out, std::ostream& err) {
+  return [&out, &err](std::string_view text) {
+    out.flush();
+    err << text << '\n';
+    err.flush();
+  };
+}
+
+std::string file_name_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void save_text(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file) file << text;
+  if (file) file.close();
+  if (!file) graphics::fail(graphics::format_text(graphics::text::kCannotCreate, path));
+}
+
+}  // namespace
+
+std::string info_line(const graphics::Picture& picture) {
+  std::ostringstream line;
+  const auto size = std::to_string(picture.width()) + "x" + std::to_string(picture.height());
+  if (const auto* b = picture.as_bitmap()) {
+    line << "bitmap " << size << ' ' << b->bits_per_pixel() << "bpp";
+    if (b->format().paletted()) line << ' ' << b->palette().size() << "-colour palette";
+    if (b->format().bitfields) line << " bitfields";
+  } else if (const auto* m = picture.as_metafile()) {
+    line << "metafile " << size << (m->format() == graphics::Metafile::Format::Wmf ? " wmf" : " emf");
+  } else if (picture.as_icon()) {
+    line << "icon " << size;
+  } else {
+    line << "empty";
+  }
+  return line.str();
+}
+
+int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
+  return guarded(out, err, [&] {
+    Session session(o.full_size, log_to(out), notices_to(out, err));
+    session.open(o.input);
+    session.gray_load();
+    // The input picture does not change after Gray/Load, so it is saved now and freed: a large
+    // picture then never has both pictures in memory at once.
+    if (!o.gray.empty()) session.input_picture().save(o.gray);
+    session.release_input_picture();
+
+    Progress progress(std::string("run ") + std::string(kind_caption(o.settings.kind)));
+    session.run(o.settings, o.proof, &progress);
+    if (!o.output.empty()) session.output_picture().save(o.output);
+    session.release_output_picture();
+    if (!o.matrix.empty()) save_matrix_text(o.matrix, session.output_view());
+    out.flush();
+    if (o.analyse) session.analyse();
+  });
+}
+
+int info_command(const std::string& file, std::ostream& out, std::ostream& err) {
+  return guarded(out, err, [&] {
+    graphics::Picture picture;
+    picture.load(file);
+    out << info_line(picture) << '\n';
+  });
+}
+
+int copy_command(const std::string& from, const std::string& to, std::ostream& err) {
+  std::ostringstream none;
+  return guarded(none, err, [&] {
+    graphics::Picture picture;
+    picture.load(from);
+    picture.save(to);
+  });
+}
+
+int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
+  return guarded(out, err, [&] {
+    Session session(o.full_size, [](const std::string&) {}, {});
+    session.open(o.input);
+    const picture::Extent whole{session.input_picture().width(), session.input_picture().height()};
+    session.gray_load();
+    session.release_input_picture();
+
+    Progress progress("sweep");
+    const auto rows = run_sweep(session, &progress, [&](const SweepRow& row) {
+      out.flush();
+      err << kind_caption(row.kind) << " N=" << row.keep << ": " << analysis::text::kLog10Singular
+          << '\n';
+    });
+
+    const auto extent = session.extent();
+    switch (o.format) {
+      case SweepFormat::Table: write_table(out, rows); break;
+      case SweepFormat::Csv: write_csv(out, rows); break;
+      case SweepFormat::Json:
+        write_json(out, {o.input, extent.width, extent.height, o.full_size}, rows);
+        break;
+    }
+    out.flush();
+
+    if (!o.plot.empty()) {
+      std::vector<PlotSeries> series;
+      for (const auto kind : kAllKinds) {
+        PlotSeries s{std::string(kind_caption(kind)), std::string(kind_key(kind)), {}};
+        for (const auto& row : rows)
+          if (row.kind == kind)
+            s.y.push_back(row.figures ? std::optional<double>(row.figures->psnr) : std::nullopt);
+        series.push_back(std::move(s));
+      }
+      std::string subtitle = file_name_of(o.input) + ", " + std::to_string(extent.width) + " × " +
+                             std::to_string(extent.height);
+      if (!(extent == whole))
+        subtitle += " (top-left part of " + std::to_string(whole.width) + " × " +
+                    std::to_string(whole.height) + ")";
+      subtitle += " · 8 × 8 blocks, transform and inverse · PSNR with the program's peak 65535";
+      const PlotText text{"PSNR against coefficients kept", subtitle,
+                          "N (top-left N × N coefficients kept in each 8 × 8 block)", "PSNR (dB)"};
+      save_text(o.plot, rate_distortion_svg(series, text));
+    }
+  });
+}
+
+}  // namespace blocklab::cli

@@ -1,0 +1,126 @@
+// blocklab-cli: the window's commands without a window. Parses the command line with CLI11 and
+// hands over to the commands; usage errors exit 2 with a short usage line, --help exits 0.
+#include <cctype>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+
+namespace {
+
+using namespace blocklab;
+
+constexpr const char* kUsage =
+    "Usage: blocklab-cli run INPUT [options] | info FILE | copy IN OUT | sweep INPUT [options]";
+constexpr const char* kRunUsage =
+    "Usage: blocklab-cli run INPUT [-t dft|dht|dct|walsh|hadamard] [-m transform|roundtrip] "
+    "[-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] [--matrix FILE] [--no-analyse] "
+    "[--full-size]";
+constexpr const char* kInfoUsage = "Usage: blocklab-cli info FILE";
+constexpr const char* kCopyUsage = "Usage: blocklab-cli copy IN OUT";
+constexpr const char* kSweepUsage =
+    "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg] [--full-size]";
+
+// Names are matched whatever their case; a wrong one is a usage error listing the right ones.
+template <typename T>
+CLI::Option* add_choice(CLI::App* app, const std::string& name, T& target,
+                        const std::map<std::string, T>& choices, const std::string& help) {
+  std::vector<std::string> names;
+  for (const auto& [key, value] : choices) names.push_back(key);
+  return app
+      ->add_option_function<std::string>(
+          name,
+          [&target, &choices](std::string v) {
+            for (auto& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            target = choices.at(v);
+          },
+          help)
+      ->check(CLI::IsMember(names, CLI::ignore_case).description(""));
+}
+
+const std::map<std::string, transform::Kind> kKinds = {
+    {"dft", transform::Kind::Dft},     {"dht", transform::Kind::Dht},
+    {"dct", transform::Kind::Dct},     {"walsh", transform::Kind::Walsh},
+    {"hadamard", transform::Kind::Hadamard}};
+const std::map<std::string, transform::Mode> kModes = {{"transform", transform::Mode::Transform},
+                                                       {"roundtrip", transform::Mode::Roundtrip}};
+const std::map<std::string, cli::SweepFormat> kFormats = {{"table", cli::SweepFormat::Table},
+                                                          {"csv", cli::SweepFormat::Csv},
+                                                          {"json", cli::SweepFormat::Json}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"blocklab-cli: 8 x 8 block transforms of a picture without a window.\n"
+               "Prints the lines the window's log would show, UTF-8, one per line.",
+               "blocklab-cli"};
+  app.require_subcommand(1);
+  app.footer("A failure prints the window's message on standard error and exits 1; "
+             "usage errors exit 2.");
+
+  cli::RunOptions run;
+  auto* run_cmd = app.add_subcommand(
+      "run", "Open, Gray/Load, Run and Analyse one picture, as the window's commands would");
+  run_cmd->add_option("INPUT", run.input, "picture file (.bmp, .ico, .emf, .wmf)")->required();
+  add_choice(run_cmd, "-t,--transform", run.settings.kind, kKinds,
+             "dft|dht|dct|walsh|hadamard (default dft)");
+  add_choice(run_cmd, "-m,--mode", run.settings.mode, kModes,
+             "transform (轉換) or roundtrip (轉換加反轉換), default roundtrip");
+  run_cmd->add_option("-n,--keep", run.settings.keep, "N, 1..8: the top-left N x N coefficients kept (default 3)")
+      ->check(CLI::Range(1, 8).description(""));
+  run_cmd->add_flag("--plus", run.settings.plus, "PLUS ticked: clamp the coefficients in transform mode");
+  run_cmd->add_flag("--proof", run.proof, "Proof ticked: list the kernel times its transpose");
+  run_cmd->add_option("-o,--output", run.output, "save the output picture, as Save with 輸出 would");
+  run_cmd->add_option("--gray", run.gray, "save the input picture after the gray conversion");
+  run_cmd->add_option("--matrix", run.matrix,
+                      "write the output matrix as text: a line per row, values in %.17g");
+  bool no_analyse = false;
+  run_cmd->add_flag("--no-analyse", no_analyse, "skip the analysis");
+  run_cmd->add_flag("--full-size", run.full_size,
+                    "use the whole picture, whatever its size (the window uses its top-left 400 x 300)");
+
+  std::string info_file;
+  auto* info_cmd = app.add_subcommand("info", "Load a picture as Open would and describe it");
+  info_cmd->add_option("FILE", info_file, "picture file")->required();
+
+  std::string copy_from, copy_to;
+  auto* copy_cmd = app.add_subcommand("copy", "Load IN and save it to OUT as Save would");
+  copy_cmd->add_option("IN", copy_from, "picture file")->required();
+  copy_cmd->add_option("OUT", copy_to, "written in the graphic's own format, whatever its extension")
+      ->required();
+
+  cli::SweepOptions sweep;
+  auto* sweep_cmd = app.add_subcommand(
+      "sweep", "Every transform with N = 1..8 in transform-and-inverse mode: the error figures");
+  sweep_cmd->add_option("INPUT", sweep.input, "picture file")->required();
+  add_choice(sweep_cmd, "--format", sweep.format, kFormats, "table|csv|json (default table)");
+  sweep_cmd->add_option("--plot", sweep.plot, "write a PSNR against N chart as SVG");
+  sweep_cmd->add_flag("--full-size", sweep.full_size, "use the whole picture, whatever its size");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    const char* usage = run_cmd->parsed()     ? kRunUsage
+                        : info_cmd->parsed()  ? kInfoUsage
+                        : copy_cmd->parsed()  ? kCopyUsage
+                        : sweep_cmd->parsed() ? kSweepUsage
+                                              : kUsage;
+    std::cerr << "blocklab-cli: " << e.what() << '\n' << usage << '\n';
+    return 2;
+  }
+  run.analyse = !no_analyse;
+
+  if (*run_cmd) return cli::run_command(run, std::cout, std::cerr);
+  if (*info_cmd) return cli::info_command(info_file, std::cout, std::cerr);
+  if (*copy_cmd) return cli::copy_command(copy_from, copy_to, std::cerr);
+  if (*sweep_cmd) return cli::sweep_command(sweep, std::cout, std::cerr);
+  return 2;
+}

@@ -1,0 +1,119 @@
+// Each command follows its window handler step by step, so a failure stops it at the same step
+// and with the same text, and the lines logged before the failure are the window's lines.
+#include "cli/session.h"
+
+#include <utility>
+
+#include "cli/progress.h"
+#include "cli/strips.h"
+#include "picture/gray.h"
+#include "transform/kernels.h"
+
+namespace blocklab::cli {
+
+namespace {
+constexpr const char* kOpened = "開檔完成";
+constexpr const char* kGrayDone = "灰階運算完成,載入矩陣!!";
+}  // namespace
+
+// The window's two fixed matrices (zero at start), or two sized to the picture.
+struct Session::Matrices {
+  std::unique_ptr<picture::PictureMatrix> fixed_in, fixed_out;
+  picture::DynamicMatrix full_in, full_out;
+  transform::RealMatrix8 kernel{};
+  transform::ComplexMatrix8 forward{}, inverse{};
+};
+
+Session::Session(bool full_size, LogSink log, analysis::NoticeSink notice)
+    : full_size_(full_size),
+      log_(std::move(log)),
+      notice_(std::move(notice)),
+      matrices_(std::make_unique<Matrices>()) {
+  if (!full_size_) {
+    matrices_->fixed_in = std::make_unique<picture::PictureMatrix>();
+    matrices_->fixed_out = std::make_unique<picture::PictureMatrix>();
+  }
+}
+
+Session::~Session() = default;
+
+picture::Extent Session::extent() const {
+  return full_size_ ? picture_size_ : picture::clip(picture_size_);
+}
+
+picture::MatrixView Session::input_matrix() {
+  if (!full_size_) return picture::view(*matrices_->fixed_in, extent());
+  if (matrices_->full_in.width() != picture_size_.width ||
+      matrices_->full_in.height() != picture_size_.height)
+    matrices_->full_in = picture::DynamicMatrix(picture_size_.width, picture_size_.height);
+  return matrices_->full_in.view();
+}
+
+picture::MatrixView Session::output_matrix() {
+  if (!full_size_) return picture::view(*matrices_->fixed_out, extent());
+  if (matrices_->full_out.width() != picture_size_.width ||
+      matrices_->full_out.height() != picture_size_.height)
+    matrices_->full_out = picture::DynamicMatrix(picture_size_.width, picture_size_.height);
+  return matrices_->full_out.view();
+}
+
+picture::ConstMatrixView Session::input_view() const {
+  return full_size_ ? matrices_->full_in.view() : picture::view(std::as_const(*matrices_->fixed_in), extent());
+}
+
+picture::ConstMatrixView Session::output_view() const {
+  return full_size_ ? matrices_->full_out.view()
+                    : picture::view(std::as_const(*matrices_->fixed_out), extent());
+}
+
+void Session::open(const std::string& path) {
+  open_file_name_ = path;
+  input_.load(path);
+  picture_size_ = {input_.width(), input_.height()};
+  log_(kOpened);
+}
+
+void Session::gray_load() {
+  const auto in = input_matrix();
+  // With nothing opened the extent is empty: nothing is read or drawn, the line is still logged.
+  if (input_.empty()) {
+    log_(kGrayDone);
+    return;
+  }
+  auto& bitmap = input_.bitmap();  // an icon or a metafile stops here, before the log line
+  picture::gray_from(bitmap, in);
+  log_(kGrayDone);
+  picture::draw_into(bitmap, picture::as_const(in));
+}
+
+void Session::compute(const transform::Settings& settings, Progress* progress) {
+  auto& m = *matrices_;
+  transform::build_kernels(settings.kind, m.kernel, m.forward, m.inverse);
+  const transform::KernelRefs kernels{m.kernel, m.forward, m.inverse};
+  const auto out = output_matrix();
+  run_in_strips(input_matrix(), out, kernels, settings, progress);
+}
+
+void Session::run(const transform::Settings& settings, bool proof, Progress* progress) {
+  output_.load(open_file_name_);
+  auto& m = *matrices_;
+  transform::build_kernels(settings.kind, m.kernel, m.forward, m.inverse);
+  if (proof)
+    for (const auto& line : transform::proof_lines(m.kernel)) log_(line);
+  const transform::KernelRefs kernels{m.kernel, m.forward, m.inverse};
+  const auto out = output_matrix();
+  run_in_strips(input_matrix(), out, kernels, settings, progress);
+  // Drawn over the input picture's extent; an icon or metafile fails here, after the pipeline.
+  if (out.width > 0 && out.height > 0) picture::draw_into(output_.bitmap(), picture::as_const(out));
+  log_(transform::completion_line(settings.kind));
+}
+
+analysis::Figures Session::figures() const {
+  return analysis::error_figures(input_view(), output_view(), notice_);
+}
+
+void Session::analyse() {
+  for (const auto& line : analysis::figure_lines(figures())) log_(line);
+}
+
+}  // namespace blocklab::cli

@@ -1,0 +1,68 @@
+// The state the window's commands work on, held without a window: the input and output pictures,
+// the input and output matrices, and the log. Each command makes the same core calls as the
+// window's handler and logs the same lines through a sink. Matrices are the window's fixed
+// 400 x 300 (the picture's top-left part is used), or sized to the whole picture in full-size mode.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "analysis/error_figures.h"
+#include "graphics/picture.h"
+#include "picture/matrix.h"
+#include "transform/pipeline.h"
+
+namespace blocklab::cli {
+
+class Progress;
+
+using LogSink = std::function<void(const std::string&)>;
+
+class Session {
+ public:
+  Session(bool full_size, LogSink log, analysis::NoticeSink notice);
+  ~Session();
+
+  // Open: loads path into the input picture, then logs "開檔完成".
+  void open(const std::string& path);
+  // Gray/Load: fills the input matrix from the input picture, logs its line, redraws it in gray.
+  void gray_load();
+  // Run: reloads the output picture from the opened file, builds the kernel (logging the Proof
+  // listing when asked), runs the blocks, draws the output matrix into the output picture and
+  // logs the completion line.
+  void run(const transform::Settings& settings, bool proof, Progress* progress = nullptr);
+  // Analyse: logs the six lines of the error figures.
+  void analyse();
+
+  // The kernel build and the block pipeline alone, without pictures or log: what the sweep needs.
+  void compute(const transform::Settings& settings, Progress* progress = nullptr);
+  analysis::Figures figures() const;
+
+  // The part of the input picture the commands walk: its size, clipped unless full-size.
+  picture::Extent extent() const;
+  picture::ConstMatrixView input_view() const;
+  picture::ConstMatrixView output_view() const;
+
+  graphics::Picture& input_picture() { return input_; }
+  graphics::Picture& output_picture() { return output_; }
+  // Frees a picture once nothing will read it again; the extent stays as it was.
+  void release_input_picture() { input_.clear(); }
+  void release_output_picture() { output_.clear(); }
+
+ private:
+  struct Matrices;
+
+  picture::MatrixView input_matrix();
+  picture::MatrixView output_matrix();
+
+  bool full_size_;
+  LogSink log_;
+  analysis::NoticeSink notice_;
+  std::string open_file_name_;
+  picture::Extent picture_size_;  // of the input picture, read when it was opened
+  graphics::Picture input_, output_;
+  std::unique_ptr<Matrices> matrices_;
+};
+
+}  // namespace blocklab::cli

@@ -1,0 +1,28 @@
+// A rate-distortion chart as a standalone SVG document: N (coefficients kept per block side) on
+// the x axis, PSNR in dB on the y axis, one line per transform with markers, a label at each
+// line's end, axis titles, grid and a legend. Written by hand: the chart is small and fixed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace blocklab::cli {
+
+struct PlotSeries {
+  std::string name;                    // shown in the legend and at the line's end
+  std::string key;                     // a short identifier, written as the group's id
+  std::vector<std::optional<double>> y;  // y[i] belongs to N = i + 1; empty when not computed
+};
+
+struct PlotText {
+  std::string title, subtitle, x_title, y_title;
+};
+
+// Values above kOffScaleDb (a rebuild exact to rounding) would squash the rest of the chart, so
+// they sit on the top edge and a note gives their range.
+inline constexpr double kOffScaleDb = 100.0;
+
+std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const PlotText& text);
+
+}  // namespace blocklab::cli

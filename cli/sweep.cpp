@@ -1,0 +1,189 @@
+// The sweep reuses one session: each setting rebuilds the kernel and rewrites every whole block of
+// the output matrix, and cells outside whole blocks are never written, so runs cannot leak into
+// each other. Table numbers use the log's number text; CSV and JSON keep every bit ("%.17g").
+#include "cli/sweep.h"
+
+#include <charconv>
+#include <cmath>
+#include <iomanip>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/real_text.h"
+#include "cli/progress.h"
+#include "cli/session.h"
+
+namespace blocklab::cli {
+
+std::string_view kind_key(transform::Kind kind) {
+  switch (kind) {
+    case transform::Kind::Dft: return "dft";
+    case transform::Kind::Dht: return "dht";
+    case transform::Kind::Dct: return "dct";
+    case transform::Kind::Walsh: return "walsh";
+    case transform::Kind::Hadamard: return "hadamard";
+  }
+  return "";
+}
+
+std::string_view kind_caption(transform::Kind kind) {
+  switch (kind) {
+    case transform::Kind::Dft: return "DFT";
+    case transform::Kind::Dht: return "DHT";
+    case transform::Kind::Dct: return "DCT";
+    case transform::Kind::Walsh: return "WALSH";
+    case transform::Kind::Hadamard: return "Hadamand";
+  }
+  return "";
+}
+
+double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output) {
+  double sq = 0.0;
+  for (int x = 0; x < input.width; ++x)
+    for (int y = 0; y < input.height; ++y) {
+      const double d = input(x, y) - output(x, y);
+      sq = sq + d * d;
+    }
+  return sq / static_cast<double>(static_cast<long long>(input.width) * input.height);
+}
+
+std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
+                                const std::function<void(const SweepRow&)>& notice) {
+  std::vector<SweepRow> rows;
+  const int total = static_cast<int>(std::size(kAllKinds)) * kMaxKeep;
+  for (const auto kind : kAllKinds) {
+    for (int keep = 1; keep <= kMaxKeep; ++keep) {
+      SweepRow row;
+      row.kind = kind;
+      row.keep = keep;
+      if (progress) {
+        progress->set_label(std::string("sweep ") + std::string(kind_caption(kind)) +
+                            " N=" + std::to_string(keep));
+        progress->update(static_cast<double>(rows.size()) / total);
+      }
+      session.compute({kind, transform::Mode::Roundtrip, keep, false});
+      try {
+        analysis::Figures f = analysis::error_figures(
+            session.input_view(), session.output_view(),
+            [&](std::string_view) { row.log10_notice = true; });
+        row.figures = f;
+      } catch (const analysis::ArithmeticError& e) {
+        row.error = e.what();
+      }
+      const double mse = mean_squared_error(session.input_view(), session.output_view());
+      row.psnr_peak_255 = mse == 0.0 ? std::numeric_limits<double>::infinity()
+                                     : 10.0 * std::log10(65025.0 / mse);
+      if (row.log10_notice && notice) notice(row);
+      rows.push_back(std::move(row));
+    }
+  }
+  if (progress) progress->update(1.0);
+  return rows;
+}
+
+namespace {
+
+constexpr const char* kPsnr255Header = "PSNR (peak 255²)";
+
+// Display width of UTF-8 text: one column per code point (the table holds no wide characters).
+std::size_t width_of(std::string_view s) {
+  std::size_t n = 0;
+  for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string full_precision(double v) {
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  if (std::isnan(v)) return "nan";
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
+  return std::string(buffer, r.ptr);
+}
+
+// The three program cells of a row: numbers, or the failure's text in each.
+std::array<std::string, 3> program_cells(const SweepRow& row,
+                                         std::string (*number)(double)) {
+  if (!row.figures) return {row.error, row.error, row.error};
+  return {number(row.figures->sum_error), number(row.figures->psnr), number(row.figures->snr)};
+}
+
+std::string log_number(double v) { return analysis::real_text(v); }
+
+std::string csv_field(const std::string& s) {
+  if (s.find_first_of(",\"\n") == std::string::npos) return s;
+  std::string quoted = "\"";
+  for (const char c : s) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+}  // namespace
+
+void write_table(std::ostream& out, const std::vector<SweepRow>& rows) {
+  std::vector<std::array<std::string, 6>> cells;
+  cells.push_back({"transform", "N", "SUM ERROR", "PSNR", "SNR", kPsnr255Header});
+  for (const auto& row : rows) {
+    const auto p = program_cells(row, log_number);
+    cells.push_back({std::string(kind_caption(row.kind)), std::to_string(row.keep), p[0], p[1],
+                     p[2], analysis::real_text(row.psnr_peak_255)});
+  }
+  std::array<std::size_t, 6> widths{};
+  for (const auto& line : cells)
+    for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], width_of(line[i]));
+  for (const auto& line : cells) {
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const std::string pad(widths[i] - width_of(line[i]), ' ');
+      if (i > 0) text += "  ";
+      text += i == 0 ? line[i] + pad : pad + line[i];  // names to the left, numbers to the right
+    }
+    out << text << '\n';
+  }
+  out << "PSNR uses the program's peak term 65535; " << kPsnr255Header
+      << " is the conventional 10·log10(255²/MSE).\n";
+}
+
+void write_csv(std::ostream& out, const std::vector<SweepRow>& rows) {
+  out << "transform,n,sum_error,psnr,snr,psnr_peak_255,notice\n";
+  for (const auto& row : rows) {
+    const auto p = program_cells(row, full_precision);
+    out << kind_key(row.kind) << ',' << row.keep << ',' << csv_field(p[0]) << ','
+        << csv_field(p[1]) << ',' << csv_field(p[2]) << ',' << full_precision(row.psnr_peak_255)
+        << ',' << (row.log10_notice ? analysis::text::kLog10Singular : std::string_view()) << '\n';
+  }
+}
+
+void write_json(std::ostream& out, const SweepInfo& info, const std::vector<SweepRow>& rows) {
+  // JSON has no infinities: a figure that is not finite is null, and "error" or "notice" says why.
+  const auto number = [](double v) -> nlohmann::json {
+    if (std::isfinite(v)) return v;
+    return nullptr;
+  };
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& row : rows) {
+    nlohmann::json r;
+    r["transform"] = kind_key(row.kind);
+    r["caption"] = kind_caption(row.kind);
+    r["n"] = row.keep;
+    r["sum_error"] = row.figures ? number(row.figures->sum_error) : nullptr;
+    r["psnr"] = row.figures ? number(row.figures->psnr) : nullptr;
+    r["snr"] = row.figures ? number(row.figures->snr) : nullptr;
+    r["psnr_peak_255"] = number(row.psnr_peak_255);
+    r["error"] = row.figures ? nlohmann::json(nullptr) : nlohmann::json(row.error);
+    r["notice"] = row.log10_notice ? nlohmann::json(std::string(analysis::text::kLog10Singular)) : nlohmann::json(nullptr);
+    list.push_back(std::move(r));
+  }
+  nlohmann::json doc;
+  doc["input"] = info.input;
+  doc["width"] = info.width;
+  doc["height"] = info.height;
+  doc["full_size"] = info.full_size;
+  doc["mode"] = "roundtrip";
+  doc["psnr_peak"] = 65535;
+  doc["rows"] = std::move(list);
+  out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace blocklab::cli
