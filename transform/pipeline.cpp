@@ -1,11 +1,392 @@
-// The block pipeline used by every front end.
-#include "transform/pipeline.h"
+// The block pipeline used by every front end: the same ordered sums as run_blocks_plain, vectorised
+// across the column index t of each 8x8 product (never inside one element's k-sum, which always
+// starts at +0.0 and adds k = 0, 1, ... in turn), built for several instruction sets with Highway
+// and picked at run time; large runs are split by block columns across threads.
+//
+// Skipped terms. In mode Roundtrip only the coefficients [s][t] with s, t < N survive the mask, so
+// the rows s >= N of the forward step, the terms k >= N of both inverse sums and the columns
+// t >= N of the coefficients are not computed. This changes no bit, because:
+//  - a product of a finite kernel entry and a masked 0.0 is +0.0 or -0.0 (for a complex product,
+//    each part is a difference or sum of such zeros, again +0.0 or -0.0), whatever the input;
+//  - a running sum that starts at +0.0 is never -0.0: in round-to-nearest x + y is -0.0 only when
+//    x and y are both -0.0 (exact cancellation gives +0.0), so by induction no partial sum is -0.0;
+//  - adding +0.0 or -0.0 to a sum that is not -0.0 returns the sum unchanged;
+//  - hence inverse-step elements [s][t] with t >= N are exactly +0.0, and their products with the
+//    kernel in the last step are zeros too: every skipped term is a zero added to such a sum.
+// The kernel entries must be finite for this; run_blocks falls back to the plain loops otherwise.
+// Column t of every product only depends on column t of its right-hand factor, so columns t >= N
+// of the coefficients, which only reach columns t >= N of the inverse work matrix (never read),
+// are not computed either.
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "transform/pipeline.cpp"
+#ifndef HWY_DISABLED_TARGETS
+// SSSE3 machines without SSE4 are rare enough not to pay for another build of the kernels; the
+// scalable vector sets cannot hold vectors in the fixed-size arrays used here.
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128 | HWY_RVV)
+#endif
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#ifndef BLOCKLAB_TRANSFORM_PIPELINE_SHARED
+#define BLOCKLAB_TRANSFORM_PIPELINE_SHARED
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "transform/pipeline.h"
+#include "transform/pipeline_paths.h"
+
+namespace blocklab::transform::fast {
+
+// The kernels of a run laid out for row-by-vector products: a matrix A indexed [s][k] at
+// [8 s + k] is broadcast one element at a time, a matrix B indexed [k][t] at [8 k + t] is loaded
+// as rows of t.
+struct Job {
+  picture::ConstMatrixView in;
+  picture::MatrixView out;
+  Kind kind = Kind::Dft;
+  Mode mode = Mode::Roundtrip;
+  int keep = 8;
+  bool plus = false;
+  alignas(64) double t_rows[64];    // T[s][k]
+  alignas(64) double t_cols[64];    // T[k][s]: [8 k + t] = T[t][k], [8 s + k] = T[k][s]
+  alignas(64) double f_re[64];      // F[s][k]
+  alignas(64) double f_im[64];
+  alignas(64) double ft_re[64];     // [8 k + t] = F[t][k]
+  alignas(64) double ft_im[64];
+  alignas(64) double it_re[64];     // [8 s + k] = I[k][s], and so [8 k + t] = I[t][k]
+  alignas(64) double it_im[64];
+};
+
+}  // namespace blocklab::transform::fast
+
+#endif  // BLOCKLAB_TRANSFORM_PIPELINE_SHARED
+
+HWY_BEFORE_NAMESPACE();
+namespace blocklab::transform::fast::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::CappedTag<double, 8>;
+using V = hn::Vec<D>;
+constexpr int kLanes = static_cast<int>(hn::MaxLanes(D()));
+constexpr int kParts = 8 / kLanes;  // vectors per row of 8
+
+constexpr int parts_for(int columns) { return (columns + kLanes - 1) / kLanes; }
+
+// A value above 255 becomes 255; then one that is not >= 0 (NaN included) becomes +0.0.
+HWY_INLINE V clamp(V v) {
+  const D d;
+  v = hn::IfThenElse(v > hn::Set(d, 255.0), hn::Set(d, 255.0), v);
+  return hn::IfThenElseZero(v >= hn::Zero(d), v);
+}
+
+// R[s][t] = sum over k < K of A[s][k] * B[k][t], for rows s < S and the first P vectors of t;
+// B's row k starts at b + k * b_stride. store(s, j, v) takes vector j of row s.
+template <int S, int K, int P, class Store>
+HWY_INLINE void product(const double* HWY_RESTRICT a, const double* HWY_RESTRICT b,
+                        std::ptrdiff_t b_stride, const Store& store) {
+  const D d;
+  for (int s = 0; s < S; ++s)
+    for (int j = 0; j < P; ++j) {
+      V sum = hn::Zero(d);
+      for (int k = 0; k < K; ++k)
+        sum = hn::Add(sum, hn::Mul(hn::Set(d, a[8 * s + k]), hn::LoadU(d, b + k * b_stride + j * kLanes)));
+      store(s, j, sum);
+    }
+}
+
+// The same with a complex A (split into parts) and a real B: each term is (a.re b, a.im b).
+template <int S, class Store>
+HWY_INLINE void product_complex_real(const double* HWY_RESTRICT a_re, const double* HWY_RESTRICT a_im,
+                                     const double* HWY_RESTRICT b, std::ptrdiff_t b_stride,
+                                     const Store& store) {
+  const D d;
+  for (int s = 0; s < S; ++s)
+    for (int j = 0; j < kParts; ++j) {
+      V re = hn::Zero(d), im = hn::Zero(d);
+      for (int k = 0; k < 8; ++k) {
+        const V x = hn::LoadU(d, b + k * b_stride + j * kLanes);
+        re = hn::Add(re, hn::Mul(hn::Set(d, a_re[8 * s + k]), x));
+        im = hn::Add(im, hn::Mul(hn::Set(d, a_im[8 * s + k]), x));
+      }
+      store(s, j, re, im);
+    }
+}
+
+// The same with complex A and B: each term is (a.re b.re - a.im b.im, a.re b.im + a.im b.re);
+// with kImaginary false only the real parts are summed.
+template <int S, int K, int P, bool kImaginary, class Store>
+HWY_INLINE void product_complex(const double* HWY_RESTRICT a_re, const double* HWY_RESTRICT a_im,
+                                const double* HWY_RESTRICT b_re, const double* HWY_RESTRICT b_im,
+                                const Store& store) {
+  const D d;
+  for (int s = 0; s < S; ++s)
+    for (int j = 0; j < P; ++j) {
+      V re = hn::Zero(d), im = hn::Zero(d);
+      for (int k = 0; k < K; ++k) {
+        const V ar = hn::Set(d, a_re[8 * s + k]);
+        const V ai = hn::Set(d, a_im[8 * s + k]);
+        const V br = hn::Load(d, b_re + 8 * k + j * kLanes);
+        const V bi = hn::Load(d, b_im + 8 * k + j * kLanes);
+        re = hn::Add(re, hn::Sub(hn::Mul(ar, br), hn::Mul(ai, bi)));
+        if constexpr (kImaginary) im = hn::Add(im, hn::Add(hn::Mul(ar, bi), hn::Mul(ai, br)));
+      }
+      store(s, j, re, im);
+    }
+}
+
+// One block of the real path at (x0, y0).
+template <Mode kMode, int kKeep, bool kPlus>
+HWY_INLINE void real_block(const Job& job, int x0, int y0) {
+  const D d;
+  HWY_ALIGN double w[64];
+  HWY_ALIGN double c[64];
+  const double* in = job.in.column(x0) + y0;
+  double* out = job.out.column(x0) + y0;
+  const std::ptrdiff_t in_stride = job.in.stride, out_stride = job.out.stride;
+  const auto keep_in = [&](double* m) {
+    return [m, d](int s, int j, V v) { hn::Store(v, d, m + 8 * s + j * kLanes); };
+  };
+  if constexpr (kMode == Mode::Transform) {
+    product<8, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
+    product<8, 8, kParts>(w, job.t_cols, 8, [&](int s, int j, V v) {
+      if constexpr (kPlus) v = clamp(v);
+      // + 0.0 turns the -0.0 of a coefficient in (-1, 0) into +0.0, as the plain loop stores it.
+      hn::StoreU(hn::Add(hn::Trunc(v), hn::Zero(d)), d, out + s * out_stride + j * kLanes);
+    });
+  } else {
+    constexpr int kUsed = parts_for(kKeep);
+    product<kKeep, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
+    product<kKeep, 8, kUsed>(w, job.t_cols, 8, keep_in(c));
+    product<8, kKeep, kUsed>(job.t_cols, c, 8, keep_in(w));
+    product<8, kKeep, kParts>(w, job.t_rows, 8, [&](int s, int j, V v) {
+      hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
+    });
+  }
+}
+
+// One block of the DFT path at (x0, y0).
+template <Mode kMode, int kKeep>
+HWY_INLINE void dft_block(const Job& job, int x0, int y0) {
+  const D d;
+  HWY_ALIGN double w_re[64];
+  HWY_ALIGN double w_im[64];
+  HWY_ALIGN double c_re[64];
+  HWY_ALIGN double c_im[64];
+  const double* in = job.in.column(x0) + y0;
+  double* out = job.out.column(x0) + y0;
+  const std::ptrdiff_t out_stride = job.out.stride;
+  const auto keep_in = [&](double* m_re, double* m_im) {
+    return [m_re, m_im, d](int s, int j, V re, V im) {
+      hn::Store(re, d, m_re + 8 * s + j * kLanes);
+      hn::Store(im, d, m_im + 8 * s + j * kLanes);
+    };
+  };
+  const auto write_real = [&](int s, int j, V re, V) {
+    hn::StoreU(clamp(re), d, out + s * out_stride + j * kLanes);
+  };
+  if constexpr (kMode == Mode::Transform) {
+    product_complex_real<8>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
+    product_complex<8, 8, kParts, false>(w_re, w_im, job.ft_re, job.ft_im, write_real);
+  } else {
+    constexpr int kUsed = parts_for(kKeep);
+    product_complex_real<kKeep>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
+    product_complex<kKeep, 8, kUsed, true>(w_re, w_im, job.ft_re, job.ft_im, keep_in(c_re, c_im));
+    product_complex<8, kKeep, kUsed, true>(job.it_re, job.it_im, c_re, c_im, keep_in(w_re, w_im));
+    product_complex<8, kKeep, kParts, false>(w_re, w_im, job.it_re, job.it_im, write_real);
+  }
+}
+
+template <class Block>
+HWY_INLINE void each_block(int q0, int q1, int down, const Block& block) {
+  for (int q = q0; q < q1; ++q)
+    for (int r = 0; r < down; ++r) block(8 * q, 8 * r);
+}
+
+template <int kKeep>
+void run_keep(const Job& job, int q0, int q1, int down) {
+  if (job.kind == Kind::Dft) {
+    if (job.mode == Mode::Transform)
+      each_block(q0, q1, down, [&](int x, int y) { dft_block<Mode::Transform, 8>(job, x, y); });
+    else
+      each_block(q0, q1, down, [&](int x, int y) { dft_block<Mode::Roundtrip, kKeep>(job, x, y); });
+  } else if (job.mode == Mode::Transform) {
+    if (job.plus)
+      each_block(q0, q1, down, [&](int x, int y) { real_block<Mode::Transform, 8, true>(job, x, y); });
+    else
+      each_block(q0, q1, down, [&](int x, int y) { real_block<Mode::Transform, 8, false>(job, x, y); });
+  } else {
+    each_block(q0, q1, down, [&](int x, int y) { real_block<Mode::Roundtrip, kKeep, false>(job, x, y); });
+  }
+}
+
+// The name of the instruction set this copy of the code was built for.
+const char* target_name() { return hwy::TargetName(HWY_TARGET); }
+
+// Block columns q0 .. q1-1, each from block row 0 to down-1.
+void run_columns(const Job& job, int q0, int q1, int down) {
+  // The mask does not matter in Transform mode: one instance serves every N there.
+  const int keep = job.mode == Mode::Transform ? 8 : job.keep;
+  switch (keep) {
+    case 1: return run_keep<1>(job, q0, q1, down);
+    case 2: return run_keep<2>(job, q0, q1, down);
+    case 3: return run_keep<3>(job, q0, q1, down);
+    case 4: return run_keep<4>(job, q0, q1, down);
+    case 5: return run_keep<5>(job, q0, q1, down);
+    case 6: return run_keep<6>(job, q0, q1, down);
+    case 7: return run_keep<7>(job, q0, q1, down);
+    default: return run_keep<8>(job, q0, q1, down);
+  }
+}
+
+}  // namespace blocklab::transform::fast::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace blocklab::transform {
+namespace fast {
+
+HWY_EXPORT(run_columns);
+HWY_EXPORT(target_name);
+
+namespace {
+
+void dispatch_columns(const Job& job, int q0, int q1, int down) {
+  HWY_DYNAMIC_DISPATCH(run_columns)(job, q0, q1, down);
+}
+
+// The built targets this processor runs, best first, read before any test pins one.
+const std::vector<std::int64_t>& targets() {
+  static const std::vector<std::int64_t> list = hwy::SupportedAndGeneratedTargets();
+  return list;
+}
+
+std::atomic<int> thread_limit{0};
+
+bool finite(const RealMatrix8& m) {
+  for (const auto& row : m)
+    for (double v : row)
+      if (!std::isfinite(v)) return false;
+  return true;
+}
+
+bool finite(const ComplexMatrix8& m) {
+  for (const auto& row : m)
+    for (const Complex& z : row)
+      if (!std::isfinite(z.re) || !std::isfinite(z.im)) return false;
+  return true;
+}
+
+void lay_out(const KernelRefs& kernels, Job& job) {
+  for (int s = 0; s < 8; ++s)
+    for (int k = 0; k < 8; ++k) {
+      job.t_rows[8 * s + k] = kernels.kernel[s][k];
+      job.t_cols[8 * s + k] = kernels.kernel[k][s];
+      job.f_re[8 * s + k] = kernels.forward[s][k].re;
+      job.f_im[8 * s + k] = kernels.forward[s][k].im;
+      job.ft_re[8 * s + k] = kernels.forward[k][s].re;
+      job.ft_im[8 * s + k] = kernels.forward[k][s].im;
+      job.it_re[8 * s + k] = kernels.inverse[k][s].re;
+      job.it_im[8 * s + k] = kernels.inverse[k][s].im;
+    }
+}
+
+// Hands block columns to threads in equal runs; the calling thread takes the last run.
+void run_threaded(const Job& job, int across, int down, int threads) {
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads - 1));
+  int q0 = 0;
+  for (int i = 0; i < threads; ++i) {
+    const int q1 = static_cast<int>(static_cast<long>(across) * (i + 1) / threads);
+    if (i + 1 == threads) {
+      dispatch_columns(job, q0, q1, down);
+    } else {
+      try {
+        workers.emplace_back([&job, q0, q1, down] { dispatch_columns(job, q0, q1, down); });
+      } catch (const std::system_error&) {
+        dispatch_columns(job, q0, q1, down);  // no thread to be had: do it here
+      }
+    }
+    q0 = q1;
+  }
+  for (auto& worker : workers) worker.join();
+}
+
+}  // namespace
+}  // namespace fast
+
+std::vector<std::string> pipeline_paths() {
+  std::vector<std::string> names;
+  for (const std::int64_t target : fast::targets()) names.emplace_back(hwy::TargetName(target));
+  return names;
+}
+
+std::string active_pipeline_path() { return HWY_DYNAMIC_DISPATCH(fast::target_name)(); }
+
+bool use_pipeline_path(const std::string& name) {
+  const auto& targets = fast::targets();
+  if (name.empty()) {
+    hwy::SetSupportedTargetsForTest(0);
+    return true;
+  }
+  for (const std::int64_t target : targets)
+    if (name == hwy::TargetName(target)) {
+      hwy::SetSupportedTargetsForTest(target);
+      return true;
+    }
+  return false;
+}
+
+int pipeline_threads(long blocks) {
+  if (blocks < kThreadedBlocks) return 1;
+  const int limit = fast::thread_limit.load();
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (limit > 0) threads = std::min(threads, limit);
+  return threads;
+}
+
+void limit_pipeline_threads(int limit) { fast::thread_limit.store(std::max(limit, 0)); }
 
 void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const KernelRefs& kernels,
                 const Settings& settings, Scratch& scratch) {
-  run_blocks_plain(in, out, kernels, settings, scratch);
+  const int across = in.width / 8;
+  const int down = in.height / 8;
+  if (across <= 0 || down <= 0) return;
+  const bool dft = settings.kind == Kind::Dft;
+  const bool usable = dft ? fast::finite(kernels.forward) && fast::finite(kernels.inverse)
+                          : fast::finite(kernels.kernel);
+  if (!usable || settings.keep < 1 || settings.keep > 8) {
+    run_blocks_plain(in, out, kernels, settings, scratch);
+    return;
+  }
+  // The scratch matrices get what the plain loop leaves in them: the last block, run plainly into
+  // a throw-away output. It goes first, so that it still reads the input when out is in.
+  {
+    const int x0 = 8 * (across - 1), y0 = 8 * (down - 1);
+    double sink[64];
+    run_blocks_plain({&in(x0, y0), 8, 8, in.stride}, {sink, 8, 8, 8}, kernels, settings, scratch);
+  }
+  if (settings.mode == Mode::None) return;
+
+  fast::Job job;
+  job.in = in;
+  job.out = out;
+  job.kind = settings.kind;
+  job.mode = settings.mode;
+  job.keep = settings.keep;
+  job.plus = settings.plus;
+  fast::lay_out(kernels, job);
+  const int threads = std::min(pipeline_threads(static_cast<long>(across) * down), across);
+  if (threads <= 1)
+    fast::dispatch_columns(job, 0, across, down);
+  else
+    fast::run_threaded(job, across, down, threads);
 }
 
 }  // namespace blocklab::transform
+#endif  // HWY_ONCE

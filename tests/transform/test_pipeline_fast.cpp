@@ -1,0 +1,316 @@
+// The fast block pipeline against the plain ordered loops, bit for bit: every instruction-set path
+// this processor runs, all five transforms, every mode, N = 1..8, PLUS on and off, extents that are
+// and are not multiples of 8, threaded runs, and what the scratch matrices hold afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "transform/pipeline.h"
+#include "transform/pipeline_paths.h"
+
+namespace blocklab::transform {
+namespace {
+
+using picture::ConstMatrixView;
+using picture::DynamicMatrix;
+using picture::Extent;
+using picture::MatrixView;
+
+constexpr Kind kAllKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::Hadamard};
+constexpr Mode kAllModes[] = {Mode::Transform, Mode::Roundtrip, Mode::None};
+
+const char* kind_name(Kind k) {
+  static const char* const kNames[] = {"DFT", "DHT", "DCT", "WALSH", "Hadamard"};
+  return kNames[static_cast<int>(k)];
+}
+
+std::string describe(const Settings& s) {
+  const char* mode = s.mode == Mode::Transform ? "transform" : s.mode == Mode::Roundtrip ? "roundtrip" : "none";
+  return std::string(kind_name(s.kind)) + " " + mode + " N=" + std::to_string(s.keep) +
+         (s.plus ? " PLUS" : "");
+}
+
+// Every setting a run can have.
+std::vector<Settings> all_settings() {
+  std::vector<Settings> list;
+  for (Kind kind : kAllKinds)
+    for (Mode mode : kAllModes)
+      for (int keep = 1; keep <= 8; ++keep)
+        for (bool plus : {false, true}) list.push_back({kind, mode, keep, plus});
+  return list;
+}
+
+// Inputs as a picture gives them. Gray levels are multiples of 1/256 from 0 to 255: smooth
+// shading, a hard edge, a dark corner (coefficients just below zero truncate to -0.0) and noise.
+double gray_level(int x, int y) {
+  const double smooth = 100.0 + 70.0 * std::sin(x * 0.09) * std::cos(y * 0.045);
+  const double edge = (x + y) % 97 > 60 ? 60.0 : 0.0;
+  const unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+  double v = smooth + edge + static_cast<double>(noise % 4096u) / 256.0;
+  if (x < 24 && y < 24) v = (x + y) % 3 == 0 ? 0.0 : 0.5;  // dark corner
+  return std::clamp(std::floor(v * 256.0) / 256.0, 0.0, 255.0);
+}
+
+// Whole numbers, as after a second gray conversion, with flat blocks of 0 and 255.
+double whole_level(int x, int y) {
+  if (x / 8 % 5 == 1) return 255.0;
+  if (y / 8 % 4 == 2) return 0.0;
+  return std::trunc(gray_level(x, y));
+}
+
+// Values no picture gives but a caller may pass: negative, beyond 255, huge and tiny.
+double wild_level(int x, int y) {
+  static const double kValues[] = {-3.5, 1e6, -1e6, 300.25, 1e-300, -0.0, 255.0, 7.0, 1e300};
+  return kValues[(x * 5 + y * 3 + x * y) % 9];
+}
+
+DynamicMatrix picture_of(int width, int height, double (*level)(int, int)) {
+  DynamicMatrix m(width, height);
+  const MatrixView v = m.view();
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) v(x, y) = level(x, y);
+  return m;
+}
+
+struct InputCase {
+  const char* name;
+  double (*level)(int, int);
+};
+constexpr InputCase kInputs[] = {{"gray levels", gray_level}, {"whole numbers", whole_level},
+                                 {"wild values", wild_level}};
+
+// One side of the comparison: the matrices and scratch of a run.
+struct Side {
+  DynamicMatrix in, out;
+  RealMatrix8 work{}, coefficients{};
+  ComplexMatrix8 complex_work{}, complex_coefficients{};
+
+  explicit Side(const DynamicMatrix& input) : in(input), out(input.width(), input.height()) { reset(); }
+
+  // Puts back the input and the marks in out and scratch, in the storage already held.
+  void reset(const DynamicMatrix& input) {
+    in = input;
+    reset();
+  }
+  void reset() {
+    const MatrixView o = out.view();
+    for (int x = 0; x < o.width; ++x)
+      for (int y = 0; y < o.height; ++y) o(x, y) = -1234.5 - x - 0.25 * y;  // kept outside blocks
+    for (int s = 0; s < 8; ++s)
+      for (int t = 0; t < 8; ++t) {
+        work[s][t] = 11.0 + s;
+        coefficients[s][t] = 13.0 + t;
+        complex_work[s][t] = Complex(17.0, -s);
+        complex_coefficients[s][t] = Complex(-t, 19.0);
+      }
+  }
+
+  template <class Run>
+  void run(Run runner, Extent extent, const KernelRefs& kernels, const Settings& settings) {
+    Scratch scratch{work, coefficients, complex_work, complex_coefficients};
+    const ConstMatrixView i = in.view();
+    const MatrixView o = out.view();
+    runner(ConstMatrixView{i.data, extent.width, extent.height, i.stride},
+           MatrixView{o.data, extent.width, extent.height, o.stride}, kernels, settings, scratch);
+  }
+};
+
+std::string bits(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
+// The first cell or scratch element whose bits differ, or "" when all agree.
+std::string first_difference(const Side& fast, const Side& plain) {
+  const ConstMatrixView f = fast.out.view(), p = plain.out.view();
+  for (int x = 0; x < f.width; ++x)
+    for (int y = 0; y < f.height; ++y)
+      if (std::bit_cast<std::uint64_t>(f(x, y)) != std::bit_cast<std::uint64_t>(p(x, y)))
+        return "out(" + std::to_string(x) + ", " + std::to_string(y) + "): " + bits(f(x, y)) +
+               " instead of " + bits(p(x, y));
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  for (int s = 0; s < 8; ++s)
+    for (int t = 0; t < 8; ++t) {
+      const auto at = [s, t](std::string name) {
+        return name.append("[").append(std::to_string(s)).append("][").append(std::to_string(t)).append("]");
+      };
+      if (!same(fast.work[s][t], plain.work[s][t])) return at("Work_Matrix");
+      if (!same(fast.coefficients[s][t], plain.coefficients[s][t])) return at("Coefficient_Matrix");
+      if (!same(fast.complex_work[s][t].re, plain.complex_work[s][t].re) ||
+          !same(fast.complex_work[s][t].im, plain.complex_work[s][t].im))
+        return at("Complex_Work");
+      if (!same(fast.complex_coefficients[s][t].re, plain.complex_coefficients[s][t].re) ||
+          !same(fast.complex_coefficients[s][t].im, plain.complex_coefficients[s][t].im))
+        return at("Complex_Coefficient");
+    }
+  return "";
+}
+
+struct Kernels {
+  RealMatrix8 kernel{};
+  ComplexMatrix8 forward{}, inverse{};
+  explicit Kernels(Kind kind) { build_kernels(kind, kernel, forward, inverse); }
+  KernelRefs refs() const { return {kernel, forward, inverse}; }
+};
+
+// Runs both pipelines on the same input and settings; "" when they agree bit for bit.
+// The matrices are made once per input and reused, since fresh pages are slow to come by.
+struct Comparison {
+  const DynamicMatrix& input;
+  Side fast{input}, plain{input};
+  explicit Comparison(const DynamicMatrix& picture) : input(picture) {}
+
+  std::string run(Extent extent, const Settings& settings) {
+    const Kernels k(settings.kind);
+    fast.reset(input);
+    plain.reset(input);
+    fast.run(run_blocks, extent, k.refs(), settings);
+    plain.run(run_blocks_plain, extent, k.refs(), settings);
+    return first_difference(fast, plain);
+  }
+};
+
+std::string compare(const DynamicMatrix& input, Extent extent, const Settings& settings) {
+  return Comparison(input).run(extent, settings);
+}
+
+// The same on every path, against one plain run.
+std::string compare_paths(Comparison& c, const Settings& settings) {
+  const Kernels k(settings.kind);
+  const Extent extent{c.input.width(), c.input.height()};
+  Side& plain = c.plain;
+  Side& fast = c.fast;
+  plain.reset(c.input);
+  plain.run(run_blocks_plain, extent, k.refs(), settings);
+  for (const auto& path : pipeline_paths()) {
+    fast.reset(c.input);
+    use_pipeline_path(path);
+    fast.run(run_blocks, extent, k.refs(), settings);
+    use_pipeline_path("");
+    if (auto difference = first_difference(fast, plain); !difference.empty()) return path + " " + difference;
+  }
+  return "";
+}
+
+// Pins one instruction-set path for the life of the guard.
+struct PinnedPath {
+  explicit PinnedPath(const std::string& name) { ok = use_pipeline_path(name); }
+  ~PinnedPath() { use_pipeline_path(""); }
+  bool ok = false;
+};
+
+TEST(PipelineFast, TheBestPathIsTheDefault) {
+  const auto paths = pipeline_paths();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(active_pipeline_path(), paths.front());
+  for (const auto& name : paths) {
+    const PinnedPath pin(name);
+    ASSERT_TRUE(pin.ok) << name;
+    EXPECT_EQ(active_pipeline_path(), name);
+  }
+  EXPECT_EQ(active_pipeline_path(), paths.front());
+  EXPECT_FALSE(use_pipeline_path("no such path"));
+}
+
+// Every setting on every path, on a picture-sized input of 17 x 12 whole blocks plus a margin.
+TEST(PipelineFast, EverySettingOnEveryPathMatchesThePlainLoops) {
+  for (const auto& input : kInputs) {
+    const DynamicMatrix picture = picture_of(141, 101, input.level);
+    Comparison comparison(picture);
+    for (const auto& settings : all_settings()) {
+      SCOPED_TRACE(std::string(input.name) + " " + describe(settings));
+      EXPECT_EQ(compare_paths(comparison, settings), "");
+    }
+  }
+}
+
+struct ExtentCase {
+  const char* name;
+  int width, height;
+};
+constexpr ExtentCase kExtents[] = {
+    {"the window's whole matrix", 400, 300}, {"one block", 8, 8},
+    {"one block with a margin", 15, 15},     {"one column of blocks", 8, 300},
+    {"one row of blocks", 400, 9},           {"narrower than a block", 7, 300},
+    {"lower than a block", 400, 7},          {"empty", 0, 0},
+    {"odd sizes", 37, 83},
+};
+
+TEST(PipelineFast, ExtentsMatchThePlainLoops) {
+  for (const auto& e : kExtents) {
+    const DynamicMatrix picture = picture_of(std::max(e.width, 1), std::max(e.height, 1), gray_level);
+    Comparison comparison(picture);
+    for (const auto& settings : all_settings()) {
+      SCOPED_TRACE(std::string(e.name) + " " + describe(settings));
+      EXPECT_EQ(comparison.run({e.width, e.height}, settings), "");
+    }
+  }
+}
+
+// A view onto part of a larger matrix: the stride is not the height.
+TEST(PipelineFast, AViewWithALongerStrideMatchesThePlainLoops) {
+  for (Kind kind : kAllKinds)
+    for (Mode mode : kAllModes) {
+      const Settings settings{kind, mode, 5, true};
+      SCOPED_TRACE(describe(settings));
+      EXPECT_EQ(compare(picture_of(120, 90, gray_level), {61, 43}, settings), "");
+    }
+}
+
+// Enough blocks to be split across threads: 129 x 130 blocks, with a margin.
+TEST(PipelineFast, ThreadedRunsMatchThePlainLoops) {
+  ASSERT_GE(129L * 130L, kThreadedBlocks);
+  const Settings kCases[] = {{Kind::Dct, Mode::Roundtrip, 3, false},
+                             {Kind::Walsh, Mode::Transform, 3, true},
+                             {Kind::Dft, Mode::Roundtrip, 6, false},
+                             {Kind::Dht, Mode::Transform, 1, false}};
+  const DynamicMatrix picture = picture_of(1037, 1043, gray_level);
+  Comparison comparison(picture);
+  for (const auto& settings : kCases) {
+    SCOPED_TRACE(describe(settings));
+    EXPECT_EQ(comparison.run({1037, 1043}, settings), "");
+  }
+}
+
+TEST(PipelineFast, ThreadsOnlyForLargeRuns) {
+  EXPECT_EQ(pipeline_threads(1850), 1);
+  EXPECT_EQ(pipeline_threads(kThreadedBlocks - 1), 1);
+  limit_pipeline_threads(1);
+  EXPECT_EQ(pipeline_threads(187500), 1);
+  limit_pipeline_threads(0);
+  EXPECT_GE(pipeline_threads(187500), 1);
+}
+
+// Output and input the same matrix: each block reads its samples before it writes them.
+TEST(PipelineFast, RunningInPlaceMatchesThePlainLoops) {
+  for (Kind kind : kAllKinds)
+    for (Mode mode : {Mode::Transform, Mode::Roundtrip}) {
+      const Settings settings{kind, mode, 4, false};
+      SCOPED_TRACE(describe(settings));
+      const Kernels k(kind);
+      const DynamicMatrix picture = picture_of(100, 60, gray_level);
+      Side fast(picture), plain(picture);
+      fast.out = fast.in;
+      plain.out = plain.in;
+      const auto in_place = [](auto runner, Side& side, const KernelRefs& refs, const Settings& s) {
+        Scratch scratch{side.work, side.coefficients, side.complex_work, side.complex_coefficients};
+        const MatrixView o = side.out.view();
+        runner(picture::as_const(o), o, refs, s, scratch);
+      };
+      in_place(run_blocks, fast, k.refs(), settings);
+      in_place(run_blocks_plain, plain, k.refs(), settings);
+      EXPECT_EQ(first_difference(fast, plain), "");
+    }
+}
+
+}  // namespace
+}  // namespace blocklab::transform

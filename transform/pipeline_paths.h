@@ -1,0 +1,31 @@
+// The instruction-set paths of the fast block pipeline. run_blocks picks the best one this
+// processor runs, once, at its first call; tests and benchmarks can pin another to compare them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace blocklab::transform {
+
+// The paths built into this program that this processor can run, best first ("AVX3", "AVX2",
+// "SSE4", "SSSE3", "EMU128", ...).
+std::vector<std::string> pipeline_paths();
+
+// The path run_blocks takes now.
+std::string active_pipeline_path();
+
+// Pins run_blocks to the named path; an empty name returns to the best. False, and nothing
+// changes, when the name is not one of pipeline_paths(). Not for use while a run is going on.
+bool use_pipeline_path(const std::string& name);
+
+// Runs whose whole blocks number at least this many are split across threads.
+inline constexpr long kThreadedBlocks = 16384;
+
+// The number of threads run_blocks uses for a run of this many whole blocks.
+int pipeline_threads(long blocks);
+
+// Caps the threads of later runs (1: one thread; 0: as many as the processor has). For
+// benchmarks that measure how runs scale.
+void limit_pipeline_threads(int limit);
+
+}  // namespace blocklab::transform
