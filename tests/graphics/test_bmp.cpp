@@ -1,0 +1,257 @@
+// The BMP codec on small hand-made files: each fixture shows one rule of the reader (RLE commands,
+// bounds, masks, palettes, header kinds) or of the writer.
+#include <gtest/gtest.h>
+
+#include "graphics/bmp.h"
+#include "graphics/errors.h"
+
+namespace blocklab::graphics {
+namespace {
+
+using Data = std::vector<std::uint8_t>;
+
+void put16(Data& d, std::uint32_t v) {
+  d.push_back(static_cast<std::uint8_t>(v));
+  d.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(Data& d, std::uint32_t v) {
+  put16(d, v & 0xFFFF);
+  put16(d, v >> 16);
+}
+
+struct Spec {
+  std::int32_t width = 4, height = 3;
+  int bpp = 8;
+  std::uint32_t compression = 0;
+  std::vector<Colour> palette = {make_colour(0, 0, 0), make_colour(255, 0, 0),
+                                 make_colour(0, 255, 0), make_colour(0, 0, 255)};
+  std::uint32_t colours_used = 4;
+  std::vector<std::uint32_t> masks;  // after a 40-byte header
+  bool core = false;                 // 12-byte OS/2 header
+};
+
+Data make_bmp(const Spec& s, const Data& pixels) {
+  Data d;
+  const std::uint32_t header = s.core ? 12 : 40;
+  const std::uint32_t entry = s.core ? 3 : 4;
+  const auto offset = static_cast<std::uint32_t>(14 + header + s.masks.size() * 4 +
+                                                 s.palette.size() * entry);
+  d.push_back('B');
+  d.push_back('M');
+  put32(d, static_cast<std::uint32_t>(offset + pixels.size()));
+  put32(d, 0);
+  put32(d, offset);
+  put32(d, header);
+  if (s.core) {
+    put16(d, static_cast<std::uint32_t>(s.width));
+    put16(d, static_cast<std::uint32_t>(s.height));
+    put16(d, 1);
+    put16(d, static_cast<std::uint32_t>(s.bpp));
+  } else {
+    put32(d, static_cast<std::uint32_t>(s.width));
+    put32(d, static_cast<std::uint32_t>(s.height));
+    put16(d, 1);
+    put16(d, static_cast<std::uint32_t>(s.bpp));
+    put32(d, s.compression);
+    put32(d, static_cast<std::uint32_t>(pixels.size()));
+    put32(d, 2835);
+    put32(d, 2835);
+    put32(d, s.colours_used);
+    put32(d, 0);
+  }
+  for (auto m : s.masks) put32(d, m);
+  for (auto c : s.palette) {
+    d.push_back(blue_of(c));
+    d.push_back(green_of(c));
+    d.push_back(red_of(c));
+    if (!s.core) d.push_back(0);
+  }
+  d.insert(d.end(), pixels.begin(), pixels.end());
+  return d;
+}
+
+std::string decode_error(const Data& file) {
+  try {
+    bmp::decode(file);
+  } catch (const GraphicsError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Rows of native values, top row first.
+std::vector<std::vector<std::uint32_t>> rows_of(const Bitmap& b) {
+  std::vector<std::vector<std::uint32_t>> rows(b.height());
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) rows[y].push_back(b.raw_at(x, y));
+  return rows;
+}
+
+using Rows = std::vector<std::vector<std::uint32_t>>;
+
+TEST(BmpRle, RunsLiteralsDeltasAndEndOfLine) {
+  Spec s;
+  s.compression = 1;
+  // Bottom row: runs of 2 × index 1, 1 × 2 and 1 × 3, end of line. Then a delta of (1, 1) skips
+  // to the top row, where a literal [3, 2, 1] (padded to a word) follows; the middle row and the
+  // skipped pixel stay index 0.
+  const Data rle = {2, 1, 1, 2, 1, 3, 0, 0, 0, 2, 1, 1, 0, 3, 3, 2, 1, 0, 0, 1};
+  const Bitmap b = bmp::decode(make_bmp(s, rle));
+  EXPECT_EQ(rows_of(b), (Rows{{0, 3, 2, 1}, {0, 0, 0, 0}, {1, 1, 2, 3}}));
+}
+
+TEST(BmpRle, FourBitRunsAlternateTheirTwoIndices) {
+  Spec s;
+  s.bpp = 4;
+  s.compression = 2;
+  s.height = 1;
+  s.width = 6;
+  const Data rle = {3, 0x12, 0, 3, 0x30, 0x20, 0, 1};  // run 1,2,1 then literal 3,0,2
+  const Bitmap b = bmp::decode(make_bmp(s, rle));
+  EXPECT_EQ(rows_of(b), (Rows{{1, 2, 1, 3, 0, 2}}));
+  EXPECT_EQ(b.bits_per_pixel(), 4);
+}
+
+struct BadCase {
+  const char* name;
+  Spec spec;
+  Data pixels;
+};
+
+Spec with(std::function<void(Spec&)> change) {
+  Spec s;
+  change(s);
+  return s;
+}
+
+const std::vector<BadCase>& bad_cases() {
+  static const std::vector<BadCase> cases = {
+      {"run past the row end", with([](Spec& s) { s.compression = 1; }), {5, 1, 0, 1}},
+      {"literal past the row end", with([](Spec& s) { s.compression = 1; }),
+       {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}},
+      {"rows past the top", with([](Spec& s) { s.compression = 1; }),
+       {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
+      {"delta past the bitmap", with([](Spec& s) { s.compression = 1; }), {0, 2, 9, 0, 0, 1}},
+      {"no end-of-bitmap mark", with([](Spec& s) { s.compression = 1; }), {2, 1}},
+      {"RLE in a top-down bitmap", with([](Spec& s) { s.compression = 1; s.height = -3; }),
+       {0, 1}},
+      {"RLE4 on 8 bits", with([](Spec& s) { s.compression = 2; }), {0, 1}},
+      {"index past the palette", Spec{}, {0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"pixels cut short", Spec{}, {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+      {"width zero", with([](Spec& s) { s.width = 0; }), {}},
+      {"height zero", with([](Spec& s) { s.height = 0; }), {}},
+      {"negative width", with([](Spec& s) { s.width = -4; }), Data(12)},
+      {"height INT_MIN", with([](Spec& s) { s.height = INT32_MIN; }), Data(12)},
+      // Refused from the header alone, before anything is allocated.
+      {"100000 × 100000", with([](Spec& s) { s.width = s.height = 100000; }), Data(16)},
+      {"32768 × 32768 is too many pixels", with([](Spec& s) { s.width = s.height = 32768; }),
+       Data(16)},
+      {"bits per pixel 7", with([](Spec& s) { s.bpp = 7; }), Data(12)},
+      {"JPEG inside", with([](Spec& s) { s.compression = 4; }), Data(12)},
+      {"palette larger than the file",
+       with([](Spec& s) { s.colours_used = 0x40000000; }), Data(12)},
+      {"overlapping masks",
+       with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear(); s.colours_used = 0;
+                          s.masks = {0xF800, 0x0FE0, 0x001F}; }), Data(24)},
+      {"zero blue mask",
+       with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear(); s.colours_used = 0;
+                          s.masks = {0xFF00, 0x00FF, 0}; }), Data(24)},
+      {"mask wider than the pixel",
+       with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear(); s.colours_used = 0;
+                          s.masks = {0x1F0000, 0x07E0, 0x001F}; }), Data(24)},
+      {"split mask",
+       with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear(); s.colours_used = 0;
+                          s.masks = {0xF00F, 0x07E0, 0x0010}; }), Data(24)},
+  };
+  return cases;
+}
+
+TEST(BmpReader, DamagedFilesAreNotValid) {
+  for (const auto& c : bad_cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode_error(make_bmp(c.spec, c.pixels)), "Bitmap image is not valid");
+  }
+}
+
+TEST(BmpReader, EveryTruncationOfAGoodFileIsNotValid) {
+  const Data whole = make_bmp(Spec{}, Data(12, 1));
+  ASSERT_EQ(decode_error(whole), "");
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(decode_error(Data(whole.begin(), whole.begin() + n)), "Bitmap image is not valid");
+  }
+}
+
+TEST(BmpReader, TopDownRowsAndCoreHeader) {
+  Spec top = Spec{};
+  top.height = -2;
+  const Data rows = {1, 1, 1, 1, 2, 2, 2, 2};
+  EXPECT_EQ(rows_of(bmp::decode(make_bmp(top, rows))), (Rows{{1, 1, 1, 1}, {2, 2, 2, 2}}));
+
+  Spec core;
+  core.core = true;
+  core.bpp = 1;
+  core.width = 9;
+  core.height = 1;
+  core.palette = {make_colour(0, 0, 0), make_colour(10, 20, 30)};
+  const Bitmap b = bmp::decode(make_bmp(core, {0x80, 0x80, 0, 0}));
+  EXPECT_EQ(rows_of(b), (Rows{{1, 0, 0, 0, 0, 0, 0, 0, 1}}));
+  EXPECT_EQ(b.colour_at(0, 0), make_colour(10, 20, 30));
+}
+
+TEST(BmpReader, ShortColourTableIsKept) {
+  Spec s;
+  s.palette = {make_colour(1, 2, 3), make_colour(4, 5, 6)};
+  s.colours_used = 2;
+  const Bitmap b = bmp::decode(make_bmp(s, Data(12, 1)));
+  EXPECT_EQ(b.palette(), s.palette);
+  EXPECT_EQ(b.colour_at(3, 2), make_colour(4, 5, 6));
+}
+
+struct RoundTripCase {
+  const char* name;
+  Spec spec;
+  Data pixels;
+};
+
+TEST(BmpWriter, KeepsDepthMasksAndPalette) {
+  const RoundTripCase cases[] = {
+      {"1 bit, width 9", with([](Spec& s) { s.bpp = 1; s.width = 9; s.height = 2;
+                                           s.palette.resize(2); s.colours_used = 2; }),
+       {0xFF, 0x80, 0, 0, 0x55, 0x00, 0, 0}},
+      {"4 bits, odd width", with([](Spec& s) { s.bpp = 4; s.width = 3; s.height = 1; }),
+       {0x12, 0x30, 0, 0}},
+      {"RLE8 is written uncompressed at 8 bits",
+       with([](Spec& s) { s.compression = 1; }), {4, 2, 0, 0, 4, 3, 0, 0, 1, 1, 0, 1}},
+      {"565 masks", with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear();
+                                       s.colours_used = 0; s.masks = {0xF800, 0x07E0, 0x001F};
+                                       s.height = 1; s.width = 2; }),
+       {0x00, 0xF8, 0x1F, 0x00}},
+      {"24 bits with a colour table", with([](Spec& s) { s.bpp = 24; s.width = 1; s.height = 1; }),
+       {1, 2, 3, 0}},
+      {"32-bit masks with alpha (written as a V4 header)",
+       with([](Spec& s) { s.bpp = 32; s.compression = 6; s.palette.clear(); s.colours_used = 0;
+                          s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}; s.width = 1;
+                          s.height = 1; }),
+       {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bitmap first = bmp::decode(make_bmp(c.spec, c.pixels));
+    const Bitmap second = bmp::decode(bmp::encode(first));
+    EXPECT_EQ(second.format(), first.format());
+    EXPECT_EQ(second.palette(), first.palette());
+    EXPECT_EQ(rows_of(second), rows_of(first));
+  }
+}
+
+TEST(BmpWriter, RleBitmapIsSavedUncompressed) {
+  Spec s;
+  s.compression = 1;
+  const Data saved = bmp::encode(bmp::decode(make_bmp(s, {4, 2, 0, 0, 4, 3, 0, 0, 1, 1, 0, 1})));
+  EXPECT_EQ(saved[30], 0);  // compression BI_RGB
+  EXPECT_EQ(saved[28], 8);  // bits per pixel
+}
+
+}  // namespace
+}  // namespace blocklab::graphics
