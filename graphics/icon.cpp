@@ -21,6 +21,7 @@ constexpr std::size_t kDirectoryHeader = 6, kEntrySize = 16;
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // A PNG entry may claim at most this many pixels before it is decoded.
 constexpr std::uint64_t kMaxPngPixels = std::uint64_t{1} << 24;
+constexpr std::size_t kMaxPngChunk = std::size_t{1} << 24;
 
 bool is_png(Bytes b) {
   return b.size() >= kPngSignature.size() &&
@@ -79,7 +80,8 @@ void decode_png(Bytes data, int& width, int& height, std::vector<std::uint32_t>&
   std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
   if (!ctx) fail(text::kIconInvalid);
   spng_set_image_limits(ctx.get(), bmp::kMaxDimension, bmp::kMaxDimension);
-  spng_set_chunk_limits(ctx.get(), data.size(), data.size());
+  // Ancillary chunks are cached (and text chunks inflated) within these bounds.
+  spng_set_chunk_limits(ctx.get(), kMaxPngChunk, kMaxPngChunk);
   if (spng_set_png_buffer(ctx.get(), data.data(), data.size()) != 0) fail(text::kIconInvalid);
   spng_ihdr ihdr{};
   if (spng_get_ihdr(ctx.get(), &ihdr) != 0) fail(text::kIconInvalid);
