@@ -1,0 +1,155 @@
+// blocklab-cli's command line (exit codes, usage lines, --help), info, copy and the sample chart.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace blocklab::cli_test {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: blocklab-cli run INPUT [options] | info FILE | copy IN OUT | sweep INPUT [options]";
+constexpr const char* kRunUsage =
+    "Usage: blocklab-cli run INPUT [-t dft|dht|dct|walsh|hadamard] [-m transform|roundtrip] "
+    "[-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] [--matrix FILE] [--no-analyse] "
+    "[--full-size]";
+constexpr const char* kSweepUsage =
+    "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg] [--full-size]";
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string error;  // the first line, after "blocklab-cli: "
+  const char* usage;
+};
+
+TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
+  const UsageCase cases[] = {
+      {"nothing", {}, "A subcommand is required", kUsage},
+      {"unknown command", {"show", "x.bmp"}, "A subcommand is required", kUsage},
+      {"run without a picture", {"run"}, "INPUT is required", kRunUsage},
+      {"keep size 0", {"run", "x.bmp", "-n", "0"}, "--keep: Value 0 not in range 1 to 8", kRunUsage},
+      {"keep size 9", {"run", "x.bmp", "--keep", "9"}, "--keep: Value 9 not in range 1 to 8", kRunUsage},
+      {"keep size not a number", {"run", "x.bmp", "-n", "three"}, "", kRunUsage},
+      {"unknown transform", {"run", "x.bmp", "-t", "fft"}, "--transform: fft not in {dct,dft,dht,hadamard,walsh}", kRunUsage},
+      {"unknown mode", {"run", "x.bmp", "-m", "both"}, "--mode: both not in {roundtrip,transform}", kRunUsage},
+      {"unknown option", {"run", "x.bmp", "--fast"}, "", kRunUsage},
+      {"unknown format", {"sweep", "x.bmp", "--format", "xml"}, "--format: xml not in {csv,json,table}", kSweepUsage},
+      {"copy with one name", {"copy", "a.bmp"}, "", "Usage: blocklab-cli copy IN OUT"},
+      {"info with two names", {"info", "a.bmp", "b.bmp"}, "", "Usage: blocklab-cli info FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = run_cli(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    const auto lines = split_lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0].rfind("blocklab-cli: ", 0), 0u) << lines[0];
+    if (!c.error.empty()) {
+      EXPECT_EQ(lines[0], "blocklab-cli: " + c.error);
+    }
+    EXPECT_EQ(lines[1], c.usage);
+  }
+}
+
+TEST(CommandLine, HelpExitsZeroAndNamesEveryCommandAndOption) {
+  const auto top = run_cli({"--help"});
+  EXPECT_EQ(top.code, 0);
+  EXPECT_EQ(top.err, "");
+  for (const auto* word : {"run", "info", "copy", "sweep"}) EXPECT_NE(top.out.find(word), std::string::npos) << word;
+  const auto run = run_cli({"run", "--help"});
+  EXPECT_EQ(run.code, 0);
+  for (const auto* word : {"--transform", "--mode", "--keep", "--plus", "--proof", "--output",
+                           "--gray", "--matrix", "--no-analyse", "--full-size"})
+    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+struct InfoCase {
+  const char* name;
+  const char* file;
+  std::vector<std::uint8_t> bytes;
+  std::string line;
+};
+
+TEST(Info, DescribesTheGraphic) {
+  std::vector<graphics::Colour> grays;
+  for (int i = 0; i < 256; ++i) grays.push_back(graphics::gray_colour(static_cast<std::uint8_t>(i)));
+  const std::vector<graphics::Colour> sixteen(grays.begin(), grays.begin() + 16);
+  const InfoCase cases[] = {
+      {"24-bit bitmap", "a.bmp", bmp24(37, 21, busy), "bitmap 37x21 24bpp"},
+      {"extension in capitals", "A.BMP", bmp24(9, 4, busy), "bitmap 9x4 24bpp"},
+      {"8-bit with a full palette", "p.bmp", bmp8(127, 64, grays, [](int x, int) { return static_cast<std::uint8_t>(x); }),
+       "bitmap 127x64 8bpp 256-colour palette"},
+      {"8-bit with 16 colours", "q.bmp", bmp8(5, 3, sixteen, [](int x, int y) { return static_cast<std::uint8_t>(x + y); }),
+       "bitmap 5x3 8bpp 16-colour palette"},
+      {"icon", "i.ico", ico32(16, busy), "icon 16x16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir.path(c.file), c.bytes);
+    const auto r = run_cli({"info", dir.path(c.file)});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.line + "\n");
+  }
+}
+
+TEST(Info, FailedLoadPrintsTheWindowsMessage) {
+  ScratchDir dir;
+  write_file(dir.path("bad.ico"), {0, 0, 1, 0, 9});
+  const auto r = run_cli({"info", dir.path("bad.ico")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Icon image is not valid\n");
+  const auto missing = run_cli({"info", dir.path("none.bmp")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "Cannot open file " + dir.path("none.bmp") + "\n");
+}
+
+// copy writes what Save writes: the graphic in its own format, whatever the new name says.
+TEST(Copy, KeepsTheGraphicsOwnFormat) {
+  ScratchDir dir;
+  std::vector<graphics::Colour> palette;
+  for (int i = 0; i < 256; ++i) palette.push_back(graphics::make_colour(static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(255 - i)));
+  write_file(dir.path("p.bmp"), bmp8(13, 7, palette, [](int x, int y) { return static_cast<std::uint8_t>(x * y); }));
+  write_file(dir.path("i.ico"), ico32(16, busy));
+
+  ASSERT_EQ(run_cli({"copy", dir.path("p.bmp"), dir.path("p-copy.jpg")}).code, 0);
+  const auto bmp = read_file(dir.path("p-copy.jpg"));
+  ASSERT_GE(bmp.size(), 2u);
+  EXPECT_EQ(std::string(bmp.begin(), bmp.begin() + 2), "BM");
+  write_file(dir.path("back.bmp"), bmp);
+  EXPECT_EQ(run_cli({"info", dir.path("back.bmp")}).out, "bitmap 13x7 8bpp 256-colour palette\n");
+
+  const auto r = run_cli({"copy", dir.path("i.ico"), dir.path("i-copy.bmp")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  const auto ico = read_file(dir.path("i-copy.bmp"));
+  ASSERT_GE(ico.size(), 4u);
+  EXPECT_EQ(std::vector<std::uint8_t>(ico.begin(), ico.begin() + 4), (std::vector<std::uint8_t>{0, 0, 1, 0}));
+}
+
+TEST(Copy, Failures) {
+  ScratchDir dir;
+  write_file(dir.path("a.bmp"), bmp24(8, 8, busy));
+  const auto unwritable = run_cli({"copy", dir.path("a.bmp"), dir.path("no/such/b.bmp")});
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_EQ(unwritable.err, "Cannot create file " + dir.path("no/such/b.bmp") + "\n");
+  const auto unknown = run_cli({"copy", dir.path("a.gif"), dir.path("b.bmp")});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_EQ(unknown.err, "Unknown picture file extension (.gif)\n");
+}
+
+// The committed sample is exactly what its generator draws, and it loads as a 24-bit bitmap
+// whose every pixel lies in a whole block.
+TEST(Sample, GeneratorDrawsTheCommittedPicture) {
+  ScratchDir dir;
+  const auto made = run_shell(std::string("'") + BLOCKLAB_MAKE_SAMPLE + "' '" + dir.path("s.bmp") + "'");
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_TRUE(read_file(dir.path("s.bmp")) == read_file(BLOCKLAB_SAMPLE));
+  EXPECT_EQ(run_cli({"info", BLOCKLAB_SAMPLE}).out, "bitmap 400x296 24bpp\n");
+}
+
+}  // namespace
+}  // namespace blocklab::cli_test
