@@ -221,8 +221,11 @@ void read_rle(ByteReader& r, const Dib& d, Bitmap& out) {
 }
 
 Bitmap read_pixels(ByteReader& r, const Dib& d) {
+  // Uncompressed rows must all be in the file before the bitmap is allocated.
+  const bool rle = d.compression == kBiRle8 || d.compression == kBiRle4;
+  if (!rle && r.checked_mul(row_stride(d), d.height) > r.remaining()) fail(r.error());
   Bitmap out(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette);
-  if (d.compression == kBiRle8 || d.compression == kBiRle4) {
+  if (rle) {
     if (d.palette.empty()) fail(r.error());
     read_rle(r, d, out);
   } else {
