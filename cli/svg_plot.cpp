@@ -37,9 +37,10 @@ std::string escape(const std::string& s) {
   return out;
 }
 
-// A marker of shape index i centred on (x, y).
-std::string marker(int i, double x, double y, const char* colour) {
-  const std::string fill = " fill=\"" + std::string(colour) + "\" stroke=\"white\" stroke-width=\"1\"";
+// A marker of shape index i centred on (x, y); a data point's marker has the class "point".
+std::string marker(int i, double x, double y, const char* colour, bool point) {
+  const std::string fill = std::string(point ? " class=\"point\"" : "") + " fill=\"" + colour +
+                           "\" stroke=\"white\" stroke-width=\"1\"";
   switch (i % 5) {
     case 0: return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"4\"" + fill + "/>";
     case 1:
@@ -158,7 +159,7 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
     svg += "<line x1=\"" + num(x) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x + 28) + "\" y2=\"" +
            num(y) + "\" stroke=\"" + colour + "\" stroke-width=\"2.5\" stroke-dasharray=\"" +
            kDashes[i % 5] + "\"/>\n";
-    svg += marker(static_cast<int>(i), x + 14, y, colour) + "\n";
+    svg += marker(static_cast<int>(i), x + 14, y, colour, false) + "\n";
     svg += "<text x=\"" + num(x + 34) + "\" y=\"" + num(y + 4) + "\">" + escape(series[i].name) +
            "</text>\n";
   }
@@ -198,7 +199,7 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
       const auto& v = s.y[k];
       if (!drawable(v)) continue;
       svg += marker(static_cast<int>(i), px(static_cast<int>(k) + 1),
-                    std::isinf(*v) ? kTop : py(*v), colour) + "\n";
+                    std::isinf(*v) ? kTop : py(*v), colour, true) + "\n";
     }
     svg += "</g>\n";
     if (any) labels.push_back({i, last_x, last_y, last_y});
