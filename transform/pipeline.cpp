@@ -93,8 +93,8 @@ HWY_INLINE void product(const double* HWY_RESTRICT a, const double* HWY_RESTRICT
   const D d;
   for (int s = 0; s < S; ++s)
     for (int j = 0; j < P; ++j) {
-      V sum = hn::Zero(d);
-      for (int k = 0; k < K; ++k)
+      V sum = hn::Mul(hn::Set(d, a[8 * s]), hn::LoadU(d, b + j * kLanes));
+      for (int k = 1; k < K; ++k)
         sum = hn::Add(sum, hn::Mul(hn::Set(d, a[8 * s + k]), hn::LoadU(d, b + k * b_stride + j * kLanes)));
       store(s, j, sum);
     }
@@ -108,8 +108,10 @@ HWY_INLINE void product_complex_real(const double* HWY_RESTRICT a_re, const doub
   const D d;
   for (int s = 0; s < S; ++s)
     for (int j = 0; j < kParts; ++j) {
-      V re = hn::Zero(d), im = hn::Zero(d);
-      for (int k = 0; k < 8; ++k) {
+      const V x0 = hn::LoadU(d, b + j * kLanes);
+      V re = hn::Mul(hn::Set(d, a_re[8 * s]), x0);
+      V im = hn::Mul(hn::Set(d, a_im[8 * s]), x0);
+      for (int k = 1; k < 8; ++k) {
         const V x = hn::LoadU(d, b + k * b_stride + j * kLanes);
         re = hn::Add(re, hn::Mul(hn::Set(d, a_re[8 * s + k]), x));
         im = hn::Add(im, hn::Mul(hn::Set(d, a_im[8 * s + k]), x));
@@ -133,11 +135,24 @@ HWY_INLINE void product_complex(const double* HWY_RESTRICT a_re, const double* H
         const V ai = hn::Set(d, a_im[8 * s + k]);
         const V br = hn::Load(d, b_re + 8 * k + j * kLanes);
         const V bi = hn::Load(d, b_im + 8 * k + j * kLanes);
-        re = hn::Add(re, hn::Sub(hn::Mul(ar, br), hn::Mul(ai, bi)));
-        if constexpr (kImaginary) im = hn::Add(im, hn::Add(hn::Mul(ar, bi), hn::Mul(ai, br)));
+        const V term_re = hn::Sub(hn::Mul(ar, br), hn::Mul(ai, bi));
+        re = k == 0 ? term_re : hn::Add(re, term_re);
+        if constexpr (kImaginary) {
+          const V term_im = hn::Add(hn::Mul(ar, bi), hn::Mul(ai, br));
+          im = k == 0 ? term_im : hn::Add(im, term_im);
+        }
       }
       store(s, j, re, im);
     }
+}
+
+// Makes the compiler keep a stage's result in memory: the next stage then broadcasts each element
+// straight from memory inside its multiplication, instead of holding the matrix in registers and
+// spending a shuffle on every broadcast.
+HWY_INLINE void through_memory() {
+#if defined(__GNUC__)
+  __asm__ __volatile__("" ::: "memory");
+#endif
 }
 
 // One block of the real path at (x0, y0).
@@ -154,6 +169,7 @@ HWY_INLINE void real_block(const Job& job, int x0, int y0) {
   };
   if constexpr (kMode == Mode::Transform) {
     product<8, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
+    through_memory();
     product<8, 8, kParts>(w, job.t_cols, 8, [&](int s, int j, V v) {
       if constexpr (kPlus) v = clamp(v);
       // + 0.0 turns the -0.0 of a coefficient in (-1, 0) into +0.0, as the plain loop stores it.
@@ -162,10 +178,12 @@ HWY_INLINE void real_block(const Job& job, int x0, int y0) {
   } else {
     constexpr int kUsed = parts_for(kKeep);
     product<kKeep, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
+    through_memory();
     product<kKeep, 8, kUsed>(w, job.t_cols, 8, keep_in(c));
     product<8, kKeep, kUsed>(job.t_cols, c, 8, keep_in(w));
+    through_memory();
     product<8, kKeep, kParts>(w, job.t_rows, 8, [&](int s, int j, V v) {
-      hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
+      hn::StoreU(clamp(hn::Add(v, hn::Zero(d))), d, out + s * out_stride + j * kLanes);
     });
   }
 }
@@ -188,16 +206,19 @@ HWY_INLINE void dft_block(const Job& job, int x0, int y0) {
     };
   };
   const auto write_real = [&](int s, int j, V re, V) {
-    hn::StoreU(clamp(re), d, out + s * out_stride + j * kLanes);
+    hn::StoreU(clamp(hn::Add(re, hn::Zero(d))), d, out + s * out_stride + j * kLanes);
   };
   if constexpr (kMode == Mode::Transform) {
     product_complex_real<8>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
+    through_memory();
     product_complex<8, 8, kParts, false>(w_re, w_im, job.ft_re, job.ft_im, write_real);
   } else {
     constexpr int kUsed = parts_for(kKeep);
     product_complex_real<kKeep>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
+    through_memory();
     product_complex<kKeep, 8, kUsed, true>(w_re, w_im, job.ft_re, job.ft_im, keep_in(c_re, c_im));
     product_complex<8, kKeep, kUsed, true>(job.it_re, job.it_im, c_re, c_im, keep_in(w_re, w_im));
+    through_memory();
     product_complex<8, kKeep, kParts, false>(w_re, w_im, job.it_re, job.it_im, write_real);
   }
 }

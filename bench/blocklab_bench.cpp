@@ -1,0 +1,265 @@
+// Timings of the block pipeline against the plain ordered loops, of the gray conversion and
+// drawing, and of a whole Run (load a BMP, gray conversion, kernel, pipeline, drawing), for the
+// window's 400 x 300 and a 4000 x 3000 full-size picture. The flops counter counts what the plain
+// loops compute (so the ratio of two rates is the speed-up), pixels counts picture pixels.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/bitmap.h"
+#include "graphics/picture.h"
+#include "picture/gray.h"
+#include "picture/matrix.h"
+#include "transform/pipeline.h"
+#include "transform/pipeline_paths.h"
+
+namespace {
+
+using namespace blocklab;
+using picture::DynamicMatrix;
+using transform::Kind;
+using transform::Mode;
+
+struct Size {
+  int width, height;
+  std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+constexpr Size kWindow{400, 300};
+constexpr Size kFull{4000, 3000};
+
+const char* kind_name(Kind k) {
+  static const char* const kNames[] = {"DFT", "DHT", "DCT", "WALSH", "Hadamand"};
+  return kNames[static_cast<int>(k)];
+}
+
+// The flops of one block as the plain loops count them: a real product of two 8 x 8 matrices is
+// 64 x 8 multiplications and additions; a complex one four multiplications and four additions per
+// term, a complex-by-real one two of each.
+double block_flops(Kind kind, Mode mode) {
+  const double real = 64 * 8 * 2, complex = 64 * 8 * 8, complex_real = 64 * 8 * 4;
+  if (mode == Mode::None) return 0;
+  if (kind != Kind::Dft) return mode == Mode::Transform ? 2 * real : 4 * real;
+  return mode == Mode::Transform ? complex_real + complex : complex_real + 3 * complex;
+}
+
+// A picture-like colour: smooth shading, edges and noise.
+graphics::Colour colour_at(int x, int y) {
+  const unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+  const int r = static_cast<int>(128 + 100 * std::sin(x * 0.02) * std::cos(y * 0.03)) + static_cast<int>(noise % 16u);
+  const int g = (x / 50 + y / 40) % 2 ? 200 : 40;
+  const int b = static_cast<int>(noise >> 8 & 0xFF);
+  return graphics::make_colour(static_cast<std::uint8_t>(std::clamp(r, 0, 255)), static_cast<std::uint8_t>(g),
+                               static_cast<std::uint8_t>(b));
+}
+
+graphics::Bitmap make_bitmap(Size size) {
+  graphics::Bitmap bitmap(size.width, size.height);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) bitmap.set_colour(x, y, colour_at(x, y));
+  return bitmap;
+}
+
+// The input matrix of a picture, made once per size.
+const DynamicMatrix& gray_picture(Size size) {
+  static std::unique_ptr<DynamicMatrix> window, full;
+  auto& slot = size.width == kFull.width ? full : window;
+  if (!slot) {
+    slot = std::make_unique<DynamicMatrix>(size.width, size.height);
+    picture::gray_from(make_bitmap(size), slot->view());
+  }
+  return *slot;
+}
+
+struct Kernels {
+  transform::RealMatrix8 kernel{}, work{}, coefficients{};
+  transform::ComplexMatrix8 forward{}, inverse{}, complex_work{}, complex_coefficients{};
+  explicit Kernels(Kind kind) { transform::build_kernels(kind, kernel, forward, inverse); }
+  transform::KernelRefs refs() const { return {kernel, forward, inverse}; }
+  transform::Scratch scratch() { return {work, coefficients, complex_work, complex_coefficients}; }
+};
+
+using RunFunction = void (*)(picture::ConstMatrixView, picture::MatrixView, const transform::KernelRefs&,
+                             const transform::Settings&, transform::Scratch&);
+
+void pipeline_case(benchmark::State& state, RunFunction run, Kind kind, Mode mode, int keep, Size size) {
+  const DynamicMatrix& in = gray_picture(size);
+  DynamicMatrix out(size.width, size.height);
+  Kernels k(kind);
+  auto scratch = k.scratch();
+  const transform::Settings settings{kind, mode, keep, false};
+  for (auto _ : state) {
+    run(in.view(), out.view(), k.refs(), settings, scratch);
+    benchmark::DoNotOptimize(out.view().data);
+    benchmark::ClobberMemory();
+  }
+  const double blocks = static_cast<double>(size.width / 8) * (size.height / 8);
+  state.counters["flops"] = benchmark::Counter(blocks * block_flops(kind, mode), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["threads"] = transform::pipeline_threads(static_cast<long>(blocks));
+}
+
+void gray_case(benchmark::State& state, Size size) {
+  const graphics::Bitmap bitmap = make_bitmap(size);
+  DynamicMatrix m(size.width, size.height);
+  for (auto _ : state) {
+    picture::gray_from(bitmap, m.view());
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(size.width) * size.height,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void draw_case(benchmark::State& state, Size size) {
+  graphics::Bitmap bitmap(size.width, size.height);
+  const DynamicMatrix& m = gray_picture(size);
+  for (auto _ : state) {
+    picture::draw_into(bitmap, m.view());
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(size.width) * size.height,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Loading the BMP alone, the part of a Run that the picture layer does.
+void load_case(benchmark::State& state, Size size) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("blocklab-bench-load-" + std::to_string(::getpid()) + "-" + size.name() + ".bmp");
+  try {
+    graphics::Picture(make_bitmap(size)).save(path.string());
+    for (auto _ : state) {
+      graphics::Picture picture;
+      picture.load(path.string());
+      benchmark::DoNotOptimize(picture.width());
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  std::filesystem::remove(path);
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(size.width) * size.height,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A whole Run from the file: load, gray conversion, kernel, pipeline (DCT, mode 1, N = 3), drawing.
+void run_command_case(benchmark::State& state, Size size) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("blocklab-bench-" + std::to_string(::getpid()) + "-" + size.name() + ".bmp");
+  try {
+    graphics::Picture(make_bitmap(size)).save(path.string());
+    graphics::Picture probe;
+    probe.load(path.string());
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    std::filesystem::remove(path);
+    return;
+  }
+  DynamicMatrix in(size.width, size.height), out(size.width, size.height);
+  graphics::Bitmap output(size.width, size.height);
+  const transform::Settings settings{Kind::Dct, Mode::Roundtrip, 3, false};
+  for (auto _ : state) {
+    graphics::Picture picture;
+    picture.load(path.string());
+    picture::gray_from(picture.bitmap(), in.view());
+    Kernels k(settings.kind);
+    auto scratch = k.scratch();
+    transform::run_blocks(in.view(), out.view(), k.refs(), settings, scratch);
+    picture::draw_into(output, out.view());
+    benchmark::ClobberMemory();
+  }
+  std::filesystem::remove(path);
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(size.width) * size.height,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+std::string pipeline_name(const char* prefix, Kind kind, Mode mode, int keep, Size size) {
+  return std::string(prefix) + "/" + kind_name(kind) + "/" + std::to_string(static_cast<int>(mode)) + "/" +
+         std::to_string(keep) + "/" + size.name();
+}
+
+void register_all() {
+  constexpr Kind kKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::Hadamard};
+  struct Setting {
+    Mode mode;
+    int keep;
+  };
+  constexpr Setting kSettings[] = {{Mode::Transform, 3}, {Mode::Roundtrip, 1}, {Mode::Roundtrip, 3}, {Mode::Roundtrip, 8}};
+  for (Kind kind : kKinds)
+    for (const auto& s : kSettings)
+      for (const auto& [prefix, run] : {std::pair{"plain_loop", RunFunction{transform::run_blocks_plain}},
+                                        std::pair{"pipeline", RunFunction{transform::run_blocks}}})
+        benchmark::RegisterBenchmark(pipeline_name(prefix, kind, s.mode, s.keep, kWindow).c_str(), pipeline_case, run,
+                                     kind, s.mode, s.keep, kWindow)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.05);
+  // The full-size picture: the common case and the heaviest one, plain loops once for the ratio.
+  for (Kind kind : {Kind::Dct, Kind::Dft}) {
+    for (const auto& s : {Setting{Mode::Transform, 3}, Setting{Mode::Roundtrip, 3}, Setting{Mode::Roundtrip, 8}})
+      benchmark::RegisterBenchmark(pipeline_name("pipeline", kind, s.mode, s.keep, kFull).c_str(), pipeline_case,
+                                   RunFunction{transform::run_blocks}, kind, s.mode, s.keep, kFull)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.3)
+          ->UseRealTime();
+    benchmark::RegisterBenchmark(pipeline_name("plain_loop", kind, Mode::Roundtrip, 3, kFull).c_str(), pipeline_case,
+                                 RunFunction{transform::run_blocks_plain}, kind, Mode::Roundtrip, 3, kFull)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2)
+        ->UseRealTime();
+  }
+  for (const Size size : {kWindow, kFull}) {
+    const double min_time = size.width == kWindow.width ? 0.1 : 0.5;
+    const auto unit = size.width == kWindow.width ? benchmark::kMicrosecond : benchmark::kMillisecond;
+    benchmark::RegisterBenchmark(("gray/" + size.name()).c_str(), gray_case, size)->Unit(unit)->MinTime(min_time);
+    benchmark::RegisterBenchmark(("draw/" + size.name()).c_str(), draw_case, size)->Unit(unit)->MinTime(min_time);
+    benchmark::RegisterBenchmark(("load/" + size.name()).c_str(), load_case, size)->Unit(unit)->MinTime(min_time);
+    benchmark::RegisterBenchmark(("run_command/" + size.name()).c_str(), run_command_case, size)
+        ->Unit(unit)
+        ->MinTime(min_time)
+        ->UseRealTime();
+  }
+}
+
+// Takes --blocklab_path=NAME and --blocklab_threads=N out of the arguments.
+bool take_own_flags(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--blocklab_path=", 0) == 0) {
+      if (!transform::use_pipeline_path(arg.substr(16))) {
+        std::fprintf(stderr, "unknown path %s; this processor runs:", arg.substr(16).c_str());
+        for (const auto& name : transform::pipeline_paths()) std::fprintf(stderr, " %s", name.c_str());
+        std::fprintf(stderr, "\n");
+        return false;
+      }
+    } else if (arg.rfind("--blocklab_threads=", 0) == 0) {
+      transform::limit_pipeline_threads(std::atoi(arg.c_str() + 19));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!take_own_flags(argc, argv)) return 2;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::string paths;
+  for (const auto& name : transform::pipeline_paths()) paths += (paths.empty() ? "" : " ") + name;
+  benchmark::AddCustomContext("pipeline_path", transform::active_pipeline_path());
+  benchmark::AddCustomContext("pipeline_paths", paths);
+  register_all();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
