@@ -39,10 +39,6 @@ int guarded(std::ostream& out, std::ostream& err, Body&& body) {
   return 1;
 }
 
-LogSink log_to(std::ostream& out) {
-  return [&out](const std::string& line) { out << line << '\n'; };
-}
-
 analysis::NoticeSink notices_to(std::ostream& out, std::ostream& err) {
   return [&out, &err](std::string_view text) {
     out.flush();
@@ -83,22 +79,36 @@ std::string info_line(const graphics::Picture& picture) {
 }
 
 int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
+  Progress progress(std::string("run ") + std::string(kind_caption(o.settings.kind)));
+  // Progress shares the terminal with the log: its line is erased before anything else is written.
+  const auto log = [&](const std::string& line) {
+    progress.clear();
+    out << line << '\n';
+  };
+  const auto notice = [&, sink = notices_to(out, err)](std::string_view text) {
+    progress.clear();
+    sink(text);
+  };
   return guarded(out, err, [&] {
-    Session session(o.full_size, log_to(out), notices_to(out, err));
+    Session session(o.full_size, log, notice);
     session.open(o.input);
+    progress.update(0.2);
     session.gray_load();
     // The input picture does not change after Gray/Load, so it is saved now and freed: a large
     // picture then never has both pictures in memory at once.
     if (!o.gray.empty()) session.input_picture().save(o.gray);
     session.release_input_picture();
+    progress.update(0.35);
 
-    Progress progress(std::string("run ") + std::string(kind_caption(o.settings.kind)));
-    session.run(o.settings, o.proof, &progress);
+    session.run(o.settings, o.proof, &progress, 0.4, 0.8);
+    progress.update(0.85);
     if (!o.output.empty()) session.output_picture().save(o.output);
     session.release_output_picture();
     if (!o.matrix.empty()) save_matrix_text(o.matrix, session.output_view());
+    progress.update(0.95);
     out.flush();
     if (o.analyse) session.analyse();
+    progress.clear();
   });
 }
 
@@ -129,11 +139,13 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
 
     Progress progress("sweep");
     const auto rows = run_sweep(session, &progress, [&](const SweepRow& row) {
+      progress.clear();
       out.flush();
       err << kind_caption(row.kind) << " N=" << row.keep << ": " << analysis::text::kLog10Singular
           << '\n';
     });
 
+    progress.clear();
     const auto extent = session.extent();
     switch (o.format) {
       case SweepFormat::Table: write_table(out, rows); break;

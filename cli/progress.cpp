@@ -14,15 +14,20 @@ constexpr auto kRepaintTime = std::chrono::milliseconds(100);
 Progress::Progress(std::string label)
     : label_(std::move(label)), terminal_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
 
-Progress::~Progress() {
-  if (shown_) std::fprintf(stderr, "\r\033[K");
+Progress::~Progress() { clear(); }
+
+void Progress::clear() {
+  if (!shown_) return;
+  std::fprintf(stderr, "\r\033[K");
+  std::fflush(stderr);
+  shown_ = false;
 }
 
 void Progress::update(double fraction) {
   if (!terminal_) return;
   const auto now = Clock::now();
   if (now - start_ < kQuietTime) return;
-  if (shown_ && now - last_ < kRepaintTime) return;
+  if (now - last_ < kRepaintTime) return;
   if (fraction < 0.0) fraction = 0.0;
   if (fraction > 1.0) fraction = 1.0;
   std::fprintf(stderr, "\r\033[K%s %3d%%", label_.c_str(), static_cast<int>(fraction * 100.0));

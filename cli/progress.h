@@ -16,6 +16,9 @@ class Progress {
 
   // fraction of the whole work done, 0 to 1; cheap to call often.
   void update(double fraction);
+  // Erases the line, if shown, so that other output starts at the left edge; the next update
+  // shows it again.
+  void clear();
   // A new label for the steps that follow (e.g. the transform being run).
   void set_label(std::string label) { label_ = std::move(label); }
 

@@ -94,7 +94,8 @@ void Session::compute(const transform::Settings& settings, Progress* progress) {
   run_in_strips(input_matrix(), out, kernels, settings, progress);
 }
 
-void Session::run(const transform::Settings& settings, bool proof, Progress* progress) {
+void Session::run(const transform::Settings& settings, bool proof, Progress* progress,
+                  double from, double to) {
   output_.load(open_file_name_);
   auto& m = *matrices_;
   transform::build_kernels(settings.kind, m.kernel, m.forward, m.inverse);
@@ -102,7 +103,7 @@ void Session::run(const transform::Settings& settings, bool proof, Progress* pro
     for (const auto& line : transform::proof_lines(m.kernel)) log_(line);
   const transform::KernelRefs kernels{m.kernel, m.forward, m.inverse};
   const auto out = output_matrix();
-  run_in_strips(input_matrix(), out, kernels, settings, progress);
+  run_in_strips(input_matrix(), out, kernels, settings, progress, from, to);
   // Drawn over the input picture's extent; an icon or metafile fails here, after the pipeline.
   if (out.width > 0 && out.height > 0) picture::draw_into(output_.bitmap(), picture::as_const(out));
   log_(transform::completion_line(settings.kind));

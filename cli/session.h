@@ -31,7 +31,9 @@ class Session {
   // Run: reloads the output picture from the opened file, builds the kernel (logging the Proof
   // listing when asked), runs the blocks, draws the output matrix into the output picture and
   // logs the completion line.
-  void run(const transform::Settings& settings, bool proof, Progress* progress = nullptr);
+  // The pipeline reports its share of progress between from and to.
+  void run(const transform::Settings& settings, bool proof, Progress* progress = nullptr,
+           double from = 0.0, double to = 1.0);
   // Analyse: logs the six lines of the error figures.
   void analyse();
 
