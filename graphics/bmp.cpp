@@ -262,6 +262,12 @@ Bitmap decode(Bytes file) {
   return read_pixels(r, d);
 }
 
+Bitmap decode_dib(Bytes dib) {
+  ByteReader r(dib, text::kBitmapInvalid);
+  const Dib d = read_header(r, 0, false);
+  return read_pixels(r, d);
+}
+
 IconDib decode_icon_dib(Bytes dib) {
   ByteReader r(dib, text::kIconInvalid);
   const Dib d = read_header(r, 0, true);

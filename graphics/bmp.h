@@ -22,6 +22,10 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 25;
 // Decodes a whole BMP file; throws GraphicsError("Bitmap image is not valid").
 Bitmap decode(Bytes file);
 
+// A bare DIB (header, colour table, pixels in a row), as metafile records carry them.
+// Throws GraphicsError("Bitmap image is not valid").
+Bitmap decode_dib(Bytes dib);
+
 // An icon's bitmap: the colour image (top half of the stored height) and its AND mask, one byte
 // per pixel (1 = transparent), rows top first. Throws GraphicsError("Icon image is not valid").
 struct IconDib {

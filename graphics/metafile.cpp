@@ -196,7 +196,7 @@ struct DrawnBox {
 };
 }  // namespace wmf
 
-void decode_wmf(Bytes b, int& width, int& height) {
+void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
   ByteReader r(b, text::kMetafileInvalid);
   std::int64_t w = 0, h = 0;
   bool placeable = false;
@@ -210,6 +210,8 @@ void decode_wmf(Bytes b, int& width, int& height) {
     r.skip(4);
     if (r.u16() != sum || inch == 0) fail(r.error());
     // As the frame in hundredths of a millimetre first, then in screen pixels.
+    frame = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+             static_cast<int>(bottom)};
     w = mul_div(mul_div(std::llabs(right - left), kHundredthMmPerInch, inch), kScreenDpi,
                 kHundredthMmPerInch);
     h = mul_div(mul_div(std::llabs(bottom - top), kHundredthMmPerInch, inch), kScreenDpi,
@@ -265,9 +267,12 @@ void decode_wmf(Bytes b, int& width, int& height) {
     // A plain metafile has no physical size: one logical unit of its window is one pixel.
     w = extent_w;
     h = extent_h;
+    frame = {0, 0, static_cast<int>(w), static_cast<int>(h)};
     if (w == 0 || h == 0) {
       w = box.right - box.left;
       h = box.bottom - box.top;
+      frame = {static_cast<int>(box.left), static_cast<int>(box.top),
+               static_cast<int>(box.right), static_cast<int>(box.bottom)};
     }
   }
   if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());
@@ -288,7 +293,7 @@ Metafile Metafile::decode(std::vector<std::uint8_t> bytes, Format format) {
   if (format == Format::Emf)
     decode_emf(bytes, m.width_, m.height_);
   else
-    decode_wmf(bytes, m.width_, m.height_);
+    decode_wmf(bytes, m.width_, m.height_, m.frame_);
   m.bytes_ = std::move(bytes);
   return m;
 }

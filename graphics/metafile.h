@@ -15,11 +15,19 @@ class Metafile {
   int height() const { return height_; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
+  // WMF only: the rectangle of logical units that the picture shows when the file sets no window
+  // (the placeable frame, or for a plain file its window extent or the box around its drawing).
+  struct Frame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  const Frame& frame() const { return frame_; }
+
   static Metafile decode(std::vector<std::uint8_t> bytes, Format format);  // "Metafile is not valid"
 
  private:
   Format format_ = Format::Emf;
   int width_ = 0, height_ = 0;
+  Frame frame_;
   std::vector<std::uint8_t> bytes_;
 };
 

@@ -1,0 +1,84 @@
+// EMF goes through libemf2svg into QtSvg; WMF through our own player (libwmf's renderers snap
+// colours to names or leave shapes unfilled). Pixels of bitmaps and icons are copied exactly.
+#include "graphic_image.h"
+
+#include <emf2svg.h>
+
+#include <QByteArray>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "wmf_player.h"
+
+namespace blocklab::render {
+namespace {
+
+QImage bitmap_image(const graphics::Bitmap& b) {
+  QImage img(b.width(), b.height(), QImage::Format_RGB32);
+  if (img.isNull()) return img;
+  for (int y = 0; y < b.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < b.width(); ++x) {
+      const graphics::Colour c = b.colour_at(x, y);
+      line[x] = qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c));
+    }
+  }
+  return img;
+}
+
+QImage icon_image(const graphics::Icon& icon) {
+  QImage img(icon.width(), icon.height(), QImage::Format_ARGB32);
+  if (img.isNull()) return img;
+  for (int y = 0; y < icon.height(); ++y)
+    std::copy_n(icon.argb().begin() + static_cast<std::ptrdiff_t>(y) * icon.width(), icon.width(),
+                reinterpret_cast<QRgb*>(img.scanLine(y)));
+  return img;
+}
+
+void draw_emf(const graphics::Metafile& m, QPainter& painter, const QRectF& target) {
+  std::vector<char> data(m.bytes().begin(), m.bytes().end());
+  generatorOptions options{};
+  // Unprefixed elements: QtSvg does not read "svg:"-prefixed ones.
+  char name_space[] = "";
+  options.nameSpace = name_space;
+  options.svgDelimiter = true;
+  options.emfplus = true;
+  options.imgWidth = target.width();
+  options.imgHeight = target.height();
+  char* out = nullptr;
+  size_t length = 0;
+  const int ok = emf2svg(data.data(), data.size(), &out, &length, &options);
+  if (ok == 1 && out != nullptr) {
+    QSvgRenderer svg(QByteArray(out, static_cast<qsizetype>(length)));
+    if (svg.isValid()) svg.render(&painter, target);
+  }
+  std::free(out);
+}
+
+QImage metafile_image(const graphics::Metafile& m) {
+  QImage img(std::min(m.width(), kMaxMetafilePixels), std::min(m.height(), kMaxMetafilePixels),
+             QImage::Format_RGB32);
+  if (img.isNull()) return img;
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  const QRectF target(0, 0, m.width(), m.height());
+  if (m.format() == graphics::Metafile::Format::Emf)
+    draw_emf(m, painter, target);
+  else
+    play_wmf(m, painter, target);
+  return img;
+}
+
+}  // namespace
+
+QImage to_qimage(const graphics::Picture& picture) {
+  if (const auto* b = picture.as_bitmap()) return bitmap_image(*b);
+  if (const auto* i = picture.as_icon()) return icon_image(*i);
+  if (const auto* m = picture.as_metafile()) return metafile_image(*m);
+  return {};
+}
+
+}  // namespace blocklab::render

@@ -1,0 +1,16 @@
+// Turns a picture's graphic into a QImage for the window: a bitmap pixel for pixel, an icon as its
+// ARGB image, a metafile drawn at its size on white. An empty picture gives a null QImage.
+#pragma once
+
+#include <QImage>
+
+#include "graphics/picture.h"
+
+namespace blocklab::render {
+
+// A metafile larger than this (either way) shows its top-left part at full scale.
+constexpr int kMaxMetafilePixels = 4096;
+
+QImage to_qimage(const graphics::Picture& picture);
+
+}  // namespace blocklab::render
