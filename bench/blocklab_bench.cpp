@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -91,97 +92,101 @@ struct Kernels {
 using RunFunction = void (*)(picture::ConstMatrixView, picture::MatrixView, const transform::KernelRefs&,
                              const transform::Settings&, transform::Scratch&);
 
+// Times the loop body by the wall clock, which also counts the pipeline's other threads, and sets
+// counter `name` to `amount` per second of it.
+template <class Body>
+void timed(benchmark::State& state, const char* name, double amount, const Body& body) {
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    benchmark::ClobberMemory();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (seconds > 0) state.counters[name] = amount * static_cast<double>(state.iterations()) / seconds;
+}
+
 void pipeline_case(benchmark::State& state, RunFunction run, Kind kind, Mode mode, int keep, Size size) {
   const DynamicMatrix& in = gray_picture(size);
   DynamicMatrix out(size.width, size.height);
   Kernels k(kind);
   auto scratch = k.scratch();
   const transform::Settings settings{kind, mode, keep, false};
-  for (auto _ : state) {
-    run(in.view(), out.view(), k.refs(), settings, scratch);
-    benchmark::DoNotOptimize(out.view().data);
-    benchmark::ClobberMemory();
-  }
   const double blocks = static_cast<double>(size.width / 8) * (size.height / 8);
-  state.counters["flops"] = benchmark::Counter(blocks * block_flops(kind, mode), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["threads"] = transform::pipeline_threads(static_cast<long>(blocks));
+  timed(state, "flops/s", blocks * block_flops(kind, mode), [&] { run(in.view(), out.view(), k.refs(), settings, scratch); });
+  state.counters["threads"] = run == transform::run_blocks ? transform::pipeline_threads(static_cast<long>(blocks)) : 1;
 }
+
+double pixels(Size size) { return static_cast<double>(size.width) * size.height; }
 
 void gray_case(benchmark::State& state, Size size) {
   const graphics::Bitmap bitmap = make_bitmap(size);
   DynamicMatrix m(size.width, size.height);
-  for (auto _ : state) {
-    picture::gray_from(bitmap, m.view());
-    benchmark::ClobberMemory();
-  }
-  state.counters["pixels"] = benchmark::Counter(static_cast<double>(size.width) * size.height,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+  timed(state, "pixels/s", pixels(size), [&] { picture::gray_from(bitmap, m.view()); });
 }
 
 void draw_case(benchmark::State& state, Size size) {
   graphics::Bitmap bitmap(size.width, size.height);
   const DynamicMatrix& m = gray_picture(size);
-  for (auto _ : state) {
-    picture::draw_into(bitmap, m.view());
-    benchmark::ClobberMemory();
-  }
-  state.counters["pixels"] = benchmark::Counter(static_cast<double>(size.width) * size.height,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+  timed(state, "pixels/s", pixels(size), [&] { picture::draw_into(bitmap, m.view()); });
+}
+
+std::filesystem::path bmp_file(const char* what, Size size) {
+  return std::filesystem::temp_directory_path() /
+         ("blocklab-bench-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" + size.name() + ".bmp");
 }
 
 // Loading the BMP alone, the part of a Run that the picture layer does.
 void load_case(benchmark::State& state, Size size) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("blocklab-bench-load-" + std::to_string(::getpid()) + "-" + size.name() + ".bmp");
+  const auto path = bmp_file("load", size);
   try {
     graphics::Picture(make_bitmap(size)).save(path.string());
-    for (auto _ : state) {
+    timed(state, "pixels/s", pixels(size), [&] {
       graphics::Picture picture;
       picture.load(path.string());
       benchmark::DoNotOptimize(picture.width());
-    }
+    });
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
   std::filesystem::remove(path);
-  state.counters["pixels"] = benchmark::Counter(static_cast<double>(size.width) * size.height,
-                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // A whole Run from the file: load, gray conversion, kernel, pipeline (DCT, mode 1, N = 3), drawing.
 void run_command_case(benchmark::State& state, Size size) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("blocklab-bench-" + std::to_string(::getpid()) + "-" + size.name() + ".bmp");
+  const auto path = bmp_file("run", size);
   try {
     graphics::Picture(make_bitmap(size)).save(path.string());
-    graphics::Picture probe;
-    probe.load(path.string());
+    DynamicMatrix in(size.width, size.height), out(size.width, size.height);
+    graphics::Bitmap output(size.width, size.height);
+    const transform::Settings settings{Kind::Dct, Mode::Roundtrip, 3, false};
+    timed(state, "pixels/s", pixels(size), [&] {
+      graphics::Picture picture;
+      picture.load(path.string());
+      picture::gray_from(picture.bitmap(), in.view());
+      Kernels k(settings.kind);
+      auto scratch = k.scratch();
+      transform::run_blocks(in.view(), out.view(), k.refs(), settings, scratch);
+      picture::draw_into(output, out.view());
+    });
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
-    std::filesystem::remove(path);
-    return;
-  }
-  DynamicMatrix in(size.width, size.height), out(size.width, size.height);
-  graphics::Bitmap output(size.width, size.height);
-  const transform::Settings settings{Kind::Dct, Mode::Roundtrip, 3, false};
-  for (auto _ : state) {
-    graphics::Picture picture;
-    picture.load(path.string());
-    picture::gray_from(picture.bitmap(), in.view());
-    Kernels k(settings.kind);
-    auto scratch = k.scratch();
-    transform::run_blocks(in.view(), out.view(), k.refs(), settings, scratch);
-    picture::draw_into(output, out.view());
-    benchmark::ClobberMemory();
   }
   std::filesystem::remove(path);
-  state.counters["pixels"] = benchmark::Counter(static_cast<double>(size.width) * size.height,
-                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 
 std::string pipeline_name(const char* prefix, Kind kind, Mode mode, int keep, Size size) {
   return std::string(prefix) + "/" + kind_name(kind) + "/" + std::to_string(static_cast<int>(mode)) + "/" +
          std::to_string(keep) + "/" + size.name();
+}
+
+// Registers a benchmark under exactly `name`, with the fastest repetition next to mean and
+// median: on a shared machine the others' load only ever adds time (--benchmark_repetitions=N).
+template <class... Args>
+void add(const std::string& name, Size size, Args&&... args) {
+  benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
+      ->Unit(size.width == kWindow.width ? benchmark::kMicrosecond : benchmark::kMillisecond)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void register_all() {
@@ -195,34 +200,21 @@ void register_all() {
     for (const auto& s : kSettings)
       for (const auto& [prefix, run] : {std::pair{"plain_loop", RunFunction{transform::run_blocks_plain}},
                                         std::pair{"pipeline", RunFunction{transform::run_blocks}}})
-        benchmark::RegisterBenchmark(pipeline_name(prefix, kind, s.mode, s.keep, kWindow).c_str(), pipeline_case, run,
-                                     kind, s.mode, s.keep, kWindow)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.05);
-  // The full-size picture: the common case and the heaviest one, plain loops once for the ratio.
+        add(pipeline_name(prefix, kind, s.mode, s.keep, kWindow), kWindow, pipeline_case, run, kind, s.mode, s.keep,
+            kWindow);
+  // The full-size picture: the common case and the heaviest ones, the plain loops for the ratio.
   for (Kind kind : {Kind::Dct, Kind::Dft}) {
     for (const auto& s : {Setting{Mode::Transform, 3}, Setting{Mode::Roundtrip, 3}, Setting{Mode::Roundtrip, 8}})
-      benchmark::RegisterBenchmark(pipeline_name("pipeline", kind, s.mode, s.keep, kFull).c_str(), pipeline_case,
-                                   RunFunction{transform::run_blocks}, kind, s.mode, s.keep, kFull)
-          ->Unit(benchmark::kMillisecond)
-          ->MinTime(0.3)
-          ->UseRealTime();
-    benchmark::RegisterBenchmark(pipeline_name("plain_loop", kind, Mode::Roundtrip, 3, kFull).c_str(), pipeline_case,
-                                 RunFunction{transform::run_blocks_plain}, kind, Mode::Roundtrip, 3, kFull)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2)
-        ->UseRealTime();
+      add(pipeline_name("pipeline", kind, s.mode, s.keep, kFull), kFull, pipeline_case, RunFunction{transform::run_blocks},
+          kind, s.mode, s.keep, kFull);
+    add(pipeline_name("plain_loop", kind, Mode::Roundtrip, 3, kFull), kFull, pipeline_case,
+        RunFunction{transform::run_blocks_plain}, kind, Mode::Roundtrip, 3, kFull);
   }
   for (const Size size : {kWindow, kFull}) {
-    const double min_time = size.width == kWindow.width ? 0.1 : 0.5;
-    const auto unit = size.width == kWindow.width ? benchmark::kMicrosecond : benchmark::kMillisecond;
-    benchmark::RegisterBenchmark(("gray/" + size.name()).c_str(), gray_case, size)->Unit(unit)->MinTime(min_time);
-    benchmark::RegisterBenchmark(("draw/" + size.name()).c_str(), draw_case, size)->Unit(unit)->MinTime(min_time);
-    benchmark::RegisterBenchmark(("load/" + size.name()).c_str(), load_case, size)->Unit(unit)->MinTime(min_time);
-    benchmark::RegisterBenchmark(("run_command/" + size.name()).c_str(), run_command_case, size)
-        ->Unit(unit)
-        ->MinTime(min_time)
-        ->UseRealTime();
+    add("gray/" + size.name(), size, gray_case, size);
+    add("draw/" + size.name(), size, draw_case, size);
+    add("load/" + size.name(), size, load_case, size);
+    add("run_command/" + size.name(), size, run_command_case, size);
   }
 }
 
@@ -252,6 +244,15 @@ bool take_own_flags(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!take_own_flags(argc, argv)) return 2;
+  // A short default minimum time keeps the whole run well under two minutes; a full-size plain
+  // run takes longer than it on its own and so runs once.
+  std::vector<char*> args(argv, argv + argc);
+  std::string min_time = "--benchmark_min_time=0.05";
+  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
+    args.insert(args.begin() + 1, min_time.data());
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::string paths;

@@ -1,8 +1,161 @@
+// Gray conversion and drawing through per-format lookup tables built with the bitmap's own colour
+// conversions, so the results are those of colour_at / set_colour pixel by pixel: a paletted
+// bitmap's gray per index and nearest colour per gray byte, and per-channel weights for packed
+// pixels. The tables depend only on the pixel format and palette and are kept between calls.
+// Pixels are walked in strips of kStrip columns, row after row, so that the bitmap is read or
+// written a cache line at a time while each matrix column is walked in order.
 #include "picture/gray.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace blocklab::picture {
+namespace {
+
+using graphics::Bitmap;
+using graphics::Colour;
+
+constexpr int kStrip = 16;
+
+// Channel tables up to this many entries; wider channel fields go through colour_of_raw.
+constexpr std::uint32_t kMaxChannelTable = 1u << 16;
+
+// The weighted channel sum 77 R + 151 G + 28 B of a native value, as gray_level weighs it.
+class GrayTable {
+ public:
+  // False when the format cannot be tabled (channel fields wider than kMaxChannelTable).
+  bool build(const Bitmap& bitmap) {
+    format_ = bitmap.format();
+    palette_ = bitmap.palette();
+    paletted_ = format_.paletted();
+    if (paletted_) {
+      const std::uint32_t size = 1u << std::clamp(format_.bits_per_pixel, 1, 8);
+      index_.resize(size);
+      for (std::uint32_t raw = 0; raw < size; ++raw) index_[raw] = weighted(bitmap.colour_of_raw(raw));
+      return true;
+    }
+    return channel(bitmap, format_.red_mask, 77, 0, red_) &&
+           channel(bitmap, format_.green_mask, 151, 1, green_) &&
+           channel(bitmap, format_.blue_mask, 28, 2, blue_);
+  }
+
+  bool built_for(const Bitmap& bitmap) const {
+    return valid_ && bitmap.format() == format_ && bitmap.palette() == palette_;
+  }
+  void set_valid(bool valid) { valid_ = valid; }
+
+  bool paletted() const { return paletted_; }
+  const std::vector<int>& by_index() const { return index_; }
+
+  // The shifts of the red, green and blue bytes when every channel is a whole byte of the value
+  // read as it stands (as in the usual 24- and 32-bit formats); false otherwise.
+  bool byte_channels(int& red_shift, int& green_shift, int& blue_shift) const {
+    if (paletted_ || !red_.is_byte(77) || !green_.is_byte(151) || !blue_.is_byte(28)) return false;
+    red_shift = red_.shift;
+    green_shift = green_.shift;
+    blue_shift = blue_.shift;
+    return true;
+  }
+
+  // The weighted sum of packed value raw.
+  int sum(std::uint32_t raw) const { return red_.sum(raw) + green_.sum(raw) + blue_.sum(raw); }
+
+ private:
+  struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::vector<int> weighted;  // by field value (raw & mask) >> shift
+    int sum(std::uint32_t raw) const {
+      return mask == 0 ? 0 : weighted[(raw & mask) >> shift];
+    }
+    bool is_byte(int weight) const {
+      if (mask != 0xFFu << shift) return false;
+      for (int v = 0; v < 256; ++v)
+        if (weighted[static_cast<std::size_t>(v)] != weight * v) return false;
+      return true;
+    }
+  };
+
+  static int weighted(Colour c) {
+    return 77 * graphics::red_of(c) + 151 * graphics::green_of(c) + 28 * graphics::blue_of(c);
+  }
+
+  // One channel's weighted value per field value. The channel of a native value depends only on
+  // the bits under its mask, so colour_of_raw of the field alone gives it.
+  static bool channel(const Bitmap& bitmap, std::uint32_t mask, int weight, int which, Channel& out) {
+    out.mask = mask;
+    out.weighted.clear();
+    if (mask == 0) return true;
+    out.shift = std::countr_zero(mask);
+    const std::uint32_t top = mask >> out.shift;
+    if (top >= kMaxChannelTable) return false;
+    out.weighted.assign(top + 1, 0);
+    for (std::uint32_t v = 0; v <= top; ++v) {
+      const std::uint32_t raw = (v << out.shift) & mask;
+      const Colour c = bitmap.colour_of_raw(raw);
+      const int level = which == 0 ? graphics::red_of(c) : which == 1 ? graphics::green_of(c) : graphics::blue_of(c);
+      out.weighted[v] = weight * level;
+    }
+    return true;
+  }
+
+  bool valid_ = false;
+  bool paletted_ = false;
+  graphics::PixelFormat format_;
+  std::vector<Colour> palette_;
+  std::vector<int> index_;
+  Channel red_, green_, blue_;
+};
+
+// The native value of gray byte g, as set_colour stores it.
+class DrawTable {
+ public:
+  void build(const Bitmap& bitmap) {
+    format_ = bitmap.format();
+    palette_ = bitmap.palette();
+    for (int g = 0; g < 256; ++g)
+      raw_[static_cast<std::size_t>(g)] = bitmap.raw_of_colour(graphics::gray_colour(static_cast<std::uint8_t>(g)));
+    valid_ = true;
+  }
+  bool built_for(const Bitmap& bitmap) const {
+    return valid_ && bitmap.format() == format_ && bitmap.palette() == palette_;
+  }
+  std::uint32_t operator[](std::uint8_t g) const { return raw_[g]; }
+  // True when gray byte g is stored as g in each of the three low bytes.
+  bool gray_bytes() const {
+    for (std::uint32_t g = 0; g < 256; ++g)
+      if (raw_[g] != g * 0x010101u) return false;
+    return true;
+  }
+
+ private:
+  bool valid_ = false;
+  graphics::PixelFormat format_;
+  std::vector<Colour> palette_;
+  std::array<std::uint32_t, 256> raw_{};
+};
+
+const GrayTable* gray_table(const Bitmap& bitmap) {
+  thread_local GrayTable table;
+  if (!table.built_for(bitmap)) table.set_valid(table.build(bitmap));
+  return table.built_for(bitmap) ? &table : nullptr;
+}
+
+const DrawTable& draw_table(const Bitmap& bitmap) {
+  thread_local DrawTable table;
+  if (!table.built_for(bitmap)) table.build(bitmap);
+  return table;
+}
+
+// The part of the view that lies on the bitmap.
+Extent on_bitmap(const Bitmap& bitmap, Extent e) {
+  return {std::clamp(e.width, 0, bitmap.width()), std::clamp(e.height, 0, bitmap.height())};
+}
+
+}  // namespace
 
 std::uint8_t gray_byte(double v) {
   // The range check comes first: converting an out-of-range double is undefined behaviour.
@@ -12,19 +165,95 @@ std::uint8_t gray_byte(double v) {
   return static_cast<std::uint8_t>(static_cast<std::uint64_t>(whole) & 0xFFu);
 }
 
-void gray_from(const graphics::Bitmap& bitmap, MatrixView out) {
-  for (int x = 0; x < out.width; ++x) {
-    double* column = out.column(x);
-    for (int y = 0; y < out.height; ++y) column[y] = gray_level(bitmap.colour_at(x, y));
+namespace {
+
+// Fills the cells of inside from level(raw) strip by strip: a row of a strip is computed into a
+// buffer (where the compiler can vectorise it), then written down the strip's columns.
+template <class Level>
+void convert(const Bitmap& bitmap, MatrixView out, Extent inside, const Level& level) {
+  double row[kStrip];
+  for (int x0 = 0; x0 < inside.width; x0 += kStrip) {
+    const int n = std::min(kStrip, inside.width - x0);
+    for (int y = 0; y < inside.height; ++y) {
+      if (n == kStrip) {
+        for (int i = 0; i < kStrip; ++i) row[i] = level(bitmap.raw_at(x0 + i, y));
+      } else {
+        for (int i = 0; i < n; ++i) row[i] = level(bitmap.raw_at(x0 + i, y));
+      }
+      for (int i = 0; i < n; ++i) out(x0 + i, y) = row[i];
+    }
   }
 }
 
-void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) {
-  for (int x = 0; x < in.width; ++x) {
-    const double* column = in.column(x);
-    for (int y = 0; y < in.height; ++y)
-      bitmap.set_colour(x, y, graphics::gray_colour(gray_byte(column[y])));
+// The gray bytes of n cells of one column. Cells within the 32-bit range (all of them, in any
+// real picture) convert through a 32-bit integer, whose low byte is that of the 64-bit one; the
+// loop then vectorises. Any other cell goes through gray_byte.
+void column_bytes(const double* cells, int n, std::uint8_t* bytes) {
+  // |v| < 2^31 compared on the bits with the sign shifted out (NaN and infinities compare
+  // above every finite value): the difference wraps past 2^63 exactly when a cell is out of range.
+  constexpr std::uint64_t kLimit = std::bit_cast<std::uint64_t>(2147483648.0) << 1;
+  std::uint64_t wrapped = 0;
+  for (int i = 0; i < n; ++i) wrapped |= (kLimit - 1) - (std::bit_cast<std::uint64_t>(cells[i]) << 1);
+  if ((wrapped >> 63) == 0) {
+    for (int i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(cells[i]));
+  } else {
+    for (int i = 0; i < n; ++i) bytes[i] = gray_byte(cells[i]);
   }
+}
+
+// Sets the pixels of inside to raw_of(gray byte of the cell), a tile of kStrip columns by kTile
+// rows at a time: the bytes of each column are taken in order, then written row by row.
+template <class RawOf>
+void paint(Bitmap& bitmap, ConstMatrixView in, Extent inside, const RawOf& raw_of) {
+  constexpr int kTile = 64;
+  std::uint8_t bytes[kStrip][kTile];
+  for (int x0 = 0; x0 < inside.width; x0 += kStrip) {
+    const int n = std::min(kStrip, inside.width - x0);
+    for (int y0 = 0; y0 < inside.height; y0 += kTile) {
+      const int m = std::min(kTile, inside.height - y0);
+      for (int i = 0; i < n; ++i) column_bytes(in.column(x0 + i) + y0, m, bytes[i]);
+      for (int y = 0; y < m; ++y)
+        for (int i = 0; i < n; ++i) bitmap.set_raw(x0 + i, y0 + y, raw_of(bytes[i][y]));
+    }
+  }
+}
+
+}  // namespace
+
+void gray_from(const graphics::Bitmap& bitmap, MatrixView out) {
+  constexpr double kStep = 0.00390625;  // 1/256, as gray_level
+  const Extent inside = on_bitmap(bitmap, out.extent());
+  const GrayTable* table = gray_table(bitmap);
+  int rs = 0, gs = 0, bs = 0;
+  if (table == nullptr) {
+    convert(bitmap, out, inside, [&](std::uint32_t raw) { return gray_level(bitmap.colour_of_raw(raw)); });
+  } else if (table->paletted()) {
+    const std::vector<int>& sums = table->by_index();
+    convert(bitmap, out, inside, [&](std::uint32_t raw) {
+      return raw < sums.size() ? sums[raw] * kStep : gray_level(bitmap.colour_of_raw(raw));
+    });
+  } else if (table->byte_channels(rs, gs, bs)) {
+    convert(bitmap, out, inside, [=](std::uint32_t raw) {
+      const int sum = 77 * static_cast<int>(raw >> rs & 0xFFu) + 151 * static_cast<int>(raw >> gs & 0xFFu) +
+                      28 * static_cast<int>(raw >> bs & 0xFFu);
+      return sum * kStep;
+    });
+  } else {
+    convert(bitmap, out, inside, [&](std::uint32_t raw) { return table->sum(raw) * kStep; });
+  }
+  // Cells beyond the bitmap read as colour 0.
+  for (int x = 0; x < out.width; ++x)
+    std::fill(out.column(x) + (x < inside.width ? inside.height : 0), out.column(x) + out.height, 0.0);
+}
+
+void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) {
+  const Extent inside = on_bitmap(bitmap, in.extent());
+  if (inside.width == 0 || inside.height == 0) return;
+  const DrawTable& table = draw_table(bitmap);
+  if (table.gray_bytes())
+    paint(bitmap, in, inside, [](std::uint8_t g) { return std::uint32_t{g} * 0x010101u; });
+  else
+    paint(bitmap, in, inside, [&](std::uint8_t g) { return table[g]; });
 }
 
 }  // namespace blocklab::picture
