@@ -12,6 +12,16 @@
 #include <cmath>
 #include <vector>
 
+// The pixel loops are built for AVX-512, AVX2 and the baseline and picked when the program
+// loads (GCC's target_clones); the helpers they call are inlined into each build.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define BLOCKLAB_CLONED __attribute__((target_clones("avx512f", "avx2", "default")))
+#define BLOCKLAB_INLINED __attribute__((always_inline)) inline
+#else
+#define BLOCKLAB_CLONED
+#define BLOCKLAB_INLINED inline
+#endif
+
 namespace blocklab::picture {
 namespace {
 
@@ -167,20 +177,28 @@ std::uint8_t gray_byte(double v) {
 
 namespace {
 
-// Fills the cells of inside from level(raw) strip by strip: a row of a strip is computed into a
-// buffer (where the compiler can vectorise it), then written down the strip's columns.
+// Fills the cells of inside from level(raw), a tile of kStrip columns by kTile rows at a time:
+// rows of the tile are computed into a buffer (where the compiler can vectorise them), then
+// written down each column in order.
 template <class Level>
-void convert(const Bitmap& bitmap, MatrixView out, Extent inside, const Level& level) {
-  double row[kStrip];
+BLOCKLAB_INLINED void convert(const Bitmap& bitmap, MatrixView out, Extent inside, const Level& level) {
+  constexpr int kTile = 64;
+  double levels[kTile][kStrip];
   for (int x0 = 0; x0 < inside.width; x0 += kStrip) {
     const int n = std::min(kStrip, inside.width - x0);
-    for (int y = 0; y < inside.height; ++y) {
-      if (n == kStrip) {
-        for (int i = 0; i < kStrip; ++i) row[i] = level(bitmap.raw_at(x0 + i, y));
-      } else {
-        for (int i = 0; i < n; ++i) row[i] = level(bitmap.raw_at(x0 + i, y));
+    for (int y0 = 0; y0 < inside.height; y0 += kTile) {
+      const int m = std::min(kTile, inside.height - y0);
+      for (int y = 0; y < m; ++y) {
+        if (n == kStrip) {
+          for (int i = 0; i < kStrip; ++i) levels[y][i] = level(bitmap.raw_at(x0 + i, y0 + y));
+        } else {
+          for (int i = 0; i < n; ++i) levels[y][i] = level(bitmap.raw_at(x0 + i, y0 + y));
+        }
       }
-      for (int i = 0; i < n; ++i) out(x0 + i, y) = row[i];
+      for (int i = 0; i < n; ++i) {
+        double* column = out.column(x0 + i) + y0;
+        for (int y = 0; y < m; ++y) column[y] = levels[y][i];
+      }
     }
   }
 }
@@ -188,7 +206,7 @@ void convert(const Bitmap& bitmap, MatrixView out, Extent inside, const Level& l
 // The gray bytes of n cells of one column. Cells within the 32-bit range (all of them, in any
 // real picture) convert through a 32-bit integer, whose low byte is that of the 64-bit one; the
 // loop then vectorises. Any other cell goes through gray_byte.
-void column_bytes(const double* cells, int n, std::uint8_t* bytes) {
+BLOCKLAB_INLINED void column_bytes(const double* cells, int n, std::uint8_t* bytes) {
   // |v| < 2^31 compared on the bits with the sign shifted out (NaN and infinities compare
   // above every finite value): the difference wraps past 2^63 exactly when a cell is out of range.
   constexpr std::uint64_t kLimit = std::bit_cast<std::uint64_t>(2147483648.0) << 1;
@@ -204,7 +222,7 @@ void column_bytes(const double* cells, int n, std::uint8_t* bytes) {
 // Sets the pixels of inside to raw_of(gray byte of the cell), a tile of kStrip columns by kTile
 // rows at a time: the bytes of each column are taken in order, then written row by row.
 template <class RawOf>
-void paint(Bitmap& bitmap, ConstMatrixView in, Extent inside, const RawOf& raw_of) {
+BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, Extent inside, const RawOf& raw_of) {
   constexpr int kTile = 64;
   std::uint8_t bytes[kStrip][kTile];
   for (int x0 = 0; x0 < inside.width; x0 += kStrip) {
@@ -218,9 +236,7 @@ void paint(Bitmap& bitmap, ConstMatrixView in, Extent inside, const RawOf& raw_o
   }
 }
 
-}  // namespace
-
-void gray_from(const graphics::Bitmap& bitmap, MatrixView out) {
+BLOCKLAB_CLONED void gray_cells(const Bitmap& bitmap, MatrixView out) {
   constexpr double kStep = 0.00390625;  // 1/256, as gray_level
   const Extent inside = on_bitmap(bitmap, out.extent());
   const GrayTable* table = gray_table(bitmap);
@@ -246,7 +262,7 @@ void gray_from(const graphics::Bitmap& bitmap, MatrixView out) {
     std::fill(out.column(x) + (x < inside.width ? inside.height : 0), out.column(x) + out.height, 0.0);
 }
 
-void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) {
+BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in) {
   const Extent inside = on_bitmap(bitmap, in.extent());
   if (inside.width == 0 || inside.height == 0) return;
   const DrawTable& table = draw_table(bitmap);
@@ -255,5 +271,11 @@ void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) {
   else
     paint(bitmap, in, inside, [&](std::uint8_t g) { return table[g]; });
 }
+
+}  // namespace
+
+void gray_from(const graphics::Bitmap& bitmap, MatrixView out) { gray_cells(bitmap, out); }
+
+void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) { draw_cells(bitmap, in); }
 
 }  // namespace blocklab::picture

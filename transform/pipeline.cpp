@@ -1,22 +1,30 @@
-// The block pipeline used by every front end: the same ordered sums as run_blocks_plain, vectorised
-// across the column index t of each 8x8 product (never inside one element's k-sum, which always
-// starts at +0.0 and adds k = 0, 1, ... in turn), built for several instruction sets with Highway
-// and picked at run time; large runs are split by block columns across threads.
+// The block pipeline used by every front end: the same sums as run_blocks_plain, each element's
+// terms added for k = 0, 1, ... in turn, vectorised across the column index t of each 8x8 product
+// (never inside one element's k-sum), built for several instruction sets with Highway and picked
+// at run time; large runs are split by block columns across threads. The results are those of the
+// plain loops bit for bit, for the reasons below.
+//
+// Zeros. In round-to-nearest x + y is -0.0 only when x and y are both -0.0 (exact cancellation
+// gives +0.0), so a plain sum, which starts at +0.0, is never -0.0, and adding +0.0 or -0.0 to a
+// sum that is not -0.0 leaves it unchanged. The kernel entries are finite (run_blocks falls back to
+// the plain loops otherwise), so a product of a kernel entry and a zero is a zero.
+//
+// Leading zero. The fast sums start with their first term instead of +0.0 + first term. Such a sum
+// is -0.0 while every term so far is -0.0 and from the first other term on equals the plain one,
+// so it differs from the plain sum at most by being -0.0 where that is +0.0. A stage whose input
+// differs only so gets terms that differ at most in the sign of a zero (a product, or a difference
+// or sum of two products, of values that agree up to the sign of zeros), which again changes the
+// sum only between -0.0 and +0.0. So every value agrees with the plain one up to the sign of a
+// zero, and each value is stored after adding +0.0, which turns -0.0 into +0.0 and keeps any other.
 //
 // Skipped terms. In mode Roundtrip only the coefficients [s][t] with s, t < N survive the mask, so
 // the rows s >= N of the forward step, the terms k >= N of both inverse sums and the columns
-// t >= N of the coefficients are not computed. This changes no bit, because:
-//  - a product of a finite kernel entry and a masked 0.0 is +0.0 or -0.0 (for a complex product,
-//    each part is a difference or sum of such zeros, again +0.0 or -0.0), whatever the input;
-//  - a running sum that starts at +0.0 is never -0.0: in round-to-nearest x + y is -0.0 only when
-//    x and y are both -0.0 (exact cancellation gives +0.0), so by induction no partial sum is -0.0;
-//  - adding +0.0 or -0.0 to a sum that is not -0.0 returns the sum unchanged;
-//  - hence inverse-step elements [s][t] with t >= N are exactly +0.0, and their products with the
-//    kernel in the last step are zeros too: every skipped term is a zero added to such a sum.
-// The kernel entries must be finite for this; run_blocks falls back to the plain loops otherwise.
-// Column t of every product only depends on column t of its right-hand factor, so columns t >= N
-// of the coefficients, which only reach columns t >= N of the inverse work matrix (never read),
-// are not computed either.
+// t >= N of the coefficients are not computed. A term with a masked coefficient is a zero; the
+// inverse work matrix's columns t >= N are sums of such zeros and so zeros too, as are their
+// products in the last step. Leaving out zero terms changes a sum at most between -0.0 and +0.0
+// (as above), which adding +0.0 before the store undoes. Column t of every product only depends on column
+// t of its right-hand factor, so the coefficients' columns t >= N, which only reach the inverse
+// work matrix's columns t >= N (never read), are not computed either.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "transform/pipeline.cpp"
