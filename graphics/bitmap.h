@@ -11,7 +11,7 @@
 namespace blocklab::graphics {
 
 struct PixelFormat {
-  int bits_per_pixel = 24;  // 1, 4, 8, 16, 24 or 32
+  int bits_per_pixel = 24;  // 1, 2, 4, 8, 16, 24 or 32
   // Channel masks of 16- and 32-bit pixels (BI_BITFIELDS, or the defaults 5-5-5 and 8-8-8).
   std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0, alpha_mask = 0;
   bool bitfields = false;  // the file stored its masks explicitly

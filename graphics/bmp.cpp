@@ -49,7 +49,8 @@ bool masks_valid(const PixelFormat& f) {
 
 // Reads the header at r's position (file header already consumed), the masks that follow it and
 // the colour table. pixel_offset bounds the colour table when the file gives one (0: a bare DIB).
-Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon) {
+Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
+                std::uint64_t max_pixels = kMaxPixels) {
   const std::size_t header_at = r.position();
   Dib d;
   d.header_size = r.u32();
@@ -92,10 +93,10 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon) {
     d.height /= 2;
     if (d.height == 0) fail(r.error());
   }
-  if (std::uint64_t{d.width} * d.height > kMaxPixels) fail(r.error());
+  if (std::uint64_t{d.width} * d.height > max_pixels) fail(r.error());
 
   switch (d.bpp) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;  // 2: Windows CE
     default: fail(r.error());
   }
   switch (d.compression) {
@@ -158,6 +159,7 @@ std::size_t row_stride(const Dib& d) {
 std::uint32_t pixel_value(Bytes row, std::uint32_t x, int bpp) {
   switch (bpp) {
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 2: return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
     case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
     case 8: return row[x];
     case 16: return le16(row, std::size_t{x} * 2);
@@ -251,12 +253,12 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 }  // namespace
 
-Bitmap decode(Bytes file) {
+Bitmap decode(Bytes file, std::uint64_t max_pixels) {
   ByteReader r(file, text::kBitmapInvalid);
   if (r.u8() != 'B' || r.u8() != 'M') fail(r.error());
   r.skip(8);  // file size (often wrong in real files) and two reserved words
   const std::uint32_t offset = r.u32();
-  const Dib d = read_header(r, offset, false);
+  const Dib d = read_header(r, offset, false, std::min(max_pixels, kMaxPixels));
   if (offset < d.table_end) fail(r.error());
   r.seek(offset);
   return read_pixels(r, d);
@@ -360,6 +362,7 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
       const std::uint32_t v = bitmap.raw_at(static_cast<int>(x), y) & value_mask;
       switch (bpp) {
         case 1: line[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7))); break;
+        case 2: line[x >> 2] |= static_cast<std::uint8_t>(v << (6 - 2 * (x & 3))); break;
         case 4: line[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4); break;
         case 8: line[x] = static_cast<std::uint8_t>(v); break;
         default:

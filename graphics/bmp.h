@@ -12,15 +12,16 @@
 
 namespace blocklab::graphics::bmp {
 
-// Headers of 12, 16, 40, 52, 56, 64, 108 or 124 bytes; 1, 4, 8, 16, 24, 32 bits per pixel;
+// Headers of 12, 16, 40, 52, 56, 64, 108 or 124 bytes; 1, 2, 4, 8, 16, 24, 32 bits per pixel;
 // BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS, BI_ALPHABITFIELDS. Width and |height| from 1 to
 // kMaxDimension and at most kMaxPixels pixels in all, checked before anything is allocated; the
 // colour table ends before the pixel data; the pixel data ends before the file does.
 constexpr std::uint32_t kMaxDimension = 1u << 15;
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 25;
 
-// Decodes a whole BMP file; throws GraphicsError("Bitmap image is not valid").
-Bitmap decode(Bytes file);
+// Decodes a whole BMP file; throws GraphicsError("Bitmap image is not valid"). A caller may set a
+// lower pixel budget (the fuzzer does, to keep each run small).
+Bitmap decode(Bytes file, std::uint64_t max_pixels = kMaxPixels);
 
 // A bare DIB (header, colour table, pixels in a row), as metafile records carry them.
 // Throws GraphicsError("Bitmap image is not valid").

@@ -199,6 +199,28 @@ TEST(BmpReader, TopDownRowsAndCoreHeader) {
   EXPECT_EQ(b.colour_at(0, 0), make_colour(10, 20, 30));
 }
 
+TEST(BmpReader, TwoBitPixels) {
+  Spec s;
+  s.bpp = 2;
+  s.width = 5;
+  s.height = 1;
+  EXPECT_EQ(rows_of(bmp::decode(make_bmp(s, {0x1B, 0x80, 0, 0}))), (Rows{{0, 1, 2, 3, 2}}));
+}
+
+TEST(BmpReader, PixelBudgetIsCheckedBeforeAllocation) {
+  Spec s;
+  s.width = 2000;
+  s.height = 1000;
+  const Data file = make_bmp(s, Data(2000 * 1000));
+  EXPECT_EQ(bmp::decode(file).width(), 2000);
+  try {
+    bmp::decode(file, 1999999);
+    ADD_FAILURE() << "no error";
+  } catch (const GraphicsError& e) {
+    EXPECT_STREQ(e.what(), "Bitmap image is not valid");
+  }
+}
+
 TEST(BmpReader, ShortColourTableIsKept) {
   Spec s;
   s.palette = {make_colour(1, 2, 3), make_colour(4, 5, 6)};
@@ -219,6 +241,8 @@ TEST(BmpWriter, KeepsDepthMasksAndPalette) {
       {"1 bit, width 9", with([](Spec& s) { s.bpp = 1; s.width = 9; s.height = 2;
                                            s.palette.resize(2); s.colours_used = 2; }),
        {0xFF, 0x80, 0, 0, 0x55, 0x00, 0, 0}},
+      {"2 bits (Windows CE)", with([](Spec& s) { s.bpp = 2; s.width = 5; s.height = 1; }),
+       {0x1B, 0x80, 0, 0}},
       {"4 bits, odd width", with([](Spec& s) { s.bpp = 4; s.width = 3; s.height = 1; }),
        {0x12, 0x30, 0, 0}},
       {"RLE8 is written uncompressed at 8 bits",
