@@ -32,5 +32,10 @@ sanitize: deps
 bench: build
 	@$(BUILD)/bench/blocklab-bench
 
+# Each decoder's libFuzzer harness for FUZZ_SECONDS, with clang, ASan and UBSan, in build-fuzz.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@scripts/fuzz $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
