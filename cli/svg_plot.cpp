@@ -95,6 +95,12 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
       }
     }
   }
+  // Only when some values are on the scale do the others go to its top edge.
+  double ceiling = kOffScaleDb;
+  if (!(low <= high) && off_low <= off_high) {
+    low = off_low, high = off_high, ceiling = std::numeric_limits<double>::infinity();
+    off_low = std::numeric_limits<double>::infinity(), off_high = -off_low;
+  }
   if (!(low <= high)) low = 0, high = kOffScaleDb;
   if (high - low < 1.0) low -= 0.5, high += 0.5;
   const double step = nice_step(high - low);
@@ -103,7 +109,7 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
 
   const auto px = [&](int n) { return kLeft + 20 + (kRight - kLeft - 40) * (n - 1) / (last_n - 1); };
   const auto py = [&](double v) {
-    if (v > kOffScaleDb) return kTop;
+    if (v > ceiling) return kTop;
     return kBottom - (kBottom - kTop) * (v - y0) / (y1 - y0);
   };
 
