@@ -35,6 +35,9 @@ int guarded(std::ostream& out, std::ostream& err, Body&& body) {
   } catch (const std::bad_alloc&) {
     out.flush();
     err << "Out of memory\n";
+  } catch (const std::exception& e) {  // a fault of the system, not of the picture or the figures
+    out.flush();
+    err << "blocklab-cli: " << e.what() << '\n';
   }
   return 1;
 }
