@@ -97,14 +97,15 @@ int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
     session.open(o.input);
     progress.update(0.2);
     session.gray_load();
-    // The input picture does not change after Gray/Load, so it is saved now and freed: a large
-    // picture then never has both pictures in memory at once.
-    if (!o.gray.empty()) session.input_picture().save(o.gray);
-    session.release_input_picture();
+    // Saves come after Run, as in the window (the gray picture may overwrite the file Run
+    // reloads); a picture nothing will read again is freed at once to keep large runs small.
+    if (o.gray.empty()) session.release_input_picture();
     progress.update(0.35);
 
     session.run(o.settings, o.proof, &progress, 0.4, 0.8);
     progress.update(0.85);
+    if (!o.gray.empty()) session.input_picture().save(o.gray);
+    session.release_input_picture();
     if (!o.output.empty()) session.output_picture().save(o.output);
     session.release_output_picture();
     if (!o.matrix.empty()) save_matrix_text(o.matrix, session.output_view());
