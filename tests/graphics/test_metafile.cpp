@@ -1,0 +1,210 @@
+// Metafile header and record checks on small hand-made EMF and WMF files, and their sizes in
+// pixels at 96 dots per inch.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "graphics/errors.h"
+#include "graphics/metafile.h"
+
+namespace blocklab::graphics {
+namespace {
+
+using Data = std::vector<std::uint8_t>;
+
+void put16(Data& d, std::uint32_t v) {
+  d.push_back(static_cast<std::uint8_t>(v));
+  d.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(Data& d, std::uint32_t v) {
+  put16(d, v & 0xFFFF);
+  put16(d, v >> 16);
+}
+void set32(Data& d, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) d[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void set16(Data& d, std::size_t at, std::uint32_t v) {
+  d[at] = static_cast<std::uint8_t>(v);
+  d[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// An EMF of 88-byte header (frame 0,0 to 2540,1270: one inch by half an inch), a CREATEPEN into
+// handle 1, a SELECTOBJECT of it, a POLYLINE16 of two points, and EMR_EOF.
+Data make_emf() {
+  Data d;
+  put32(d, 1);
+  put32(d, 88);
+  for (int v : {0, 0, 96, 48}) put32(d, static_cast<std::uint32_t>(v));      // bounds
+  for (int v : {0, 0, 2540, 1270}) put32(d, static_cast<std::uint32_t>(v));  // frame
+  put32(d, 0x464D4520);
+  put32(d, 0x10000);
+  put32(d, 0);  // bytes, patched below
+  put32(d, 5);
+  put16(d, 2);  // handles
+  put16(d, 0);
+  put32(d, 0);  // description
+  put32(d, 0);
+  put32(d, 0);  // palette entries
+  put32(d, 1024);
+  put32(d, 768);
+  put32(d, 320);
+  put32(d, 240);
+  // CREATEPEN (38): handle 1, style, width, colour
+  for (std::uint32_t v : {38u, 28u, 1u, 0u, 1u, 0u, 0u}) put32(d, v);
+  for (std::uint32_t v : {37u, 12u, 1u}) put32(d, v);  // SELECTOBJECT 1
+  // POLYLINE16 (87): bounds, count 2, points
+  for (std::uint32_t v : {87u, 36u, 0u, 0u, 10u, 10u, 2u}) put32(d, v);
+  for (int v : {0, 0, 10, 10}) put16(d, static_cast<std::uint32_t>(v));
+  for (std::uint32_t v : {14u, 20u, 0u, 16u, 20u}) put32(d, v);  // EOF
+  set32(d, 48, static_cast<std::uint32_t>(d.size()));
+  return d;
+}
+
+constexpr std::size_t kCreatePen = 88, kSelect = 116, kPolyline = 128, kEmfEof = 164;
+
+// A placeable WMF: frame 0,0 to 1440,720 at 1440 units per inch, a window extent, a pen into
+// object 0, a SELECTOBJECT of it, a POLYGON of three points and META_EOF.
+Data make_wmf(bool placeable = true) {
+  Data d;
+  if (placeable) {
+    put32(d, 0x9AC6CDD7);
+    put16(d, 0);
+    for (int v : {0, 0, 1440, 720}) put16(d, static_cast<std::uint32_t>(v));
+    put16(d, 1440);
+    put32(d, 0);
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 10; ++i) sum ^= static_cast<std::uint16_t>(d[2 * i] | (d[2 * i + 1] << 8));
+    put16(d, sum);
+  }
+  put16(d, 1);
+  put16(d, 9);
+  put16(d, 0x300);
+  put32(d, 0);  // size in words, not checked
+  put16(d, 1);  // objects
+  put32(d, 8);
+  put16(d, 0);
+  put32(d, 5);
+  put16(d, 0x020C);  // SETWINDOWEXT y, x
+  put16(d, 720);
+  put16(d, 1440);
+  put32(d, 8);
+  put16(d, 0x02FA);  // CREATEPENINDIRECT style, width x y, colour
+  for (int v : {0, 1, 0, 0, 0}) put16(d, static_cast<std::uint32_t>(v));
+  put32(d, 4);
+  put16(d, 0x012D);
+  put16(d, 0);
+  put32(d, 10);
+  put16(d, 0x0324);  // POLYGON 3 points
+  for (int v : {3, 0, 0, 100, 0, 0, 100}) put16(d, static_cast<std::uint32_t>(v));
+  put32(d, 3);
+  put16(d, 0);
+  return d;
+}
+
+std::string error_of(const Data& d, Metafile::Format f) {
+  try {
+    Metafile::decode(d, f);
+  } catch (const GraphicsError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+struct Breakage {
+  const char* name;
+  std::function<void(Data&)> change;
+};
+
+TEST(Emf, WellFormedFileHasTheFramesSizeAtNinetySixDpi) {
+  const Metafile m = Metafile::decode(make_emf(), Metafile::Format::Emf);
+  EXPECT_EQ(m.format(), Metafile::Format::Emf);
+  EXPECT_EQ(m.width(), 96);
+  EXPECT_EQ(m.height(), 48);
+}
+
+TEST(Emf, DamagedFilesAreNotValid) {
+  const Breakage cases[] = {
+      {"empty", [](Data& d) { d.clear(); }},
+      {"first record not a header", [](Data& d) { set32(d, 0, 2); }},
+      {"signature", [](Data& d) { d[43] = 'X'; }},
+      {"header shorter than its fields", [](Data& d) { set32(d, 4, 8); }},
+      {"no handles", [](Data& d) { set16(d, 56, 0); }},
+      {"description outside the header", [](Data& d) { set32(d, 60, 4); set32(d, 64, 80); }},
+      {"record size zero", [](Data& d) { set32(d, kSelect + 4, 0); }},
+      {"record size unaligned", [](Data& d) { set32(d, kSelect + 4, 13); }},
+      {"record past the end", [](Data& d) { set32(d, kPolyline + 4, 0x7FFFFFF0); }},
+      {"no end record", [](Data& d) { d.resize(kEmfEof); }},
+      {"cut inside a record", [](Data& d) { d.resize(kPolyline + 20); }},
+      {"point count past the record", [](Data& d) { set32(d, kPolyline + 24, 0x7FFFFFFF); }},
+      {"object index past the table", [](Data& d) { set32(d, kSelect + 8, 2); }},
+      {"pen into handle zero", [](Data& d) { set32(d, kCreatePen + 8, 0); }},
+      {"frame of no width", [](Data& d) { set32(d, 32, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data d = make_emf();
+    c.change(d);
+    EXPECT_EQ(error_of(d, Metafile::Format::Emf), "Metafile is not valid");
+  }
+}
+
+TEST(Emf, StockObjectsAndLooseCountsAreAccepted) {
+  const Breakage cases[] = {
+      {"stock object", [](Data& d) { set32(d, kSelect + 8, 0x80000005); }},
+      {"record count off", [](Data& d) { set32(d, 52, 99); }},
+      {"byte count off", [](Data& d) { set32(d, 48, 0x7FFFFFFF); }},
+      {"bytes after the end record", [](Data& d) { d.resize(d.size() + 16, 0xAB); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data d = make_emf();
+    c.change(d);
+    EXPECT_EQ(error_of(d, Metafile::Format::Emf), "");
+  }
+}
+
+TEST(Wmf, PlaceableFrameOverUnitsPerInch) {
+  const Metafile m = Metafile::decode(make_wmf(), Metafile::Format::Wmf);
+  EXPECT_EQ(m.format(), Metafile::Format::Wmf);
+  EXPECT_EQ(m.width(), 96);
+  EXPECT_EQ(m.height(), 48);
+}
+
+TEST(Wmf, PlainFileTakesItsWindowExtent) {
+  const Metafile m = Metafile::decode(make_wmf(false), Metafile::Format::Wmf);
+  EXPECT_EQ(m.width(), 1440);
+  EXPECT_EQ(m.height(), 720);
+}
+
+TEST(Wmf, DamagedFilesAreNotValid) {
+  constexpr std::size_t h = 22;           // the standard header follows the placeable one
+  constexpr std::size_t select = h + 18 + 10 + 16;
+  constexpr std::size_t polygon = select + 8;
+  const Breakage cases[] = {
+      {"empty", [](Data& d) { d.clear(); }},
+      {"checksum", [](Data& d) { d[20] ^= 1; }},
+      {"units per inch zero", [](Data& d) { set16(d, 14, 0); set16(d, 20, 0x9AC6 ^ 0xCDD7 ^ 1440 ^ 720); }},
+      {"header size", [](Data& d) { set16(d, h + 2, 0); }},
+      {"type", [](Data& d) { set16(d, h, 7); }},
+      {"record size zero", [](Data& d) { set32(d, h + 18, 0); }},
+      {"record size two words", [](Data& d) { set32(d, h + 18, 2); }},
+      {"record past the end", [](Data& d) { set32(d, polygon, 0x7FFFFFFF); }},
+      {"no end record", [](Data& d) { d.resize(d.size() - 6); }},
+      {"point count past the record", [](Data& d) { set16(d, polygon + 6, 32767); }},
+      {"object index past the table", [](Data& d) { set16(d, select + 6, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data d = make_wmf();
+    c.change(d);
+    EXPECT_EQ(error_of(d, Metafile::Format::Wmf), "Metafile is not valid");
+  }
+}
+
+TEST(Metafile, ContentDecidesTheKind) {
+  EXPECT_EQ(Metafile::decode(make_emf(), Metafile::Format::Wmf).format(), Metafile::Format::Emf);
+  EXPECT_EQ(Metafile::decode(make_wmf(), Metafile::Format::Emf).format(), Metafile::Format::Wmf);
+}
+
+}  // namespace
+}  // namespace blocklab::graphics
