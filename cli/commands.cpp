@@ -72,7 +72,8 @@ std::string info_line(const graphics::Picture& picture) {
     if (b->format().paletted()) line << ' ' << b->palette().size() << "-colour palette";
     if (b->format().bitfields) line << " bitfields";
   } else if (const auto* m = picture.as_metafile()) {
-    line << "metafile " << size << (m->format() == graphics::Metafile::Format::Wmf ? " wmf" : " emf");
+    line << "metafile " << size
+         << (m->format() == graphics::Metafile::Format::Wmf ? " wmf" : " emf");
   } else if (picture.as_icon()) {
     line << "icon " << size;
   } else {
@@ -152,8 +153,12 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     progress.clear();
     const auto extent = session.extent();
     switch (o.format) {
-      case SweepFormat::Table: write_table(out, rows); break;
-      case SweepFormat::Csv: write_csv(out, rows); break;
+      case SweepFormat::Table:
+        write_table(out, rows);
+        break;
+      case SweepFormat::Csv:
+        write_csv(out, rows);
+        break;
       case SweepFormat::Json:
         write_json(out, {o.input, extent.width, extent.height, o.full_size}, rows);
         break;

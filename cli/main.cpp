@@ -1,12 +1,11 @@
 // blocklab-cli: the window's commands without a window. Parses the command line with CLI11 and
 // hands over to the commands; usage errors exit 2 with a short usage line, --help exits 0.
+#include <CLI/CLI.hpp>
 #include <cctype>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
 
@@ -42,10 +41,11 @@ CLI::Option* add_choice(CLI::App* app, const std::string& name, T& target,
       ->check(CLI::IsMember(names, CLI::ignore_case).description(""));
 }
 
-const std::map<std::string, transform::Kind> kKinds = {
-    {"dft", transform::Kind::Dft},     {"dht", transform::Kind::Dht},
-    {"dct", transform::Kind::Dct},     {"walsh", transform::Kind::Walsh},
-    {"hadamard", transform::Kind::Hadamard}};
+const std::map<std::string, transform::Kind> kKinds = {{"dft", transform::Kind::Dft},
+                                                       {"dht", transform::Kind::Dht},
+                                                       {"dct", transform::Kind::Dct},
+                                                       {"walsh", transform::Kind::Walsh},
+                                                       {"hadamard", transform::Kind::Hadamard}};
 const std::map<std::string, transform::Mode> kModes = {{"transform", transform::Mode::Transform},
                                                        {"roundtrip", transform::Mode::Roundtrip}};
 const std::map<std::string, cli::SweepFormat> kFormats = {{"table", cli::SweepFormat::Table},
@@ -55,12 +55,14 @@ const std::map<std::string, cli::SweepFormat> kFormats = {{"table", cli::SweepFo
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"blocklab-cli: 8 x 8 block transforms of a picture without a window.\n"
-               "Prints the lines the window's log would show, UTF-8, one per line.",
-               "blocklab-cli"};
+  CLI::App app{
+      "blocklab-cli: 8 x 8 block transforms of a picture without a window.\n"
+      "Prints the lines the window's log would show, UTF-8, one per line.",
+      "blocklab-cli"};
   app.require_subcommand(1);
-  app.footer("A failure prints the window's message on standard error and exits 1; "
-             "usage errors exit 2.");
+  app.footer(
+      "A failure prints the window's message on standard error and exits 1; "
+      "usage errors exit 2.");
 
   cli::RunOptions run;
   auto* run_cmd = app.add_subcommand(
@@ -70,18 +72,23 @@ int main(int argc, char** argv) {
              "dft|dht|dct|walsh|hadamard (default dft)");
   add_choice(run_cmd, "-m,--mode", run.settings.mode, kModes,
              "transform (轉換) or roundtrip (轉換加反轉換), default roundtrip");
-  run_cmd->add_option("-n,--keep", run.settings.keep, "N, 1..8: the top-left N x N coefficients kept (default 3)")
+  run_cmd
+      ->add_option("-n,--keep", run.settings.keep,
+                   "N, 1..8: the top-left N x N coefficients kept (default 3)")
       ->check(CLI::Range(1, 8).description(""));
-  run_cmd->add_flag("--plus", run.settings.plus, "PLUS ticked: clamp the coefficients in transform mode");
+  run_cmd->add_flag("--plus", run.settings.plus,
+                    "PLUS ticked: clamp the coefficients in transform mode");
   run_cmd->add_flag("--proof", run.proof, "Proof ticked: list the kernel times its transpose");
-  run_cmd->add_option("-o,--output", run.output, "save the output picture, as Save with 輸出 would");
+  run_cmd->add_option("-o,--output", run.output,
+                      "save the output picture, as Save with 輸出 would");
   run_cmd->add_option("--gray", run.gray, "save the input picture after the gray conversion");
   run_cmd->add_option("--matrix", run.matrix,
                       "write the output matrix as text: a line per row, values in %.17g");
   bool no_analyse = false;
   run_cmd->add_flag("--no-analyse", no_analyse, "skip the analysis");
-  run_cmd->add_flag("--full-size", run.full_size,
-                    "use the whole picture, whatever its size (the window uses its top-left 400 x 300)");
+  run_cmd->add_flag(
+      "--full-size", run.full_size,
+      "use the whole picture, whatever its size (the window uses its top-left 400 x 300)");
 
   std::string info_file;
   auto* info_cmd = app.add_subcommand("info", "Load a picture as Open would and describe it");
@@ -90,7 +97,8 @@ int main(int argc, char** argv) {
   std::string copy_from, copy_to;
   auto* copy_cmd = app.add_subcommand("copy", "Load IN and save it to OUT as Save would");
   copy_cmd->add_option("IN", copy_from, "picture file")->required();
-  copy_cmd->add_option("OUT", copy_to, "written in the graphic's own format, whatever its extension")
+  copy_cmd
+      ->add_option("OUT", copy_to, "written in the graphic's own format, whatever its extension")
       ->required();
 
   cli::SweepOptions sweep;

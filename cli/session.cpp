@@ -58,7 +58,8 @@ picture::MatrixView Session::output_matrix() {
 }
 
 picture::ConstMatrixView Session::input_view() const {
-  return full_size_ ? matrices_->full_in.view() : picture::view(std::as_const(*matrices_->fixed_in), extent());
+  return full_size_ ? matrices_->full_in.view()
+                    : picture::view(std::as_const(*matrices_->fixed_in), extent());
 }
 
 picture::ConstMatrixView Session::output_view() const {
@@ -94,8 +95,8 @@ void Session::compute(const transform::Settings& settings, Progress* progress) {
   run_in_strips(input_matrix(), out, kernels, settings, progress);
 }
 
-void Session::run(const transform::Settings& settings, bool proof, Progress* progress,
-                  double from, double to) {
+void Session::run(const transform::Settings& settings, bool proof, Progress* progress, double from,
+                  double to) {
   output_.load(open_file_name_);
   auto& m = *matrices_;
   transform::build_kernels(settings.kind, m.kernel, m.forward, m.inverse);

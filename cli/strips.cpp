@@ -50,15 +50,14 @@ void run_in_strips(picture::ConstMatrixView in, picture::MatrixView out,
     transform::run_blocks(columns(in, from, to), columns(out, from, to), kernels, settings, refs);
   };
   const auto report = [&](int done) {
-    if (progress)
-      progress->update(progress_from + (progress_to - progress_from) * done / strips);
+    if (progress) progress->update(progress_from + (progress_to - progress_from) * done / strips);
   };
 
   const long long cells = static_cast<long long>(in.width) * in.height;
-  const unsigned threads =
-      cells < kThreadedCells
-          ? 1u
-          : std::clamp(std::thread::hardware_concurrency(), 1u, std::min<unsigned>(kMaxThreads, strips));
+  const unsigned threads = cells < kThreadedCells
+                               ? 1u
+                               : std::clamp(std::thread::hardware_concurrency(), 1u,
+                                            std::min<unsigned>(kMaxThreads, strips));
   if (threads == 1) {
     Scratches scratch;
     for (int i = 0; i < strips; ++i) {

@@ -1,5 +1,6 @@
 // The block pipeline over a large matrix in strips of whole block columns, on every core and with
-// progress. Blocks never share a cell, so the strips' order and threads change no bit of the result.
+// progress. Blocks never share a cell, so the strips' order and threads change no bit of the
+// result.
 #pragma once
 
 #include "picture/matrix.h"

@@ -27,11 +27,20 @@ std::string escape(const std::string& s) {
   std::string out;
   for (const char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -42,7 +51,8 @@ std::string marker(int i, double x, double y, const char* colour, bool point) {
   const std::string fill = std::string(point ? " class=\"point\"" : "") + " fill=\"" + colour +
                            "\" stroke=\"white\" stroke-width=\"1\"";
   switch (i % 5) {
-    case 0: return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"4\"" + fill + "/>";
+    case 0:
+      return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"4\"" + fill + "/>";
     case 1:
       return "<rect x=\"" + num(x - 3.8) + "\" y=\"" + num(y - 3.8) +
              "\" width=\"7.6\" height=\"7.6\"" + fill + "/>";
@@ -107,7 +117,9 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   const double y0 = std::floor(low / step) * step, y1 = std::ceil(high / step) * step;
   const int last_n = std::max<int>(static_cast<int>(points), 2);
 
-  const auto px = [&](int n) { return kLeft + 20 + (kRight - kLeft - 40) * (n - 1) / (last_n - 1); };
+  const auto px = [&](int n) {
+    return kLeft + 20 + (kRight - kLeft - 40) * (n - 1) / (last_n - 1);
+  };
   const auto py = [&](double v) {
     if (v > ceiling) return kTop;
     return kBottom - (kBottom - kTop) * (v - y0) / (y1 - y0);
@@ -116,12 +128,13 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   std::string svg;
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" +
-         num(kHeight) + "\" viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) + "\" font-family=\"" +
-         kFont + "\">\n";
+         num(kHeight) + "\" viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) +
+         "\" font-family=\"" + kFont + "\">\n";
   svg += "<title>" + escape(text.title) + "</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += "<text x=\"" + num(kLeft) + "\" y=\"30\" font-size=\"18\" font-weight=\"bold\" fill=\"#222\">" +
-         escape(text.title) + "</text>\n";
+  svg += "<text x=\"" + num(kLeft) +
+         "\" y=\"30\" font-size=\"18\" font-weight=\"bold\" fill=\"#222\">" + escape(text.title) +
+         "</text>\n";
   svg += "<text x=\"" + num(kLeft) + "\" y=\"52\" font-size=\"12\" fill=\"#555\">" +
          escape(text.subtitle) + "</text>\n";
 
@@ -129,8 +142,8 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   svg += "<g class=\"axes\" font-size=\"12\" fill=\"#333\">\n";
   for (double v = y0; v <= y1 + step / 2; v += step) {
     const double y = py(v);
-    svg += "<line x1=\"" + num(kLeft) + "\" y1=\"" + num(y) + "\" x2=\"" + num(kRight) + "\" y2=\"" +
-           num(y) + "\" stroke=\"#e4e4e4\"/>\n";
+    svg += "<line x1=\"" + num(kLeft) + "\" y1=\"" + num(y) + "\" x2=\"" + num(kRight) +
+           "\" y2=\"" + num(y) + "\" stroke=\"#e4e4e4\"/>\n";
     svg += "<text x=\"" + num(kLeft - 8) + "\" y=\"" + num(y + 4) + "\" text-anchor=\"end\">" +
            tick_text(v, step) + "</text>\n";
   }
@@ -172,7 +185,10 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   svg += "</g>\n";
 
   // End labels sit beside each line's last point, pushed apart so that none overlap.
-  struct EndLabel { std::size_t series; double anchor_x, anchor, y; };
+  struct EndLabel {
+    std::size_t series;
+    double anchor_x, anchor, y;
+  };
   std::vector<EndLabel> labels;
 
   for (std::size_t i = 0; i < series.size(); ++i) {
@@ -205,13 +221,15 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
       const auto& v = s.y[k];
       if (!drawable(v)) continue;
       svg += marker(static_cast<int>(i), px(static_cast<int>(k) + 1),
-                    std::isinf(*v) ? kTop : py(*v), colour, true) + "\n";
+                    std::isinf(*v) ? kTop : py(*v), colour, true) +
+             "\n";
     }
     svg += "</g>\n";
     if (any) labels.push_back({i, last_x, last_y, last_y});
   }
 
-  std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.anchor < b.anchor; });
+  std::sort(labels.begin(), labels.end(),
+            [](const auto& a, const auto& b) { return a.anchor < b.anchor; });
   constexpr double kGap = 15;
   for (std::size_t i = 1; i < labels.size(); ++i)
     labels[i].y = std::max(labels[i].y, labels[i - 1].y + kGap);
@@ -223,8 +241,9 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   svg += "<g class=\"end-labels\" font-size=\"12\">\n";
   for (const auto& l : labels) {
     const char* colour = kColours[l.series % 5];
-    svg += "<line x1=\"" + num(l.anchor_x + 6) + "\" y1=\"" + num(l.anchor) + "\" x2=\"" + num(kRight + 10) +
-           "\" y2=\"" + num(l.y) + "\" stroke=\"" + colour + "\" stroke-width=\"1\"/>\n";
+    svg += "<line x1=\"" + num(l.anchor_x + 6) + "\" y1=\"" + num(l.anchor) + "\" x2=\"" +
+           num(kRight + 10) + "\" y2=\"" + num(l.y) + "\" stroke=\"" + colour +
+           "\" stroke-width=\"1\"/>\n";
     svg += "<text x=\"" + num(kRight + 14) + "\" y=\"" + num(l.y + 4) + "\" fill=\"" + colour +
            "\" font-weight=\"bold\">" + escape(series[l.series].name) + "</text>\n";
   }

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <iomanip>
-
 #include <nlohmann/json.hpp>
 
 #include "analysis/real_text.h"
@@ -17,22 +16,32 @@ namespace blocklab::cli {
 
 std::string_view kind_key(transform::Kind kind) {
   switch (kind) {
-    case transform::Kind::Dft: return "dft";
-    case transform::Kind::Dht: return "dht";
-    case transform::Kind::Dct: return "dct";
-    case transform::Kind::Walsh: return "walsh";
-    case transform::Kind::Hadamard: return "hadamard";
+    case transform::Kind::Dft:
+      return "dft";
+    case transform::Kind::Dht:
+      return "dht";
+    case transform::Kind::Dct:
+      return "dct";
+    case transform::Kind::Walsh:
+      return "walsh";
+    case transform::Kind::Hadamard:
+      return "hadamard";
   }
   return "";
 }
 
 std::string_view kind_caption(transform::Kind kind) {
   switch (kind) {
-    case transform::Kind::Dft: return "DFT";
-    case transform::Kind::Dht: return "DHT";
-    case transform::Kind::Dct: return "DCT";
-    case transform::Kind::Walsh: return "WALSH";
-    case transform::Kind::Hadamard: return "Hadamand";
+    case transform::Kind::Dft:
+      return "DFT";
+    case transform::Kind::Dht:
+      return "DHT";
+    case transform::Kind::Dct:
+      return "DCT";
+    case transform::Kind::Walsh:
+      return "WALSH";
+    case transform::Kind::Hadamard:
+      return "Hadamand";
   }
   return "";
 }
@@ -63,16 +72,16 @@ std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
       }
       session.compute({kind, transform::Mode::Roundtrip, keep, false});
       try {
-        analysis::Figures f = analysis::error_figures(
-            session.input_view(), session.output_view(),
-            [&](std::string_view) { row.log10_notice = true; });
+        analysis::Figures f =
+            analysis::error_figures(session.input_view(), session.output_view(),
+                                    [&](std::string_view) { row.log10_notice = true; });
         row.figures = f;
       } catch (const analysis::ArithmeticError& e) {
         row.error = e.what();
       }
       const double mse = mean_squared_error(session.input_view(), session.output_view());
-      row.psnr_peak_255 = mse == 0.0 ? std::numeric_limits<double>::infinity()
-                                     : 10.0 * std::log10(65025.0 / mse);
+      row.psnr_peak_255 =
+          mse == 0.0 ? std::numeric_limits<double>::infinity() : 10.0 * std::log10(65025.0 / mse);
       if (row.log10_notice && notice) notice(row);
       rows.push_back(std::move(row));
     }
@@ -101,8 +110,7 @@ std::string full_precision(double v) {
 }
 
 // The three program cells of a row: numbers, or the failure's text in each.
-std::array<std::string, 3> program_cells(const SweepRow& row,
-                                         std::string (*number)(double)) {
+std::array<std::string, 3> program_cells(const SweepRow& row, std::string (*number)(double)) {
   if (!row.figures) return {row.error, row.error, row.error};
   return {number(row.figures->sum_error), number(row.figures->psnr), number(row.figures->snr)};
 }
@@ -131,7 +139,8 @@ void write_table(std::ostream& out, const std::vector<SweepRow>& rows) {
   }
   std::array<std::size_t, 6> widths{};
   for (const auto& line : cells)
-    for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], width_of(line[i]));
+    for (std::size_t i = 0; i < line.size(); ++i)
+      widths[i] = std::max(widths[i], width_of(line[i]));
   for (const auto& line : cells) {
     std::string text;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -149,9 +158,9 @@ void write_csv(std::ostream& out, const std::vector<SweepRow>& rows) {
   out << "transform,n,sum_error,psnr,snr,psnr_peak_255,notice\n";
   for (const auto& row : rows) {
     const auto p = program_cells(row, full_precision);
-    out << kind_key(row.kind) << ',' << row.keep << ',' << csv_field(p[0]) << ','
-        << csv_field(p[1]) << ',' << csv_field(p[2]) << ',' << full_precision(row.psnr_peak_255)
-        << ',' << (row.log10_notice ? analysis::text::kLog10Singular : std::string_view()) << '\n';
+    out << kind_key(row.kind) << ',' << row.keep << ',' << csv_field(p[0]) << ',' << csv_field(p[1])
+        << ',' << csv_field(p[2]) << ',' << full_precision(row.psnr_peak_255) << ','
+        << (row.log10_notice ? analysis::text::kLog10Singular : std::string_view()) << '\n';
   }
 }
 
@@ -172,7 +181,8 @@ void write_json(std::ostream& out, const SweepInfo& info, const std::vector<Swee
     r["snr"] = row.figures ? number(row.figures->snr) : nullptr;
     r["psnr_peak_255"] = number(row.psnr_peak_255);
     r["error"] = row.figures ? nlohmann::json(nullptr) : nlohmann::json(row.error);
-    r["notice"] = row.log10_notice ? nlohmann::json(std::string(analysis::text::kLog10Singular)) : nlohmann::json(nullptr);
+    r["notice"] = row.log10_notice ? nlohmann::json(std::string(analysis::text::kLog10Singular))
+                                   : nlohmann::json(nullptr);
     list.push_back(std::move(r));
   }
   nlohmann::json doc;

@@ -24,7 +24,8 @@ Rgb mix(Rgb a, Rgb b, int t, int scale) {  // a + (b - a) * t / scale
 
 // A repeatable pseudo-random byte for a lattice point.
 int lattice(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                    static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   h ^= h >> 16;
   return static_cast<int>(h & 0xFF);
@@ -61,7 +62,8 @@ Rgb landscape(int x, int y) {  // 0..199 x 0..149
   }
   const int n = fractal_noise(x * 2, y * 2, 3);
   if (y < hills) {  // distant hills, hazy
-    return {clamp255(92 + (n - 128) / 4), clamp255(116 + (n - 128) / 4), clamp255(140 + (n - 128) / 5)};
+    return {clamp255(92 + (n - 128) / 4), clamp255(116 + (n - 128) / 4),
+            clamp255(140 + (n - 128) / 5)};
   }
   // Foreground meadow and rocks: green, with gray rock where the noise is high.
   const int fine = lattice(x, y, 5) - 128;
@@ -100,26 +102,32 @@ Rgb edges(int x, int y) {  // 0..199 x 150..299
     c = dark ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
   }
   const int cx = x - 50, cy = v - 95;
-  if (cx * cx + cy * cy <= 33 * 33) c = {10, 10, 10};                            // black disc
-  if (cx * cx + cy * cy <= 12 * 12) c = {250, 250, 250};                        // white centre
+  if (cx * cx + cy * cy <= 33 * 33) c = {10, 10, 10};     // black disc
+  if (cx * cx + cy * cy <= 12 * 12) c = {250, 250, 250};  // white centre
   const int qx = x - 140, qy = v - 105;
-  if ((qx < 0 ? -qx : qx) + (qy < 0 ? -qy : qy) <= 30) c = {214, 38, 38};       // red diamond
+  if ((qx < 0 ? -qx : qx) + (qy < 0 ? -qy : qy) <= 30) c = {214, 38, 38};  // red diamond
   if (x >= 12 && x < 92 && v >= 10 && v < 40 && ((x - 12) / 5) % 3 != 2 && v % 10 < 7)
-    c = {20, 40, 150};                                                          // a line of "text"
-  if (x >= 100 && x < 196 && v >= 140 && v < 146) c = {255, 200, 0};             // thin yellow bar
-  if (x >= 8 && x < 104 && v == 142) c = {255, 255, 255};                        // 1-pixel line
+    c = {20, 40, 150};                                                // a line of "text"
+  if (x >= 100 && x < 196 && v >= 140 && v < 146) c = {255, 200, 0};  // thin yellow bar
+  if (x >= 8 && x < 104 && v == 142) c = {255, 255, 255};             // 1-pixel line
   return c;
 }
 
 Rgb hue(int h) {  // 0..1535 around the colour wheel, full saturation
   const int s = h / 256, f = h % 256;
   switch (s) {
-    case 0: return {255, f, 0};
-    case 1: return {255 - f, 255, 0};
-    case 2: return {0, 255, f};
-    case 3: return {0, 255 - f, 255};
-    case 4: return {f, 0, 255};
-    default: return {255, 0, 255 - f};
+    case 0:
+      return {255, f, 0};
+    case 1:
+      return {255 - f, 255, 0};
+    case 2:
+      return {0, 255, f};
+    case 3:
+      return {0, 255 - f, 255};
+    case 4:
+      return {f, 0, 255};
+    default:
+      return {255, 0, 255 - f};
   }
 }
 

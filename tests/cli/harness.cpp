@@ -83,7 +83,8 @@ Result run_cli(const std::vector<std::string>& args) {
 }
 
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "blocklab-cli-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "blocklab-cli-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
   root_ = pattern;
 }
@@ -196,8 +197,8 @@ graphics::Colour pixel_of_bmp24(const std::vector<std::uint8_t>& file, int x, in
   const auto width = static_cast<std::int32_t>(u32(18));
   const auto height = static_cast<std::int32_t>(u32(22));
   const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-  const std::size_t file_row = height > 0 ? static_cast<std::size_t>(height - 1 - y)
-                                          : static_cast<std::size_t>(y);
+  const std::size_t file_row =
+      height > 0 ? static_cast<std::size_t>(height - 1 - y) : static_cast<std::size_t>(y);
   const std::size_t at = offset + file_row * row + static_cast<std::size_t>(x) * 3;
   return graphics::make_colour(file.at(at + 2), file.at(at + 1), file.at(at));
 }
@@ -215,9 +216,10 @@ Expected expected_run(int width, int height, const PixelFn& pixel,
   graphics::Bitmap bitmap(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) bitmap.set_colour(x, y, pixel(x, y));
-  const picture::Extent e = full_size ? picture::Extent{width, height}
-                                      : picture::clip({width, height});
-  Expected ex{picture::DynamicMatrix(e.width, e.height), picture::DynamicMatrix(e.width, e.height), {}};
+  const picture::Extent e =
+      full_size ? picture::Extent{width, height} : picture::clip({width, height});
+  Expected ex{
+      picture::DynamicMatrix(e.width, e.height), picture::DynamicMatrix(e.width, e.height), {}};
   picture::gray_from(bitmap, ex.input.view());
   ex.lines = {"開檔完成", "灰階運算完成,載入矩陣!!"};
 

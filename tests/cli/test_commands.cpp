@@ -27,13 +27,28 @@ TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
       {"nothing", {}, "A subcommand is required", kUsage},
       {"unknown command", {"show", "x.bmp"}, "A subcommand is required", kUsage},
       {"run without a picture", {"run"}, "INPUT is required", kRunUsage},
-      {"keep size 0", {"run", "x.bmp", "-n", "0"}, "--keep: Value 0 not in range 1 to 8", kRunUsage},
-      {"keep size 9", {"run", "x.bmp", "--keep", "9"}, "--keep: Value 9 not in range 1 to 8", kRunUsage},
+      {"keep size 0",
+       {"run", "x.bmp", "-n", "0"},
+       "--keep: Value 0 not in range 1 to 8",
+       kRunUsage},
+      {"keep size 9",
+       {"run", "x.bmp", "--keep", "9"},
+       "--keep: Value 9 not in range 1 to 8",
+       kRunUsage},
       {"keep size not a number", {"run", "x.bmp", "-n", "three"}, "", kRunUsage},
-      {"unknown transform", {"run", "x.bmp", "-t", "fft"}, "--transform: fft not in {dct,dft,dht,hadamard,walsh}", kRunUsage},
-      {"unknown mode", {"run", "x.bmp", "-m", "both"}, "--mode: both not in {roundtrip,transform}", kRunUsage},
+      {"unknown transform",
+       {"run", "x.bmp", "-t", "fft"},
+       "--transform: fft not in {dct,dft,dht,hadamard,walsh}",
+       kRunUsage},
+      {"unknown mode",
+       {"run", "x.bmp", "-m", "both"},
+       "--mode: both not in {roundtrip,transform}",
+       kRunUsage},
       {"unknown option", {"run", "x.bmp", "--fast"}, "", kRunUsage},
-      {"unknown format", {"sweep", "x.bmp", "--format", "xml"}, "--format: xml not in {csv,json,table}", kSweepUsage},
+      {"unknown format",
+       {"sweep", "x.bmp", "--format", "xml"},
+       "--format: xml not in {csv,json,table}",
+       kSweepUsage},
       {"copy with one name", {"copy", "a.bmp"}, "", "Usage: blocklab-cli copy IN OUT"},
       {"info with two names", {"info", "a.bmp", "b.bmp"}, "", "Usage: blocklab-cli info FILE"},
   };
@@ -56,7 +71,8 @@ TEST(CommandLine, HelpExitsZeroAndNamesEveryCommandAndOption) {
   const auto top = run_cli({"--help"});
   EXPECT_EQ(top.code, 0);
   EXPECT_EQ(top.err, "");
-  for (const auto* word : {"run", "info", "copy", "sweep"}) EXPECT_NE(top.out.find(word), std::string::npos) << word;
+  for (const auto* word : {"run", "info", "copy", "sweep"})
+    EXPECT_NE(top.out.find(word), std::string::npos) << word;
   const auto run = run_cli({"run", "--help"});
   EXPECT_EQ(run.code, 0);
   for (const auto* word : {"--transform", "--mode", "--keep", "--plus", "--proof", "--output",
@@ -73,14 +89,17 @@ struct InfoCase {
 
 TEST(Info, DescribesTheGraphic) {
   std::vector<graphics::Colour> grays;
-  for (int i = 0; i < 256; ++i) grays.push_back(graphics::gray_colour(static_cast<std::uint8_t>(i)));
+  for (int i = 0; i < 256; ++i)
+    grays.push_back(graphics::gray_colour(static_cast<std::uint8_t>(i)));
   const std::vector<graphics::Colour> sixteen(grays.begin(), grays.begin() + 16);
   const InfoCase cases[] = {
       {"24-bit bitmap", "a.bmp", bmp24(37, 21, busy), "bitmap 37x21 24bpp"},
       {"extension in capitals", "A.BMP", bmp24(9, 4, busy), "bitmap 9x4 24bpp"},
-      {"8-bit with a full palette", "p.bmp", bmp8(127, 64, grays, [](int x, int) { return static_cast<std::uint8_t>(x); }),
+      {"8-bit with a full palette", "p.bmp",
+       bmp8(127, 64, grays, [](int x, int) { return static_cast<std::uint8_t>(x); }),
        "bitmap 127x64 8bpp 256-colour palette"},
-      {"8-bit with 16 colours", "q.bmp", bmp8(5, 3, sixteen, [](int x, int y) { return static_cast<std::uint8_t>(x + y); }),
+      {"8-bit with 16 colours", "q.bmp",
+       bmp8(5, 3, sixteen, [](int x, int y) { return static_cast<std::uint8_t>(x + y); }),
        "bitmap 5x3 8bpp 16-colour palette"},
       {"icon", "i.ico", ico32(16, busy), "icon 16x16"},
   };
@@ -111,8 +130,11 @@ TEST(Info, FailedLoadPrintsTheWindowsMessage) {
 TEST(Copy, KeepsTheGraphicsOwnFormat) {
   ScratchDir dir;
   std::vector<graphics::Colour> palette;
-  for (int i = 0; i < 256; ++i) palette.push_back(graphics::make_colour(static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(255 - i)));
-  write_file(dir.path("p.bmp"), bmp8(13, 7, palette, [](int x, int y) { return static_cast<std::uint8_t>(x * y); }));
+  for (int i = 0; i < 256; ++i)
+    palette.push_back(
+        graphics::make_colour(static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(255 - i)));
+  write_file(dir.path("p.bmp"),
+             bmp8(13, 7, palette, [](int x, int y) { return static_cast<std::uint8_t>(x * y); }));
   write_file(dir.path("i.ico"), ico32(16, busy));
 
   ASSERT_EQ(run_cli({"copy", dir.path("p.bmp"), dir.path("p-copy.jpg")}).code, 0);
@@ -127,7 +149,8 @@ TEST(Copy, KeepsTheGraphicsOwnFormat) {
   EXPECT_EQ(r.out, "");
   const auto ico = read_file(dir.path("i-copy.bmp"));
   ASSERT_GE(ico.size(), 4u);
-  EXPECT_EQ(std::vector<std::uint8_t>(ico.begin(), ico.begin() + 4), (std::vector<std::uint8_t>{0, 0, 1, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(ico.begin(), ico.begin() + 4),
+            (std::vector<std::uint8_t>{0, 0, 1, 0}));
 }
 
 TEST(Copy, Failures) {
@@ -145,7 +168,8 @@ TEST(Copy, Failures) {
 // whose every pixel lies in a whole block.
 TEST(Sample, GeneratorDrawsTheCommittedPicture) {
   ScratchDir dir;
-  const auto made = run_shell(std::string("'") + BLOCKLAB_MAKE_SAMPLE + "' '" + dir.path("s.bmp") + "'");
+  const auto made =
+      run_shell(std::string("'") + BLOCKLAB_MAKE_SAMPLE + "' '" + dir.path("s.bmp") + "'");
   ASSERT_EQ(made.code, 0) << made.err;
   EXPECT_TRUE(read_file(dir.path("s.bmp")) == read_file(BLOCKLAB_SAMPLE));
   EXPECT_EQ(run_cli({"info", BLOCKLAB_SAMPLE}).out, "bitmap 400x296 24bpp\n");

@@ -32,13 +32,34 @@ struct RunCase {
 // writes but the analysis still reads.
 const RunCase kRunCases[] = {
     {"defaults are DFT, roundtrip, N 3", {}, {Kind::Dft, Mode::Roundtrip, 3, false}, false},
-    {"DFT transform mode", {"-t", "dft", "-m", "transform"}, {Kind::Dft, Mode::Transform, 3, false}, false},
-    {"DHT transform mode without PLUS", {"-t", "dht", "-m", "transform"}, {Kind::Dht, Mode::Transform, 3, false}, false},
-    {"DCT transform mode with PLUS", {"--transform", "DCT", "--mode", "transform", "--plus"}, {Kind::Dct, Mode::Transform, 3, true}, false},
-    {"DCT roundtrip N 5 with Proof", {"-t", "dct", "-n", "5", "--proof"}, {Kind::Dct, Mode::Roundtrip, 5, false}, true},
-    {"WALSH roundtrip N 1", {"-t", "walsh", "-n", "1"}, {Kind::Walsh, Mode::Roundtrip, 1, false}, false},
-    {"Hadamard roundtrip N 2 with Proof", {"-t", "hadamard", "--keep", "2", "--proof"}, {Kind::Hadamard, Mode::Roundtrip, 2, false}, true},
-    {"DHT roundtrip N 7, PLUS changes nothing", {"-t", "dht", "-n", "7", "--plus"}, {Kind::Dht, Mode::Roundtrip, 7, true}, false},
+    {"DFT transform mode",
+     {"-t", "dft", "-m", "transform"},
+     {Kind::Dft, Mode::Transform, 3, false},
+     false},
+    {"DHT transform mode without PLUS",
+     {"-t", "dht", "-m", "transform"},
+     {Kind::Dht, Mode::Transform, 3, false},
+     false},
+    {"DCT transform mode with PLUS",
+     {"--transform", "DCT", "--mode", "transform", "--plus"},
+     {Kind::Dct, Mode::Transform, 3, true},
+     false},
+    {"DCT roundtrip N 5 with Proof",
+     {"-t", "dct", "-n", "5", "--proof"},
+     {Kind::Dct, Mode::Roundtrip, 5, false},
+     true},
+    {"WALSH roundtrip N 1",
+     {"-t", "walsh", "-n", "1"},
+     {Kind::Walsh, Mode::Roundtrip, 1, false},
+     false},
+    {"Hadamard roundtrip N 2 with Proof",
+     {"-t", "hadamard", "--keep", "2", "--proof"},
+     {Kind::Hadamard, Mode::Roundtrip, 2, false},
+     true},
+    {"DHT roundtrip N 7, PLUS changes nothing",
+     {"-t", "dht", "-n", "7", "--plus"},
+     {Kind::Dht, Mode::Roundtrip, 7, true},
+     false},
     {"DFT with Proof lists zeros", {"--proof"}, {Kind::Dft, Mode::Roundtrip, 3, false}, true},
 };
 
@@ -66,16 +87,17 @@ TEST(Run, FlatPictureCoefficientsWorkedOutByHand) {
   const auto input = dir.path("flat.bmp");
   // (128, 100, 23) has the gray level (77*128 + 151*100 + 28*23) / 256 = 100 exactly.
   write_file(input, bmp24(16, 8, [](int, int) { return graphics::make_colour(128, 100, 23); }));
-  const auto r = run_cli({"run", input, "-t", "dct", "-m", "transform", "--plus", "--matrix",
-                          dir.path("m.txt"), "--gray", dir.path("gray.bmp"), "-o",
-                          dir.path("out.bmp")});
+  const auto r =
+      run_cli({"run", input, "-t", "dct", "-m", "transform", "--plus", "--matrix",
+               dir.path("m.txt"), "--gray", dir.path("gray.bmp"), "-o", dir.path("out.bmp")});
   // Two cells of 255 and 126 of 0 against 128 cells of 100.
   const double sq = 2 * 155.0 * 155.0 + 126 * 100.0 * 100.0;
   const double mse = sq / 128;
   const double power = 2 * 255.0 * 255.0 / 128 * 0.0000152587890625;
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, joined({"開檔完成", "灰階運算完成,載入矩陣!!", "DCT運算完成", "SUM ERROR=",
-                           "102.19140625", "PSNR=", analysis::real_text(10 * std::log10(65535 / mse)),
+  EXPECT_EQ(r.out, joined({"開檔完成", "灰階運算完成,載入矩陣!!", "DCT運算完成",
+                           "SUM ERROR=", "102.19140625",
+                           "PSNR=", analysis::real_text(10 * std::log10(65535 / mse)),
                            "SNR=", analysis::real_text(10 * std::log10(power / mse))}));
   const std::string zeros7 = " 0 0 0 0 0 0 0";
   std::string rows = "255" + zeros7 + " 255" + zeros7 + "\n";
@@ -95,8 +117,10 @@ TEST(Run, MatrixFileFormat) {
   ScratchDir dir;
   const auto input = dir.path("busy.bmp");
   write_file(input, bmp24(37, 21, busy));
-  ASSERT_EQ(run_cli({"run", input, "-t", "dct", "-n", "2", "--matrix", dir.path("m.txt"),
-                     "--no-analyse"}).code, 0);
+  ASSERT_EQ(
+      run_cli({"run", input, "-t", "dct", "-n", "2", "--matrix", dir.path("m.txt"), "--no-analyse"})
+          .code,
+      0);
   const auto ex = expected_run(37, 21, busy, {Kind::Dct, Mode::Roundtrip, 2, false}, false, false);
   const auto text = read_text(dir.path("m.txt"));
   ASSERT_FALSE(text.empty());
@@ -116,7 +140,8 @@ TEST(Run, MatrixFileFormat) {
       ASSERT_NE(end, p) << "column " << x;
       // Read back, every value is the very double the pipeline stored.
       const double want = ex.output.view()(x, y);
-      EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << "column " << x << ": " << v << " vs " << want;
+      EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0)
+          << "column " << x << ": " << v << " vs " << want;
       p = end;
     }
     EXPECT_EQ(*p, '\0');
@@ -144,17 +169,20 @@ TEST(Run, LargerPictureUsesItsTopLeftPart) {
   const auto large = dir.path("large.bmp"), cut = dir.path("cut.bmp");
   write_file(large, bmp24(424, 312, busy));
   write_file(cut, bmp24(400, 300, busy));
-  const auto a = run_cli({"run", large, "-t", "dct", "--matrix", dir.path("a.txt"), "-o", dir.path("a.bmp")});
+  const auto a =
+      run_cli({"run", large, "-t", "dct", "--matrix", dir.path("a.txt"), "-o", dir.path("a.bmp")});
   const auto b = run_cli({"run", cut, "-t", "dct", "--matrix", dir.path("b.txt")});
   EXPECT_EQ(a.code, 0);
   EXPECT_EQ(a.out, b.out);
-  EXPECT_EQ(a.out, joined(expected_run(400, 300, busy, {Kind::Dct, Mode::Roundtrip, 3, false}, false, false).lines));
+  EXPECT_EQ(a.out, joined(expected_run(400, 300, busy, {Kind::Dct, Mode::Roundtrip, 3, false},
+                                       false, false)
+                              .lines));
   EXPECT_EQ(read_text(dir.path("a.txt")), read_text(dir.path("b.txt")));
 
   const auto out = read_file(dir.path("a.bmp"));
-  EXPECT_EQ(pixel_of_bmp24(out, 410, 5), busy(410, 5));    // right of the part: as in the file
-  EXPECT_EQ(pixel_of_bmp24(out, 5, 305), busy(5, 305));    // below it: as in the file
-  const auto g = pixel_of_bmp24(out, 5, 5);                  // inside it: drawn gray
+  EXPECT_EQ(pixel_of_bmp24(out, 410, 5), busy(410, 5));  // right of the part: as in the file
+  EXPECT_EQ(pixel_of_bmp24(out, 5, 305), busy(5, 305));  // below it: as in the file
+  const auto g = pixel_of_bmp24(out, 5, 5);              // inside it: drawn gray
   EXPECT_EQ(g, graphics::gray_colour(graphics::red_of(g)));
 }
 
@@ -164,13 +192,15 @@ TEST(Run, FullSizeUsesTheWholePicture) {
   write_file(large, bmp24(424, 312, busy));
   const auto r = run_cli({"run", large, "--full-size", "-t", "hadamard", "-n", "4", "--matrix",
                           dir.path("m.txt"), "-o", dir.path("o.bmp")});
-  const auto ex = expected_run(424, 312, busy, {Kind::Hadamard, Mode::Roundtrip, 4, false}, false, true);
+  const auto ex =
+      expected_run(424, 312, busy, {Kind::Hadamard, Mode::Roundtrip, 4, false}, false, true);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");  // no progress display when standard error is not a terminal
   EXPECT_EQ(r.out, joined(ex.lines));
   EXPECT_EQ(read_text(dir.path("m.txt")), matrix_text(ex.output.view()));
   const auto out = read_file(dir.path("o.bmp"));
-  EXPECT_EQ(pixel_of_bmp24(out, 410, 305), graphics::gray_colour(picture::gray_byte(ex.output.view()(410, 305))));
+  EXPECT_EQ(pixel_of_bmp24(out, 410, 305),
+            graphics::gray_colour(picture::gray_byte(ex.output.view()(410, 305))));
 }
 
 // Wide enough to be cut into strips and shared between threads: still the reference's bits.
@@ -195,7 +225,8 @@ TEST(Run, FullSizeOfAPictureThatFitsChangesNothing) {
   const auto input = dir.path("busy.bmp");
   write_file(input, bmp24(37, 21, busy));
   const auto a = run_cli({"run", input, "-t", "dht", "--proof", "--matrix", dir.path("a.txt")});
-  const auto b = run_cli({"run", input, "-t", "dht", "--proof", "--full-size", "--matrix", dir.path("b.txt")});
+  const auto b =
+      run_cli({"run", input, "-t", "dht", "--proof", "--full-size", "--matrix", dir.path("b.txt")});
   EXPECT_EQ(a.code, 0);
   EXPECT_EQ(a.out, b.out);
   EXPECT_EQ(read_text(dir.path("a.txt")), read_text(dir.path("b.txt")));
@@ -207,9 +238,12 @@ TEST(Run, SavedPicturesKeepTheirFormat) {
   ScratchDir dir;
   std::vector<graphics::Colour> palette;
   for (int i = 0; i < 256; ++i)
-    palette.push_back(graphics::make_colour(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2)));
+    palette.push_back(graphics::make_colour(static_cast<std::uint8_t>(i),
+                                            static_cast<std::uint8_t>(255 - i),
+                                            static_cast<std::uint8_t>(i / 2)));
   const auto input = dir.path("pal.bmp");
-  write_file(input, bmp8(19, 11, palette, [](int x, int y) { return static_cast<std::uint8_t>(x * 13 + y * 7); }));
+  write_file(input, bmp8(19, 11, palette,
+                         [](int x, int y) { return static_cast<std::uint8_t>(x * 13 + y * 7); }));
   const auto r = run_cli({"run", input, "--gray", dir.path("gray.jpg"), "-o", dir.path("out.png")});
   EXPECT_EQ(r.code, 0);
   for (const auto* name : {"gray.jpg", "out.png"}) {
@@ -226,10 +260,10 @@ TEST(Run, SavedPicturesKeepTheirFormat) {
 
 struct FailureCase {
   const char* name;
-  std::string file;                       // written into the scratch folder
-  std::vector<std::uint8_t> bytes;        // empty: no file is written
+  std::string file;                 // written into the scratch folder
+  std::vector<std::uint8_t> bytes;  // empty: no file is written
   std::vector<std::string> options;
-  std::string out, err;                   // whole texts; "@" stands for the folder
+  std::string out, err;  // whole texts; "@" stands for the folder
   int code;
 };
 
@@ -244,17 +278,49 @@ TEST(Run, Failures) {
   const auto black = bmp24(16, 8, [](int, int) { return graphics::Colour{0}; });
   const FailureCase cases[] = {
       {"missing file", "missing.bmp", {}, {}, "", "Cannot open file @/missing.bmp\n", 1},
-      {"unknown extension", "photo.jpg", bmp24(8, 8, busy), {}, "", "Unknown picture file extension (.jpg)\n", 1},
-      {"no extension", "picture", bmp24(8, 8, busy), {}, "", "Unknown picture file extension (.)\n", 1},
+      {"unknown extension",
+       "photo.jpg",
+       bmp24(8, 8, busy),
+       {},
+       "",
+       "Unknown picture file extension (.jpg)\n",
+       1},
+      {"no extension",
+       "picture",
+       bmp24(8, 8, busy),
+       {},
+       "",
+       "Unknown picture file extension (.)\n",
+       1},
       {"damaged bitmap", "damaged.bmp", damaged, {}, "", "Bitmap image is not valid\n", 1},
-      {"icon cannot be grayed", "icon.ico", ico32(16, busy), {}, "開檔完成\n",
-       "Can only modify an image if it contains a bitmap\n", 1},
-      {"black picture: zero over zero", "black.bmp", black, {},
-       "開檔完成\n灰階運算完成,載入矩陣!!\nDFT運算完成\n", "Invalid floating point operation\n", 1},
-      {"output cannot be created", "busy.bmp", bmp24(16, 8, busy), {"-o", "@/no/such/folder/out.bmp"},
-       "開檔完成\n灰階運算完成,載入矩陣!!\nDFT運算完成\n", "Cannot create file @/no/such/folder/out.bmp\n", 1},
-      {"matrix cannot be created", "busy.bmp", bmp24(16, 8, busy), {"--matrix", "@/no/such/m.txt"},
-       "開檔完成\n灰階運算完成,載入矩陣!!\nDFT運算完成\n", "Cannot create file @/no/such/m.txt\n", 1},
+      {"icon cannot be grayed",
+       "icon.ico",
+       ico32(16, busy),
+       {},
+       "開檔完成\n",
+       "Can only modify an image if it contains a bitmap\n",
+       1},
+      {"black picture: zero over zero",
+       "black.bmp",
+       black,
+       {},
+       "開檔完成\n灰階運算完成,載入矩陣!!\nDFT運算完成\n",
+       "Invalid floating point operation\n",
+       1},
+      {"output cannot be created",
+       "busy.bmp",
+       bmp24(16, 8, busy),
+       {"-o", "@/no/such/folder/out.bmp"},
+       "開檔完成\n灰階運算完成,載入矩陣!!\nDFT運算完成\n",
+       "Cannot create file @/no/such/folder/out.bmp\n",
+       1},
+      {"matrix cannot be created",
+       "busy.bmp",
+       bmp24(16, 8, busy),
+       {"--matrix", "@/no/such/m.txt"},
+       "開檔完成\n灰階運算完成,載入矩陣!!\nDFT運算完成\n",
+       "Cannot create file @/no/such/m.txt\n",
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,9 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "analysis/real_text.h"
 #include "harness.h"
@@ -52,7 +51,8 @@ TEST(Sweep, CsvHasOneRowPerTransformAndKeepSizeWithTheCoresFigures) {
       EXPECT_EQ(f[0], kKeys[k]);
       EXPECT_EQ(f[1], std::to_string(n));
       // The figures are those the run command logs for the same settings.
-      const auto ex = expected_run(37, 21, busy, {kKinds[k], transform::Mode::Roundtrip, n, false}, false, false);
+      const auto ex = expected_run(37, 21, busy, {kKinds[k], transform::Mode::Roundtrip, n, false},
+                                   false, false);
       ASSERT_EQ(ex.lines.size(), 9u);
       EXPECT_EQ(analysis::real_text(std::strtod(f[2].c_str(), nullptr)), ex.lines[4]);
       EXPECT_EQ(analysis::real_text(std::strtod(f[3].c_str(), nullptr)), ex.lines[6]);
@@ -108,11 +108,13 @@ TEST(Sweep, TableIsAligned) {
   EXPECT_EQ(lines[0].substr(0, 12), "transform  N");
   EXPECT_NE(lines[0].find("PSNR (peak 255²)"), std::string::npos);
   // Numbers stand right-aligned, so every row is exactly as wide as the header.
-  for (std::size_t i = 1; i <= 40; ++i) EXPECT_EQ(width_of(lines[i]), width_of(lines[0])) << lines[i];
+  for (std::size_t i = 1; i <= 40; ++i)
+    EXPECT_EQ(width_of(lines[i]), width_of(lines[0])) << lines[i];
   EXPECT_EQ(lines[1].substr(0, 12), "DFT        1");
   EXPECT_EQ(lines[40].substr(0, 12), "Hadamand   8");
-  EXPECT_EQ(lines[41], "PSNR uses the program's peak term 65535; PSNR (peak 255²) is the "
-                       "conventional 10·log10(255²/MSE).");
+  EXPECT_EQ(lines[41],
+            "PSNR uses the program's peak term 65535; PSNR (peak 255²) is the "
+            "conventional 10·log10(255²/MSE).");
 }
 
 // A black picture: zero divided by zero stops every row's figures; the sweep says so in the
@@ -125,8 +127,9 @@ TEST(Sweep, FailedFiguresAreReportedInTheirCells) {
   EXPECT_EQ(csv.code, 0);
   const auto lines = split_lines(csv.out);
   ASSERT_EQ(lines.size(), 41u);
-  EXPECT_EQ(lines[1], "dft,1,Invalid floating point operation,Invalid floating point operation,"
-                      "Invalid floating point operation,inf,");
+  EXPECT_EQ(lines[1],
+            "dft,1,Invalid floating point operation,Invalid floating point operation,"
+            "Invalid floating point operation,inf,");
   const auto json = nlohmann::json::parse(run_cli({"sweep", input, "--format", "json"}).out);
   const auto& row = json["rows"][17];
   EXPECT_EQ(row["transform"], "dct");
@@ -162,13 +165,15 @@ TEST(Sweep, FullSizeSweepsTheWholePicture) {
   const auto input = dir.path("large.bmp");
   write_file(input, bmp24(416, 304, busy));
   const auto window = nlohmann::json::parse(run_cli({"sweep", input, "--format", "json"}).out);
-  const auto full = nlohmann::json::parse(run_cli({"sweep", input, "--format", "json", "--full-size"}).out);
+  const auto full =
+      nlohmann::json::parse(run_cli({"sweep", input, "--format", "json", "--full-size"}).out);
   EXPECT_EQ(window["width"], 400);
   EXPECT_EQ(window["height"], 300);
   EXPECT_EQ(full["width"], 416);
   EXPECT_EQ(full["height"], 304);
   EXPECT_EQ(full["full_size"], true);
-  const auto ex = expected_run(416, 304, busy, {Kind::Walsh, transform::Mode::Roundtrip, 6, false}, false, true);
+  const auto ex = expected_run(416, 304, busy, {Kind::Walsh, transform::Mode::Roundtrip, 6, false},
+                               false, true);
   EXPECT_EQ(analysis::real_text(full["rows"][29]["psnr"].get<double>()), ex.lines[6]);
 }
 
