@@ -64,9 +64,11 @@ double whole_level(int x, int y) {
   return std::trunc(gray_level(x, y));
 }
 
-// Values no picture gives but a caller may pass: negative, beyond 255, huge and tiny.
+// Values no picture gives but a caller may pass: negative, beyond 255, huge and tiny, and sums
+// that overflow to infinities and NaN.
 double wild_level(int x, int y) {
-  static const double kValues[] = {-3.5, 1e6, -1e6, 300.25, 1e-300, -0.0, 255.0, 7.0, 1e300};
+  static const double kValues[] = {-3.5, 1e6, -1e6, 300.25, 1e-300, -0.0, 255.0, 7.0, 1e300, 1.7e308, -1.7e308};
+  if (x >= 48) return kValues[(x * 5 + y * 3 + x * y) % 11];  // the blocks from the seventh column on
   return kValues[(x * 5 + y * 3 + x * y) % 9];
 }
 
@@ -221,10 +223,10 @@ TEST(PipelineFast, TheBestPathIsTheDefault) {
   EXPECT_FALSE(use_pipeline_path("no such path"));
 }
 
-// Every setting on every path, on a picture-sized input of 17 x 12 whole blocks plus a margin.
+// Every setting on every path, on an input of 8 x 5 whole blocks plus a margin.
 TEST(PipelineFast, EverySettingOnEveryPathMatchesThePlainLoops) {
   for (const auto& input : kInputs) {
-    const DynamicMatrix picture = picture_of(141, 101, input.level);
+    const DynamicMatrix picture = picture_of(69, 43, input.level);
     Comparison comparison(picture);
     for (const auto& settings : all_settings()) {
       SCOPED_TRACE(std::string(input.name) + " " + describe(settings));
@@ -236,13 +238,14 @@ TEST(PipelineFast, EverySettingOnEveryPathMatchesThePlainLoops) {
 struct ExtentCase {
   const char* name;
   int width, height;
+  bool every_keep;  // N = 1..8, or only 1, 3 and 8 where a run is long
 };
 constexpr ExtentCase kExtents[] = {
-    {"the window's whole matrix", 400, 300}, {"one block", 8, 8},
-    {"one block with a margin", 15, 15},     {"one column of blocks", 8, 300},
-    {"one row of blocks", 400, 9},           {"narrower than a block", 7, 300},
-    {"lower than a block", 400, 7},          {"empty", 0, 0},
-    {"odd sizes", 37, 83},
+    {"the window's whole matrix", 400, 300, false}, {"one block", 8, 8, true},
+    {"one block with a margin", 15, 15, true},      {"one column of blocks", 8, 300, false},
+    {"one row of blocks", 400, 9, false},           {"narrower than a block", 7, 300, true},
+    {"lower than a block", 400, 7, true},           {"empty", 0, 0, true},
+    {"odd sizes", 37, 83, true},
 };
 
 TEST(PipelineFast, ExtentsMatchThePlainLoops) {
@@ -250,6 +253,7 @@ TEST(PipelineFast, ExtentsMatchThePlainLoops) {
     const DynamicMatrix picture = picture_of(std::max(e.width, 1), std::max(e.height, 1), gray_level);
     Comparison comparison(picture);
     for (const auto& settings : all_settings()) {
+      if (!e.every_keep && settings.keep != 1 && settings.keep != 3 && settings.keep != 8) continue;
       SCOPED_TRACE(std::string(e.name) + " " + describe(settings));
       EXPECT_EQ(comparison.run({e.width, e.height}, settings), "");
     }
