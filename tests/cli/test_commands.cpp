@@ -175,5 +175,22 @@ TEST(Sample, GeneratorDrawsTheCommittedPicture) {
   EXPECT_EQ(run_cli({"info", BLOCKLAB_SAMPLE}).out, "bitmap 400x296 24bpp\n");
 }
 
+// The headless demo that `make run` starts without a display: it writes every file it names.
+TEST(Demo, WritesThePicturesAndThePlotItNames) {
+  ScratchDir dir;
+  const auto out = dir.path("demo");
+  const auto r = run_shell(std::string("BUILD='") + BLOCKLAB_BUILD_DIR + "' OUT='" + out + "' '" +
+                           BLOCKLAB_DEMO + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const auto* name : {"sample-gray.bmp", "sample-dct-n3.bmp", "sample-dct-n3.txt",
+                           "sweep.csv", "sweep.svg"})
+    EXPECT_NE(r.out.find(out + "/" + name), std::string::npos) << name;
+  EXPECT_EQ(run_cli({"info", out + "/sample-dct-n3.bmp"}).out, "bitmap 400x296 24bpp\n");
+  EXPECT_EQ(split_lines(read_text(out + "/sample-dct-n3.txt")).size(), 296u);
+  EXPECT_EQ(split_lines(read_text(out + "/sweep.csv")).size(), 41u);
+  EXPECT_EQ(run_shell("xmllint --noout '" + out + "/sweep.svg'").code, 0);
+}
+
 }  // namespace
 }  // namespace blocklab::cli_test
