@@ -67,23 +67,31 @@ int main(int argc, char** argv) {
   cli::RunOptions run;
   auto* run_cmd = app.add_subcommand(
       "run", "Open, Gray/Load, Run and Analyse one picture, as the window's commands would");
-  run_cmd->add_option("INPUT", run.input, "picture file (.bmp, .ico, .emf, .wmf)")->required();
+  run_cmd->add_option("INPUT", run.input, "picture file (.bmp, .ico, .emf, .wmf)")
+      ->required()
+      ->type_name("FILE");
   add_choice(run_cmd, "-t,--transform", run.settings.kind, kKinds,
-             "dft|dht|dct|walsh|hadamard (default dft)");
+             "dft|dht|dct|walsh|hadamard (default dft)")
+      ->type_name("KIND");
   add_choice(run_cmd, "-m,--mode", run.settings.mode, kModes,
-             "transform (轉換) or roundtrip (轉換加反轉換), default roundtrip");
+             "transform (轉換) or roundtrip (轉換加反轉換), default roundtrip")
+      ->type_name("MODE");
   run_cmd
       ->add_option("-n,--keep", run.settings.keep,
                    "N, 1..8: the top-left N x N coefficients kept (default 3)")
-      ->check(CLI::Range(1, 8).description(""));
+      ->check(CLI::Range(1, 8).description(""))
+      ->type_name("N");
   run_cmd->add_flag("--plus", run.settings.plus,
                     "PLUS ticked: clamp the coefficients in transform mode");
   run_cmd->add_flag("--proof", run.proof, "Proof ticked: list the kernel times its transpose");
-  run_cmd->add_option("-o,--output", run.output,
-                      "save the output picture, as Save with 輸出 would");
-  run_cmd->add_option("--gray", run.gray, "save the input picture after the gray conversion");
-  run_cmd->add_option("--matrix", run.matrix,
-                      "write the output matrix as text: a line per row, values in %.17g");
+  run_cmd->add_option("-o,--output", run.output, "save the output picture, as Save with 輸出 would")
+      ->type_name("FILE");
+  run_cmd->add_option("--gray", run.gray, "save the input picture after the gray conversion")
+      ->type_name("FILE");
+  run_cmd
+      ->add_option("--matrix", run.matrix,
+                   "write the output matrix as text: a line per row, values in %.17g")
+      ->type_name("FILE");
   bool no_analyse = false;
   run_cmd->add_flag("--no-analyse", no_analyse, "skip the analysis");
   run_cmd->add_flag(
@@ -92,21 +100,24 @@ int main(int argc, char** argv) {
 
   std::string info_file;
   auto* info_cmd = app.add_subcommand("info", "Load a picture as Open would and describe it");
-  info_cmd->add_option("FILE", info_file, "picture file")->required();
+  info_cmd->add_option("FILE", info_file, "picture file")->required()->type_name("FILE");
 
   std::string copy_from, copy_to;
   auto* copy_cmd = app.add_subcommand("copy", "Load IN and save it to OUT as Save would");
-  copy_cmd->add_option("IN", copy_from, "picture file")->required();
+  copy_cmd->add_option("IN", copy_from, "picture file")->required()->type_name("FILE");
   copy_cmd
       ->add_option("OUT", copy_to, "written in the graphic's own format, whatever its extension")
-      ->required();
+      ->required()
+      ->type_name("FILE");
 
   cli::SweepOptions sweep;
   auto* sweep_cmd = app.add_subcommand(
       "sweep", "Every transform with N = 1..8 in transform-and-inverse mode: the error figures");
-  sweep_cmd->add_option("INPUT", sweep.input, "picture file")->required();
-  add_choice(sweep_cmd, "--format", sweep.format, kFormats, "table|csv|json (default table)");
-  sweep_cmd->add_option("--plot", sweep.plot, "write a PSNR against N chart as SVG");
+  sweep_cmd->add_option("INPUT", sweep.input, "picture file")->required()->type_name("FILE");
+  add_choice(sweep_cmd, "--format", sweep.format, kFormats, "table|csv|json (default table)")
+      ->type_name("FORMAT");
+  sweep_cmd->add_option("--plot", sweep.plot, "write a PSNR against N chart as SVG")
+      ->type_name("FILE.svg");
   sweep_cmd->add_flag("--full-size", sweep.full_size, "use the whole picture, whatever its size");
 
   try {
