@@ -259,8 +259,9 @@ Bitmap decode(Bytes file, std::uint64_t max_pixels) {
   r.skip(8);  // file size (often wrong in real files) and two reserved words
   const std::uint32_t offset = r.u32();
   const Dib d = read_header(r, offset, false, std::min(max_pixels, kMaxPixels));
-  if (offset < d.table_end) fail(r.error());
-  r.seek(offset);
+  // A zero offset (some old writers) means the pixels follow the colour table.
+  if (offset != 0 && offset < d.table_end) fail(r.error());
+  r.seek(offset != 0 ? offset : d.table_end);
   return read_pixels(r, d);
 }
 

@@ -97,7 +97,8 @@ void decode_emf(Bytes b, int& width, int& height) {
   const std::uint32_t header_size = r.u32();
   if (header_size < kEmfHeaderMin || header_size % 4 != 0 || header_size > b.size())
     fail(r.error());
-  r.seek(24);
+  const std::int64_t bounds_left = r.i32(), bounds_top = r.i32(), bounds_right = r.i32(),
+                     bounds_bottom = r.i32();
   const std::int64_t frame_left = r.i32(), frame_top = r.i32(), frame_right = r.i32(),
                      frame_bottom = r.i32();
   if (r.u32() != kEmfSignature) fail(r.error());
@@ -123,9 +124,14 @@ void decode_emf(Bytes b, int& width, int& height) {
     at += size;
   }
 
-  // The frame is inclusive, in hundredths of a millimetre.
-  const std::int64_t w = mul_div(frame_right - frame_left, kScreenDpi, kHundredthMmPerInch);
-  const std::int64_t h = mul_div(frame_bottom - frame_top, kScreenDpi, kHundredthMmPerInch);
+  // The frame is in hundredths of a millimetre. Some writers leave it empty; then the bounds,
+  // inclusive device pixels, give the size.
+  std::int64_t w = mul_div(frame_right - frame_left, kScreenDpi, kHundredthMmPerInch);
+  std::int64_t h = mul_div(frame_bottom - frame_top, kScreenDpi, kHundredthMmPerInch);
+  if (w < 1 || h < 1) {
+    w = bounds_right - bounds_left + 1;
+    h = bounds_bottom - bounds_top + 1;
+  }
   if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());
   width = static_cast<int>(w);
   height = static_cast<int>(h);

@@ -221,6 +221,12 @@ TEST(BmpReader, PixelBudgetIsCheckedBeforeAllocation) {
   }
 }
 
+TEST(BmpReader, ZeroPixelOffsetMeansRightAfterTheColourTable) {
+  Data file = make_bmp(Spec{}, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1});
+  file[10] = file[11] = file[12] = file[13] = 0;
+  EXPECT_EQ(rows_of(bmp::decode(file)), (Rows{{1, 1, 1, 1}, {3, 2, 1, 0}, {0, 1, 2, 3}}));
+}
+
 TEST(BmpReader, ShortColourTableIsKept) {
   Spec s;
   s.palette = {make_colour(1, 2, 3), make_colour(4, 5, 6)};

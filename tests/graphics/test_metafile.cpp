@@ -138,7 +138,8 @@ TEST(Emf, DamagedFilesAreNotValid) {
       {"point count past the record", [](Data& d) { set32(d, kPolyline + 24, 0x7FFFFFFF); }},
       {"object index past the table", [](Data& d) { set32(d, kSelect + 8, 2); }},
       {"pen into handle zero", [](Data& d) { set32(d, kCreatePen + 8, 0); }},
-      {"frame of no width", [](Data& d) { set32(d, 32, 0); }},
+      {"frame and bounds of no width",
+       [](Data& d) { set32(d, 32, 0); set32(d, 16, static_cast<std::uint32_t>(-2)); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +162,14 @@ TEST(Emf, StockObjectsAndLooseCountsAreAccepted) {
     c.change(d);
     EXPECT_EQ(error_of(d, Metafile::Format::Emf), "");
   }
+}
+
+TEST(Emf, EmptyFrameFallsBackToTheBounds) {
+  Data d = make_emf();
+  set32(d, 32, 0);  // frame right
+  const Metafile m = Metafile::decode(d, Metafile::Format::Emf);
+  EXPECT_EQ(m.width(), 97);  // bounds 0..96 and 0..48, inclusive
+  EXPECT_EQ(m.height(), 49);
 }
 
 TEST(Wmf, PlaceableFrameOverUnitsPerInch) {
