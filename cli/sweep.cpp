@@ -3,9 +3,11 @@
 // each other. Table numbers use the log's number text; CSV and JSON keep every bit ("%.17g").
 #include "cli/sweep.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <iomanip>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "analysis/real_text.h"

@@ -3,6 +3,7 @@
 // table, CSV or JSON with one row per (transform, N).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
