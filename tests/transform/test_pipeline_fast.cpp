@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,32 @@ TEST(PipelineFast, ThreadsOnlyForLargeRuns) {
   EXPECT_EQ(pipeline_threads(187500), 1);
   limit_pipeline_threads(0);
   EXPECT_GE(pipeline_threads(187500), 1);
+}
+
+// What the window never passes still gives the plain loops' results: a mask size outside 1..8,
+// and a kernel with a non-finite entry (whose zero products the fast sums could not leave out).
+TEST(PipelineFast, UnusualSettingsAndKernelsMatchThePlainLoops) {
+  const DynamicMatrix picture = picture_of(40, 24, gray_level);
+  for (Kind kind : kAllKinds)
+    for (int keep : {0, 9, -1}) {
+      const Settings settings{kind, Mode::Roundtrip, keep, false};
+      SCOPED_TRACE(describe(settings));
+      EXPECT_EQ(compare(picture, {40, 24}, settings), "");
+    }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (Kind kind : {Kind::Dct, Kind::Dft})
+    for (Mode mode : kAllModes) {
+      const Settings settings{kind, mode, 2, false};
+      SCOPED_TRACE(describe(settings) + " with an infinite kernel entry");
+      Kernels k(kind);
+      k.kernel[5][6] = inf;
+      k.forward[5][6] = Complex(0.0, inf);
+      k.inverse[6][5] = Complex(inf, 0.0);
+      Side fast(picture), plain(picture);
+      fast.run(run_blocks, {40, 24}, k.refs(), settings);
+      plain.run(run_blocks_plain, {40, 24}, k.refs(), settings);
+      EXPECT_EQ(first_difference(fast, plain), "");
+    }
 }
 
 // Output and input the same matrix: each block reads its samples before it writes them.
