@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "cli/progress.h"
-#include "cli/strips.h"
 #include "picture/gray.h"
 #include "transform/kernels.h"
 
@@ -14,6 +13,16 @@ namespace blocklab::cli {
 namespace {
 constexpr const char* kOpened = "開檔完成";
 constexpr const char* kGrayDone = "灰階運算完成,載入矩陣!!";
+
+// One call over the whole extent, as the window makes it; the pipeline spreads a large picture
+// over the cores itself.
+void run_pipeline(picture::ConstMatrixView in, picture::MatrixView out,
+                  const transform::KernelRefs& kernels, const transform::Settings& settings) {
+  transform::RealMatrix8 work{}, coefficient{};
+  transform::ComplexMatrix8 complex_work{}, complex_coefficient{};
+  transform::Scratch scratch{work, coefficient, complex_work, complex_coefficient};
+  transform::run_blocks(in, out, kernels, settings, scratch);
+}
 }  // namespace
 
 // The window's two fixed matrices (zero at start), or two sized to the picture.
@@ -87,12 +96,12 @@ void Session::gray_load() {
   picture::draw_into(bitmap, picture::as_const(in));
 }
 
-void Session::compute(const transform::Settings& settings, Progress* progress) {
+void Session::compute(const transform::Settings& settings) {
   auto& m = *matrices_;
   transform::build_kernels(settings.kind, m.kernel, m.forward, m.inverse);
   const transform::KernelRefs kernels{m.kernel, m.forward, m.inverse};
   const auto out = output_matrix();
-  run_in_strips(input_matrix(), out, kernels, settings, progress);
+  run_pipeline(input_matrix(), out, kernels, settings);
 }
 
 void Session::run(const transform::Settings& settings, bool proof, Progress* progress, double from,
@@ -104,7 +113,9 @@ void Session::run(const transform::Settings& settings, bool proof, Progress* pro
     for (const auto& line : transform::proof_lines(m.kernel)) log_(line);
   const transform::KernelRefs kernels{m.kernel, m.forward, m.inverse};
   const auto out = output_matrix();
-  run_in_strips(input_matrix(), out, kernels, settings, progress, from, to);
+  if (progress) progress->update(from);
+  run_pipeline(input_matrix(), out, kernels, settings);
+  if (progress) progress->update(to);
   // Drawn over the input picture's extent; an icon or metafile fails here, after the pipeline.
   if (out.width > 0 && out.height > 0) picture::draw_into(output_.bitmap(), picture::as_const(out));
   log_(transform::completion_line(settings.kind));

@@ -31,14 +31,14 @@ class Session {
   // Run: reloads the output picture from the opened file, builds the kernel (logging the Proof
   // listing when asked), runs the blocks, draws the output matrix into the output picture and
   // logs the completion line.
-  // The pipeline reports its share of progress between from and to.
+  // Progress moves from `from` to `to` across the pipeline.
   void run(const transform::Settings& settings, bool proof, Progress* progress = nullptr,
            double from = 0.0, double to = 1.0);
   // Analyse: logs the six lines of the error figures.
   void analyse();
 
   // The kernel build and the block pipeline alone, without pictures or log: what the sweep needs.
-  void compute(const transform::Settings& settings, Progress* progress = nullptr);
+  void compute(const transform::Settings& settings);
   analysis::Figures figures() const;
 
   // The part of the input picture the commands walk: its size, clipped unless full-size.

@@ -203,17 +203,18 @@ TEST(Run, FullSizeUsesTheWholePicture) {
             graphics::gray_colour(picture::gray_byte(ex.output.view()(410, 305))));
 }
 
-// Wide enough to be cut into strips and shared between threads: still the reference's bits.
+// Over 16,000 blocks, with columns and rows left over: the pipeline spreads such a picture over
+// the cores, and the result must still be the reference's, bit for bit.
 TEST(Run, FullSizeLargePictureMatchesTheReference) {
   ScratchDir dir;
   const auto large = dir.path("large.bmp");
-  write_file(large, bmp24(1203, 845, busy));
+  write_file(large, bmp24(1035, 1029, busy));
   for (const auto kind : {Kind::Dft, Kind::Dct}) {
     const transform::Settings s{kind, Mode::Transform, 3, true};
     SCOPED_TRACE(transform::completion_line(kind));
     const auto r = run_cli({"run", large, "--full-size", "-m", "transform", "--plus", "-t",
                             kind == Kind::Dft ? "dft" : "dct", "--matrix", dir.path("m.txt")});
-    const auto ex = expected_run(1203, 845, busy, s, false, true);
+    const auto ex = expected_run(1035, 1029, busy, s, false, true);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, joined(ex.lines));
     EXPECT_EQ(read_text(dir.path("m.txt")), matrix_text(ex.output.view()));
