@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "graphics/errors.h"
 
@@ -55,18 +56,34 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 void write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   const auto cannot = [&]() { fail(format_text(text::kCannotCreate, path)); };
-  const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Through a symbolic link the file it names is replaced, not the link.
+  std::string target = path;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    const auto resolved = std::filesystem::weakly_canonical(path, ec);
+    if (ec) cannot();
+    target = resolved.string();
+  }
+  const auto slash = target.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty()) cannot();
   std::string temp = folder + "." + base + ".XXXXXX";
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) cannot();
   bool ok = true;
-  // mkstemp makes the file private; a saved picture gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ::fchmod(fd.get(), 0666 & ~mask) == 0;
+  // mkstemp makes the file private; a saved picture keeps the permissions of the file it
+  // replaces, or gets the usual ones.
+  mode_t mode = 0;
+  if (struct stat old {}; ::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ok = ::fchmod(fd.get(), mode) == 0;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
@@ -76,7 +93,7 @@ void write_file_replacing(const std::string& path, const std::vector<std::uint8_
   }
   ok = ok && ::fsync(fd.get()) == 0;
   ok = fd.close() && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     cannot();

@@ -198,6 +198,21 @@ TEST_F(PictureFiles, SaveReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(again.width(), 127);
 }
 
+TEST_F(PictureFiles, SaveThroughALinkReplacesTheFileItNames) {
+  std::ofstream(path("real.bmp")) << "old";
+  fs::permissions(path("real.bmp"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(path("real.bmp"), path("link.bmp"));
+  Picture p;
+  p.load(copy("bmp/good/pal1.bmp", "in.bmp"));
+  p.save(path("link.bmp"));
+  EXPECT_TRUE(fs::is_symlink(path("link.bmp")));
+  EXPECT_EQ(fs::status(path("real.bmp")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  Picture again;
+  again.load(path("real.bmp"));
+  EXPECT_EQ(again.width(), 127);
+}
+
 TEST_F(PictureFiles, UncreatableFileFails) {
   Picture p;
   p.load(copy("bmp/good/pal1.bmp", "in.bmp"));
