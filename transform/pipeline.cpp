@@ -15,14 +15,15 @@
 // differs only so gets terms that differ at most in the sign of a zero (a product, or a difference
 // or sum of two products, of values that agree up to the sign of zeros), which again changes the
 // sum only between -0.0 and +0.0. So every value agrees with the plain one up to the sign of a
-// zero, and each value is stored after adding +0.0, which turns -0.0 into +0.0 and keeps any other.
+// zero, and each stored value is made +0.0 where it is a zero: by the clamp, or by adding +0.0,
+// which turns -0.0 into +0.0 and keeps any other value.
 //
 // Skipped terms. In mode Roundtrip only the coefficients [s][t] with s, t < N survive the mask, so
 // the rows s >= N of the forward step, the terms k >= N of both inverse sums and the columns
 // t >= N of the coefficients are not computed. A term with a masked coefficient is a zero; the
 // inverse work matrix's columns t >= N are sums of such zeros and so zeros too, as are their
 // products in the last step. Leaving out zero terms changes a sum at most between -0.0 and +0.0
-// (as above), which adding +0.0 before the store undoes. Column t of every product only depends on column
+// (as above), which the store undoes. Column t of every product only depends on column
 // t of its right-hand factor, so the coefficients' columns t >= N, which only reach the inverse
 // work matrix's columns t >= N (never read), are not computed either.
 
@@ -86,11 +87,12 @@ constexpr int kParts = 8 / kLanes;  // vectors per row of 8
 
 constexpr int parts_for(int columns) { return (columns + kLanes - 1) / kLanes; }
 
-// A value above 255 becomes 255; then one that is not >= 0 (NaN included) becomes +0.0.
+// The clamp of a value that may be -0.0 where the plain one is +0.0, as the plain loop stores it:
+// a value above 255 becomes 255, one that is not above 0 (NaN, negatives and both zeros) becomes
+// +0.0. The minimum sees no NaN, so every instruction set gives the same result.
 HWY_INLINE V clamp(V v) {
   const D d;
-  v = hn::IfThenElse(v > hn::Set(d, 255.0), hn::Set(d, 255.0), v);
-  return hn::IfThenElseZero(v >= hn::Zero(d), v);
+  return hn::Min(hn::IfThenElseZero(v > hn::Zero(d), v), hn::Set(d, 255.0));
 }
 
 // R[s][t] = sum over k < K of A[s][k] * B[k][t], for rows s < S and the first P vectors of t;
@@ -179,9 +181,12 @@ HWY_INLINE void real_block(const Job& job, int x0, int y0) {
     product<8, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
     through_memory();
     product<8, 8, kParts>(w, job.t_cols, 8, [&](int s, int j, V v) {
-      if constexpr (kPlus) v = clamp(v);
-      // + 0.0 turns the -0.0 of a coefficient in (-1, 0) into +0.0, as the plain loop stores it.
-      hn::StoreU(hn::Add(hn::Trunc(v), hn::Zero(d)), d, out + s * out_stride + j * kLanes);
+      if constexpr (kPlus) {
+        hn::StoreU(hn::Trunc(clamp(v)), d, out + s * out_stride + j * kLanes);
+      } else {
+        // + 0.0 turns the -0.0 of a coefficient in (-1, 0) into +0.0, as the plain loop stores it.
+        hn::StoreU(hn::Add(hn::Trunc(v), hn::Zero(d)), d, out + s * out_stride + j * kLanes);
+      }
     });
   } else {
     constexpr int kUsed = parts_for(kKeep);
@@ -191,7 +196,7 @@ HWY_INLINE void real_block(const Job& job, int x0, int y0) {
     product<8, kKeep, kUsed>(job.t_cols, c, 8, keep_in(w));
     through_memory();
     product<8, kKeep, kParts>(w, job.t_rows, 8, [&](int s, int j, V v) {
-      hn::StoreU(clamp(hn::Add(v, hn::Zero(d))), d, out + s * out_stride + j * kLanes);
+      hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
     });
   }
 }
@@ -214,7 +219,7 @@ HWY_INLINE void dft_block(const Job& job, int x0, int y0) {
     };
   };
   const auto write_real = [&](int s, int j, V re, V) {
-    hn::StoreU(clamp(hn::Add(re, hn::Zero(d))), d, out + s * out_stride + j * kLanes);
+    hn::StoreU(clamp(re), d, out + s * out_stride + j * kLanes);
   };
   if constexpr (kMode == Mode::Transform) {
     product_complex_real<8>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
