@@ -215,13 +215,25 @@ class Player {
     return f;
   }
 
+  // advances: the writer's spacing of each character in logical units, when it gave one.
   void text(double x, double y, const QByteArray& bytes, const std::optional<QRectF>& opaque_box,
-            bool clipped) {
+            bool clipped, const std::vector<int>& advances = {}) {
     const QString s = QString::fromLatin1(bytes);
     const QFont f = font();
     const QFontMetricsF m(f);
     QPointF at = (dc_.text_align & 1) ? dc_.position : map(x, y);
-    const double width = m.horizontalAdvance(s);
+    const bool spaced = !advances.empty() && advances.size() >= static_cast<std::size_t>(s.size());
+    std::vector<double> offsets;  // of each character, device pixels
+    double width = 0;
+    if (spaced) {
+      const double sx = std::abs(scale().x());
+      for (qsizetype i = 0; i < s.size(); ++i) {
+        offsets.push_back(width);
+        width += advances[static_cast<std::size_t>(i)] * sx;
+      }
+    } else {
+      width = m.horizontalAdvance(s);
+    }
     const int h = dc_.text_align & 6, v = dc_.text_align & 24;
     double dx = h == 6 ? -width / 2 : h == 2 ? -width : 0;
     double dy = v == 24 ? 0 : v == 8 ? -m.descent() : m.ascent();
@@ -234,7 +246,12 @@ class Player {
       painter_.fillRect(QRectF(dx, dy - m.ascent(), width, m.height()), dc_.background);
     painter_.setFont(f);
     painter_.setPen(dc_.text);
-    painter_.drawText(QPointF(dx, dy), s);
+    if (spaced) {
+      for (qsizetype i = 0; i < s.size(); ++i)
+        painter_.drawText(QPointF(dx + offsets[static_cast<std::size_t>(i)], dy), QString(s[i]));
+    } else {
+      painter_.drawText(QPointF(dx, dy), s);
+    }
     painter_.restore();
     if (dc_.text_align & 1) dc_.position = at + QPointF(h == 0 ? width : 0, 0);
   }
@@ -461,13 +478,17 @@ class Player {
         const Bytes chars = r.from(at);
         if (chars.size() < count) break;
         const bool opaque = options & 0x0002;
+        std::vector<int> advances;
+        const std::size_t spacing = at + (count + 1) / 2;
+        if (r.words() >= spacing + count)
+          for (std::size_t i = 0; i < count; ++i) advances.push_back(r.s(spacing + i));
         if (box && !opaque) {
           painter_.save();
           painter_.setClipRect(*box, Qt::IntersectClip);
         }
         text(r.s(1), r.s(0),
              QByteArray(reinterpret_cast<const char*>(chars.data()), static_cast<qsizetype>(count)),
-             opaque ? box : std::nullopt, opaque && (options & 0x0004));
+             opaque ? box : std::nullopt, opaque && (options & 0x0004), advances);
         if (box && !opaque) painter_.restore();
         break;
       }
