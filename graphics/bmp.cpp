@@ -255,7 +255,15 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 Bitmap decode(Bytes file, std::uint64_t max_pixels) {
   ByteReader r(file, text::kBitmapInvalid);
-  if (r.u8() != 'B' || r.u8() != 'M') fail(r.error());
+  const std::uint8_t b = r.u8(), m = r.u8();
+  if (b == 'B' && m == 'A') {
+    // An OS/2 bitmap array: the first bitmap's file header follows the 14-byte array header, and
+    // its offsets count from the start of the file.
+    r.seek(14);
+    if (r.u8() != 'B' || r.u8() != 'M') fail(r.error());
+  } else if (b != 'B' || m != 'M') {
+    fail(r.error());
+  }
   r.skip(8);  // file size (often wrong in real files) and two reserved words
   const std::uint32_t offset = r.u32();
   const Dib d = read_header(r, offset, false, std::min(max_pixels, kMaxPixels));
