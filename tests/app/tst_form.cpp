@@ -379,6 +379,28 @@ class TstForm : public QObject {
     QCOMPARE(f->Input_Matrix[2][0], 76.0);
   }
 
+  // Each command reads the extent of Image1's picture when it runs: after a smaller picture the
+  // cells beyond it keep the larger picture's levels, and neither Run nor Analyse reaches them.
+  void smaller_picture_after_larger() {
+    Script s;
+    auto f = make_form(s);
+    f->Image1->picture() = Picture(make_bitmap(16, 16, [](int, int) { return make_colour(200, 200, 200); }));
+    click(f->Button5);
+    f->Image1->picture() = Picture(make_bitmap(8, 8, [](int, int) { return make_colour(10, 10, 10); }));
+    click(f->Button5);
+    QCOMPARE(f->Input_Matrix[7][7], 10.0);
+    QCOMPARE(f->Input_Matrix[8][0], 200.0);
+    QCOMPARE(f->Input_Matrix[0][8], 200.0);
+    f->Image2->picture() = Picture(make_bitmap(16, 16, [](int, int) { return make_colour(255, 255, 255); }));
+    f->Computer_Operation_Matrix();
+    f->Computer_Answer_Matrix();
+    QCOMPARE(f->Output_Matrix[8][0], 0.0);
+    QVERIFY(std::fabs(f->Output_Matrix[7][7] - 10.0) < 1e-5);
+    QCOMPARE(f->Image2->image().pixel(8, 0), qRgb(255, 255, 255));  // drawn over Image1's extent only
+    QCOMPARE(qRed(f->Image2->image().pixel(0, 0)) / 2, 5);            // 10, or 9 a hair below
+    QVERIFY(s.errors.isEmpty());
+  }
+
   void gray_icon_fails() {
     if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     QImage icon(16, 16, QImage::Format_ARGB32);
