@@ -2,6 +2,7 @@
 // either may do one or the other; BMPs are compared with their reference renderings and saved and
 // loaded again.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
