@@ -31,7 +31,7 @@
 #define HWY_TARGET_INCLUDE "transform/pipeline.cpp"
 #ifndef HWY_DISABLED_TARGETS
 // SSSE3 machines without SSE4 are rare enough not to pay for another build of the kernels; the
-// scalable vector sets cannot hold vectors in the fixed-size arrays used here.
+// code takes its lane count as known when it is compiled, which scalable vector sets do not give.
 #define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128 | HWY_RVV)
 #endif
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 #include <vector>
