@@ -159,7 +159,8 @@ HWY_INLINE void product_complex(const double* HWY_RESTRICT a_re, const double* H
 
 // Makes the compiler keep a stage's result in memory: the next stage then broadcasts each element
 // straight from memory inside its multiplication, instead of holding the matrix in registers and
-// spending a shuffle on every broadcast.
+// spending a shuffle on every broadcast. Measured, this pays only for the full-size roundtrips
+// of the real path (N = 7 and 8) and costs up to a fifth of the time for small N.
 HWY_INLINE void through_memory() {
 #if defined(__GNUC__)
   __asm__ __volatile__("" ::: "memory");
@@ -180,7 +181,6 @@ HWY_INLINE void real_block(const Job& job, int x0, int y0) {
   };
   if constexpr (kMode == Mode::Transform) {
     product<8, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
-    through_memory();
     product<8, 8, kParts>(w, job.t_cols, 8, [&](int s, int j, V v) {
       if constexpr (kPlus) {
         hn::StoreU(hn::Trunc(clamp(v)), d, out + s * out_stride + j * kLanes);
@@ -191,11 +191,12 @@ HWY_INLINE void real_block(const Job& job, int x0, int y0) {
     });
   } else {
     constexpr int kUsed = parts_for(kKeep);
+    constexpr bool kThroughMemory = kKeep >= 7;
     product<kKeep, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
-    through_memory();
+    if constexpr (kThroughMemory) through_memory();
     product<kKeep, 8, kUsed>(w, job.t_cols, 8, keep_in(c));
     product<8, kKeep, kUsed>(job.t_cols, c, 8, keep_in(w));
-    through_memory();
+    if constexpr (kThroughMemory) through_memory();
     product<8, kKeep, kParts>(w, job.t_rows, 8, [&](int s, int j, V v) {
       hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
     });
@@ -224,15 +225,12 @@ HWY_INLINE void dft_block(const Job& job, int x0, int y0) {
   };
   if constexpr (kMode == Mode::Transform) {
     product_complex_real<8>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
-    through_memory();
     product_complex<8, 8, kParts, false>(w_re, w_im, job.ft_re, job.ft_im, write_real);
   } else {
     constexpr int kUsed = parts_for(kKeep);
     product_complex_real<kKeep>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
-    through_memory();
     product_complex<kKeep, 8, kUsed, true>(w_re, w_im, job.ft_re, job.ft_im, keep_in(c_re, c_im));
     product_complex<8, kKeep, kUsed, true>(job.it_re, job.it_im, c_re, c_im, keep_in(w_re, w_im));
-    through_memory();
     product_complex<8, kKeep, kParts, false>(w_re, w_im, job.it_re, job.it_im, write_real);
   }
 }
