@@ -2,8 +2,8 @@
 // conversions, so the results are those of colour_at / set_colour pixel by pixel: a paletted
 // bitmap's gray per index and nearest colour per gray byte, and per-channel weights for packed
 // pixels. The tables depend only on the pixel format and palette and are kept between calls.
-// Pixels are walked in strips of kStrip columns, row after row, so that the bitmap is read or
-// written a cache line at a time while each matrix column is walked in order.
+// Pixels are walked in tiles a strip of columns wide, through a small buffer, so that the bitmap
+// is read or written along its rows while each matrix column is walked in order.
 #include "picture/gray.h"
 
 #include <algorithm>
@@ -28,7 +28,10 @@ namespace {
 using graphics::Bitmap;
 using graphics::Colour;
 
-constexpr int kStrip = 16;
+// Columns per strip. The gray conversion reads 64 pixels of a row at a time, so that a large
+// bitmap costs fewer page walks; drawing measured best with 16.
+constexpr int kGrayStrip = 64;
+constexpr int kDrawStrip = 16;
 
 // Channel tables up to this many entries; wider channel fields go through colour_of_raw.
 constexpr std::uint32_t kMaxChannelTable = 1u << 16;
@@ -182,8 +185,9 @@ namespace {
 // written down each column in order.
 template <class Level>
 BLOCKLAB_INLINED void convert(const Bitmap& bitmap, MatrixView out, Extent inside, const Level& level) {
+  constexpr int kStrip = kGrayStrip;
   constexpr int kTile = 64;
-  double levels[kTile][kStrip];
+  double levels[kTile][kStrip];  // 32 KiB
   for (int x0 = 0; x0 < inside.width; x0 += kStrip) {
     const int n = std::min(kStrip, inside.width - x0);
     for (int y0 = 0; y0 < inside.height; y0 += kTile) {
@@ -223,6 +227,7 @@ BLOCKLAB_INLINED void column_bytes(const double* cells, int n, std::uint8_t* byt
 // rows at a time: the bytes of each column are taken in order, then written row by row.
 template <class RawOf>
 BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, Extent inside, const RawOf& raw_of) {
+  constexpr int kStrip = kDrawStrip;
   constexpr int kTile = 64;
   std::uint8_t bytes[kStrip][kTile];
   for (int x0 = 0; x0 < inside.width; x0 += kStrip) {
