@@ -201,6 +201,30 @@ TEST(GrayFast, DrawingMatchesThePixelRule) {
     }
 }
 
+// A bitmap larger than the tiles the loops walk in (64 columns by 64 rows), whole and in part.
+TEST(GrayFast, LargeBitmapsMatchThePixelRule) {
+  struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {{"whole", 150, 140}, {"wider view", 200, 70}, {"higher view", 64, 200}, {"part", 129, 65}};
+  for (const auto& f : formats()) {
+    const Bitmap bitmap = make_bitmap(f, 150, 140);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(f.name) + ", " + c.name);
+      DynamicMatrix fast(c.width, c.height), plain(c.width, c.height);
+      gray_from(bitmap, fast.view());
+      plain_gray_from(bitmap, plain.view());
+      EXPECT_EQ(first_cell_difference(fast, plain), "");
+      for (int x = 0; x < c.width; ++x)
+        for (int y = 0; y < c.height; ++y) plain.view()(x, y) = ordinary_value(x, y) + (x == 100 && y == 99 ? 1e19 : 0.0);
+      Bitmap drawn_fast = bitmap, drawn_plain = bitmap;
+      draw_into(drawn_fast, plain.view());
+      plain_draw_into(drawn_plain, plain.view());
+      EXPECT_EQ(first_pixel_difference(drawn_fast, drawn_plain), "");
+    }
+  }
+}
+
 // Tables are kept between calls: bitmaps whose format or palette differ, one after the other,
 // must each get their own.
 TEST(GrayFast, FormatsAndPalettesInTurnKeepTheirOwnTables) {
