@@ -18,7 +18,9 @@ std::string active_pipeline_path();
 // changes, when the name is not one of pipeline_paths(). Not for use while a run is going on.
 bool use_pipeline_path(const std::string& name);
 
-// Runs whose whole blocks number at least this many are split across threads.
+// Runs whose whole blocks number at least this many (a 1024 x 1024 picture) are split by block
+// columns across threads. The window's 1850 blocks take well under a millisecond on one thread;
+// there a second thread costs about as much as it saves, and on a busy machine more.
 inline constexpr long kThreadedBlocks = 16384;
 
 // The number of threads run_blocks uses for a run of this many whole blocks.
