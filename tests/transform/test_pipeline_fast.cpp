@@ -65,12 +65,16 @@ double whole_level(int x, int y) {
   return std::trunc(gray_level(x, y));
 }
 
-// Values no picture gives but a caller may pass: negative, beyond 255, huge and tiny, and sums
-// that overflow to infinities and NaN.
+// Values no picture gives but a caller may pass: negative, beyond 255, huge and tiny (whose
+// products round to +0.0 and -0.0), and sums that overflow to infinities and NaN.
 double wild_level(int x, int y) {
-  static const double kValues[] = {-3.5, 1e6, -1e6, 300.25, 1e-300, -0.0, 255.0, 7.0, 1e300, 1.7e308, -1.7e308};
-  if (x >= 48) return kValues[(x * 5 + y * 3 + x * y) % 11];  // the blocks from the seventh column on
-  return kValues[(x * 5 + y * 3 + x * y) % 9];
+  static const double kValues[] = {-3.5, 1e6,    -1e6,    300.25, 1e-300,  -0.0,
+                                   255.0, 7.0,   1e300,   0.0,    -5e-324, 5e-324,  // products that underflow to zeros
+                                   1.7e308, -1.7e308};
+  if (x >= 48) return kValues[(x * 5 + y * 3 + x * y) % 14];  // the blocks from the seventh column on
+  if (x >= 24 && y < 16) return kValues[9 + (x + y) % 3];     // blocks of zeros and the tiniest values
+  if (x >= 24 && y < 24) return x < 40 ? -0.0 : 0.0;           // blocks of -0.0 and of +0.0
+  return kValues[(x * 5 + y * 3 + x * y) % 12];
 }
 
 DynamicMatrix picture_of(int width, int height, double (*level)(int, int)) {
