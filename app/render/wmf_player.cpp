@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -73,8 +74,52 @@ struct BrushSpec {
 struct FontSpec {
   int height = 0, escapement = 0, weight = 400;
   bool italic = false, underline = false, strike = false;
+  int charset = 0;  // ANSI_CHARSET
   QString face;
 };
+
+// The code page behind a font's character set, for the text records' bytes.
+const char* codec_of(int charset) {
+  switch (charset) {
+    case 128: return "Shift_JIS";
+    case 129: return "EUC-KR";
+    case 134: return "GBK";
+    case 136: return "Big5";
+    case 161: return "windows-1253";
+    case 162: return "windows-1254";
+    case 177: return "windows-1255";
+    case 178: return "windows-1256";
+    case 186: return "windows-1257";
+    case 204: return "windows-1251";
+    case 222: return "windows-874";
+    case 238: return "windows-1250";
+    default: return "windows-1252";
+  }
+}
+
+bool multibyte(int charset) {
+  return charset == 128 || charset == 129 || charset == 134 || charset == 136;
+}
+
+// The Symbol font's letters are Greek.
+QString from_symbol(const QByteArray& bytes) {
+  static constexpr char16_t kUpper[] = u"ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ";
+  static constexpr char16_t kLower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
+  QString out;
+  for (const char c : bytes) {
+    if (c >= 'A' && c <= 'Z') out += QChar(kUpper[c - 'A']);
+    else if (c >= 'a' && c <= 'z') out += QChar(kLower[c - 'a']);
+    else out += QChar::fromLatin1(c);
+  }
+  return out;
+}
+
+QString decode_text(const QByteArray& bytes, int charset) {
+  if (charset == 2) return from_symbol(bytes);  // SYMBOL_CHARSET
+  QStringDecoder decoder(codec_of(charset));
+  if (!decoder.isValid()) return QString::fromLatin1(bytes);
+  return decoder.decode(bytes);
+}
 
 struct Object {
   enum class Kind { Free, Pen, Brush, Font, Other } kind = Kind::Free;
@@ -218,11 +263,13 @@ class Player {
   // advances: the writer's spacing of each character in logical units, when it gave one.
   void text(double x, double y, const QByteArray& bytes, const std::optional<QRectF>& opaque_box,
             bool clipped, const std::vector<int>& advances = {}) {
-    const QString s = QString::fromLatin1(bytes);
+    const QString s = decode_text(bytes, dc_.font.charset);
     const QFont f = font();
     const QFontMetricsF m(f);
     QPointF at = (dc_.text_align & 1) ? dc_.position : map(x, y);
-    const bool spaced = !advances.empty() && advances.size() >= static_cast<std::size_t>(s.size());
+    // Advances count bytes: with a double-byte character set they do not match the characters.
+    const bool spaced = !advances.empty() && !multibyte(dc_.font.charset) &&
+                        advances.size() >= static_cast<std::size_t>(s.size());
     std::vector<double> offsets;  // of each character, device pixels
     double width = 0;
     if (spaced) {
@@ -383,11 +430,13 @@ class Player {
         o.font.italic = (r.u(5) & 0xFF) != 0;
         o.font.underline = (r.u(5) >> 8) != 0;
         o.font.strike = (r.u(6) & 0xFF) != 0;
+        o.font.charset = r.u(6) >> 8;
         const Bytes face = r.from(9);
         std::size_t n = 0;
         while (n < face.size() && n < 32 && face[n] != 0) ++n;
-        o.font.face = QString::fromLatin1(reinterpret_cast<const char*>(face.data()),
-                                          static_cast<qsizetype>(n));
+        o.font.face = decode_text(QByteArray(reinterpret_cast<const char*>(face.data()),
+                                             static_cast<qsizetype>(n)),
+                                  o.font.charset == 2 ? 0 : o.font.charset);
         create(std::move(o));
         break;
       }

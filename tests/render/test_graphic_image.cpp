@@ -1,11 +1,13 @@
 // to_qimage: bitmaps and icons pixel for pixel, metafiles drawn at their size on white and close to
 // the corpus references, and every metafile of the corpus drawn without a crash.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "graphic_image.h"
@@ -120,6 +122,74 @@ TEST(ToQImage, PillowDrawingShowsItsRedCircle) {
 // only EMF+ records, which libemf2svg does not draw.
 const std::set<std::string> kDrawsNothing = {"libemf2svg_test-030.emf",
                                              "libuemf_test_libuemf_p_ref.emf"};
+
+// A placeable WMF (200 × 100 units at 96 per inch) that writes text bytes in a font of the given
+// character set.
+std::vector<std::uint8_t> text_wmf(const std::vector<std::uint8_t>& text, int charset) {
+  std::vector<std::uint8_t> body;
+  auto u16 = [&](int v) {
+    body.push_back(static_cast<std::uint8_t>(v));
+    body.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto record = [&](int function, int words) {
+    u16(words + 3);
+    u16(0);
+    u16(function);
+  };
+  record(0x020C, 2);  // SETWINDOWEXT
+  u16(100);
+  u16(200);
+  record(0x02FB, 9 + 16);  // CREATEFONTINDIRECT, height -40, the character set, no face
+  for (int v : {-40, 0, 0, 0, 400, 0, charset << 8, 0, 0}) u16(v);
+  for (int i = 0; i < 16; ++i) u16(0);
+  record(0x012D, 1);  // SELECTOBJECT 0
+  u16(0);
+  const int count = static_cast<int>(text.size());
+  record(0x0521, 1 + (count + 1) / 2 + 2);  // TEXTOUT
+  u16(count);
+  body.insert(body.end(), text.begin(), text.end());
+  if (count % 2) body.push_back(0);
+  u16(10);
+  u16(10);
+  record(0, 0);
+
+  std::vector<std::uint8_t> file = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 200, 0, 100, 0, 96, 0,
+                                    0, 0, 0, 0};
+  std::uint16_t sum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(file[i] | (file[i + 1] << 8));
+  file.push_back(static_cast<std::uint8_t>(sum));
+  file.push_back(static_cast<std::uint8_t>(sum >> 8));
+  const std::size_t words = (18 + body.size()) / 2;
+  for (int v : {1, 9, 0x300, static_cast<int>(words & 0xFFFF), static_cast<int>(words >> 16), 1, 64,
+                0, 0})
+    file.insert(file.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+QImage render_wmf(const std::vector<std::uint8_t>& bytes) {
+  const auto path = fs::temp_directory_path() / ("blocklab_text_" + std::to_string(::getpid()) + ".wmf");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  graphics::Picture p;
+  p.load(path);
+  fs::remove(path);
+  return to_qimage(p);
+}
+
+// 中文字 in Big5 and in GBK: different bytes, the same characters once the font's character set
+// is honoured; the Big5 bytes read as Western text draw something else.
+TEST(ToQImage, WmfTextFollowsTheFontsCharacterSet) {
+  const std::vector<std::uint8_t> big5 = {0xA4, 0xA4, 0xA4, 0xE5, 0xA6, 0x72};
+  const std::vector<std::uint8_t> gbk = {0xD6, 0xD0, 0xCE, 0xC4, 0xD7, 0xD6};
+  const QImage chinese = render_wmf(text_wmf(big5, 136));
+  ASSERT_EQ(chinese.size(), QSize(200, 100));
+  EXPECT_EQ(chinese, render_wmf(text_wmf(gbk, 134)));
+  EXPECT_NE(chinese, render_wmf(text_wmf(big5, 0)));
+  EXPECT_NE(chinese, render_wmf(text_wmf({}, 136)));
+}
 
 std::vector<std::string> metafiles() {
   std::vector<std::string> out;
