@@ -74,6 +74,16 @@ QImage metafile_image(const graphics::Metafile& m) {
 
 }  // namespace
 
+}  // namespace blocklab::render
+
+// libemf2svg calls FcFini() after it has matched fonts for text records. That tears fontconfig
+// down under Qt, which still holds its caches, and fontconfig aborts on the next use. This no-op
+// takes FcFini's place in the process (the link exports it, see CMakeLists.txt); fontconfig is
+// then simply left as it is until the program ends.
+extern "C" void FcFini(void) {}
+
+namespace blocklab::render {
+
 QImage to_qimage(const graphics::Picture& picture) {
   if (const auto* b = picture.as_bitmap()) return bitmap_image(*b);
   if (const auto* i = picture.as_icon()) return icon_image(*i);

@@ -191,6 +191,26 @@ TEST(ToQImage, WmfTextFollowsTheFontsCharacterSet) {
   EXPECT_NE(chinese, render_wmf(text_wmf({}, 136)));
 }
 
+// libemf2svg shuts fontconfig down after matching fonts for text; with Chinese text already drawn
+// by Qt (the window's own captions) fontconfig then aborted the program. Qt's text must still
+// draw afterwards, and the next EMF's too.
+TEST(ToQImage, TextStillDrawsAfterAnEmfWithText) {
+  auto qt_text = [] {
+    QImage img(80, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(QFont(QStringLiteral("Sans Serif"), 10));
+    p.drawText(2, 15, QStringLiteral("開檔完成"));
+    return img;
+  };
+  const QImage before = qt_text();
+  for (const char* f : {"emf/good/libemf2svg_test-183.emf", "emf/good/libemf2svg_test-166.emf"}) {
+    SCOPED_TRACE(f);
+    EXPECT_FALSE(to_qimage(load(f)).isNull());
+    EXPECT_EQ(qt_text(), before);
+  }
+}
+
 std::vector<std::string> metafiles() {
   std::vector<std::string> out;
   for (const char* kind : {"emf", "wmf"})
