@@ -35,12 +35,13 @@ class Fd {
 
 }  // namespace
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
+std::vector<std::uint8_t> read_file(const std::string& path, std::string_view too_large) {
   const auto cannot = [&]() { fail(format_text(text::kCannotOpen, path)); };
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) cannot();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) cannot();
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) fail(too_large);
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t buffer[1 << 16];
@@ -50,6 +51,7 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
     if (n < 0) cannot();
     if (n == 0) break;
     bytes.insert(bytes.end(), buffer, buffer + n);
+    if (bytes.size() > kMaxFileBytes) fail(too_large);  // it grew while being read
   }
   return bytes;
 }

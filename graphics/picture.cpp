@@ -29,7 +29,10 @@ void Picture::load(const std::string& path) {
   const std::string kind = lower(ext);
   if (kind != "bmp" && kind != "ico" && kind != "emf" && kind != "wmf")
     fail(format_text(text::kUnknownExtension, ext));
-  std::vector<std::uint8_t> bytes = read_file(path);
+  const std::string_view invalid = kind == "bmp"   ? text::kBitmapInvalid
+                                   : kind == "ico" ? text::kIconInvalid
+                                                   : text::kMetafileInvalid;
+  std::vector<std::uint8_t> bytes = read_file(path, invalid);
   // Decode into a fresh graphic first: the old one stays until this succeeds.
   if (kind == "bmp")
     graphic_ = bmp::decode(bytes);

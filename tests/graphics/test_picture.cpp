@@ -97,6 +97,18 @@ TEST_F(PictureFiles, MissingFileCannotBeOpened) {
   EXPECT_EQ(load_error(p, path("folder.bmp")), "Cannot open file " + path("folder.bmp"));
 }
 
+// A sparse file of 1 GiB and one byte: refused from its size, without reading it.
+TEST_F(PictureFiles, OversizedFileIsRefusedUnread) {
+  const std::string big = path("big.bmp");
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.write("BM", 2);
+  }
+  fs::resize_file(big, (std::uintmax_t{1} << 30) + 1);
+  Picture p;
+  EXPECT_EQ(load_error(p, big), "Bitmap image is not valid");
+}
+
 TEST_F(PictureFiles, ExtensionChoosesTheKindInAnyCase) {
   Picture p;
   p.load(copy("bmp/good/pal8.bmp", "PAL8.BMP"));
