@@ -6,7 +6,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace blocklab::graphics;
   try {
     const Icon icon = Icon::decode({data, data + size});
-    if (icon.argb().size() != static_cast<std::size_t>(icon.width()) * icon.height()) __builtin_trap();
+    if (icon.argb().size() != static_cast<std::size_t>(icon.width()) * icon.height())
+      __builtin_trap();
   } catch (const GraphicsError&) {
   }
   return 0;

@@ -64,7 +64,13 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
       planes = r.u16();
       d.bpp = r.u16();
       break;
-    case 16: case 40: case 52: case 56: case 64: case 108: case 124: {
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124: {
       width = r.i32();
       height = r.i32();
       planes = r.u16();
@@ -96,17 +102,32 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
   if (std::uint64_t{d.width} * d.height > max_pixels) fail(r.error());
 
   switch (d.bpp) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;  // 2: Windows CE
-    default: fail(r.error());
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;  // 2: Windows CE
+    default:
+      fail(r.error());
   }
   switch (d.compression) {
-    case kBiRgb: break;
-    case kBiRle8: if (d.bpp != 8 || d.top_down || icon) fail(r.error()); break;
-    case kBiRle4: if (d.bpp != 4 || d.top_down || icon) fail(r.error()); break;
-    case kBiBitfields: case kBiAlphaBitfields:
+    case kBiRgb:
+      break;
+    case kBiRle8:
+      if (d.bpp != 8 || d.top_down || icon) fail(r.error());
+      break;
+    case kBiRle4:
+      if (d.bpp != 4 || d.top_down || icon) fail(r.error());
+      break;
+    case kBiBitfields:
+    case kBiAlphaBitfields:
       if (d.bpp != 16 && d.bpp != 32) fail(r.error());
       break;
-    default: fail(r.error());  // JPEG, PNG, OS/2 Huffman and RLE24 are not read
+    default:
+      fail(r.error());  // JPEG, PNG, OS/2 Huffman and RLE24 are not read
   }
 
   d.format = default_format(d.bpp);
@@ -158,17 +179,23 @@ std::size_t row_stride(const Dib& d) {
 
 std::uint32_t pixel_value(Bytes row, std::uint32_t x, int bpp) {
   switch (bpp) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 2: return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
-    case 8: return row[x];
-    case 16: return le16(row, std::size_t{x} * 2);
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 2:
+      return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
+    case 4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
+    case 8:
+      return row[x];
+    case 16:
+      return le16(row, std::size_t{x} * 2);
     case 24: {
       const std::size_t at = std::size_t{x} * 3;
       return std::uint32_t{row[at]} | (std::uint32_t{row[at + 1]} << 8) |
              (std::uint32_t{row[at + 2]} << 16);
     }
-    default: return le32(row, std::size_t{x} * 4);
+    default:
+      return le32(row, std::size_t{x} * 4);
   }
 }
 
@@ -204,8 +231,12 @@ void read_rle(ByteReader& r, const Dib& d, Bitmap& out) {
       continue;
     }
     switch (value) {
-      case 0: x = 0; ++line; break;
-      case 1: return;
+      case 0:
+        x = 0;
+        ++line;
+        break;
+      case 1:
+        return;
       case 2: {
         x += r.u8();
         line += r.u8();
@@ -370,10 +401,18 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint32_t v = bitmap.raw_at(static_cast<int>(x), y) & value_mask;
       switch (bpp) {
-        case 1: line[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7))); break;
-        case 2: line[x >> 2] |= static_cast<std::uint8_t>(v << (6 - 2 * (x & 3))); break;
-        case 4: line[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4); break;
-        case 8: line[x] = static_cast<std::uint8_t>(v); break;
+        case 1:
+          line[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7)));
+          break;
+        case 2:
+          line[x >> 2] |= static_cast<std::uint8_t>(v << (6 - 2 * (x & 3)));
+          break;
+        case 4:
+          line[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
+          break;
+        case 8:
+          line[x] = static_cast<std::uint8_t>(v);
+          break;
         default:
           for (int b = 0; b < bpp / 8; ++b)
             line[std::size_t{x} * (bpp / 8) + b] = static_cast<std::uint8_t>(v >> (8 * b));

@@ -19,8 +19,9 @@ namespace blocklab::graphics::bmp {
 constexpr std::uint32_t kMaxDimension = 1u << 15;
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 25;
 
-// Decodes a whole BMP file (or the first bitmap of an OS/2 bitmap array); throws GraphicsError("Bitmap image is not valid"). A caller may set a
-// lower pixel budget (the fuzzer does, to keep each run small).
+// Decodes a whole BMP file (or the first bitmap of an OS/2 bitmap array); throws
+// GraphicsError("Bitmap image is not valid"). A caller may set a lower pixel budget (the fuzzer
+// does, to keep each run small).
 Bitmap decode(Bytes file, std::uint64_t max_pixels = kMaxPixels);
 
 // A bare DIB (header, colour table, pixels in a row), as metafile records carry them.

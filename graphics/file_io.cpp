@@ -78,7 +78,7 @@ void write_file_replacing(const std::string& path, const std::vector<std::uint8_
   // mkstemp makes the file private; a saved picture keeps the permissions of the file it
   // replaces, or gets the usual ones.
   mode_t mode = 0;
-  if (struct stat old {}; ::stat(target.c_str(), &old) == 0) {
+  if (struct stat old{}; ::stat(target.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -90,8 +90,10 @@ void write_file_replacing(const std::string& path, const std::vector<std::uint8_
   while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd.get()) == 0;
   ok = fd.close() && ok;

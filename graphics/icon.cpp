@@ -67,7 +67,8 @@ Candidate measure(Bytes data) {
       r.skip(2);
     }
     c.depth = r.u16();
-    c.area = static_cast<std::uint64_t>(w < 0 ? -w : w) * static_cast<std::uint64_t>(h < 0 ? -h : h) / 2;
+    c.area =
+        static_cast<std::uint64_t>(w < 0 ? -w : w) * static_cast<std::uint64_t>(h < 0 ? -h : h) / 2;
   }
   return c;
 }
@@ -113,7 +114,8 @@ void decode_dib(Bytes data, int& width, int& height, std::vector<std::uint32_t>&
       const Colour c = image.colour_at(x, y);
       std::uint32_t alpha = dib.mask[i] ? 0 : 0xFF;
       if (dib.has_alpha) {
-        const std::uint32_t mask = image.format().alpha_mask ? image.format().alpha_mask : 0xFF000000u;
+        const std::uint32_t mask =
+            image.format().alpha_mask ? image.format().alpha_mask : 0xFF000000u;
         alpha = (image.raw_at(x, y) & mask) >> std::countr_zero(mask);
       }
       argb[i] = (alpha << 24) | (std::uint32_t{red_of(c)} << 16) |
@@ -145,9 +147,10 @@ Icon Icon::decode(std::vector<std::uint8_t> bytes) {
       // An entry whose header cannot be read is never shown; the others still can be.
     }
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return a.area != b.area ? a.area > b.area : a.depth > b.depth;
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     return a.area != b.area ? a.area > b.area : a.depth > b.depth;
+                   });
 
   // The best entry that decodes is shown; a damaged entry gives way to the next best.
   Icon icon;

@@ -30,12 +30,33 @@ std::int64_t mul_div(std::int64_t a, std::int64_t b, std::int64_t c) {
 
 namespace emr {
 enum : std::uint32_t {
-  kHeader = 1, kPolyBezier = 2, kPolygon = 3, kPolyline = 4, kPolyBezierTo = 5, kPolylineTo = 6,
-  kPolyPolyline = 7, kPolyPolygon = 8, kEof = 14, kSelectObject = 37, kCreatePen = 38,
-  kCreateBrushIndirect = 39, kDeleteObject = 40, kCreatePalette = 49, kPolyDraw = 56,
-  kExtCreateFontIndirectW = 82, kPolyBezier16 = 85, kPolygon16 = 86, kPolyline16 = 87,
-  kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91,
-  kPolyDraw16 = 92, kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94, kExtCreatePen = 95,
+  kHeader = 1,
+  kPolyBezier = 2,
+  kPolygon = 3,
+  kPolyline = 4,
+  kPolyBezierTo = 5,
+  kPolylineTo = 6,
+  kPolyPolyline = 7,
+  kPolyPolygon = 8,
+  kEof = 14,
+  kSelectObject = 37,
+  kCreatePen = 38,
+  kCreateBrushIndirect = 39,
+  kDeleteObject = 40,
+  kCreatePalette = 49,
+  kPolyDraw = 56,
+  kExtCreateFontIndirectW = 82,
+  kPolyBezier16 = 85,
+  kPolygon16 = 86,
+  kPolyline16 = 87,
+  kPolyBezierTo16 = 88,
+  kPolylineTo16 = 89,
+  kPolyPolyline16 = 90,
+  kPolyPolygon16 = 91,
+  kPolyDraw16 = 92,
+  kCreateMonoBrush = 93,
+  kCreateDibPatternBrushPt = 94,
+  kExtCreatePen = 95,
 };
 }  // namespace emr
 
@@ -47,19 +68,33 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
     if (start + count * each > size) fail(text::kMetafileInvalid);
   };
   switch (type) {
-    case emr::kPolyBezier: case emr::kPolygon: case emr::kPolyline: case emr::kPolyBezierTo:
+    case emr::kPolyBezier:
+    case emr::kPolygon:
+    case emr::kPolyline:
+    case emr::kPolyBezierTo:
     case emr::kPolylineTo:
       r.seek(24);
       points(r.u32(), 28, 8);
       break;
-    case emr::kPolyBezier16: case emr::kPolygon16: case emr::kPolyline16:
-    case emr::kPolyBezierTo16: case emr::kPolylineTo16:
+    case emr::kPolyBezier16:
+    case emr::kPolygon16:
+    case emr::kPolyline16:
+    case emr::kPolyBezierTo16:
+    case emr::kPolylineTo16:
       r.seek(24);
       points(r.u32(), 28, 4);
       break;
-    case emr::kPolyDraw: r.seek(24); points(r.u32(), 28, 9); break;
-    case emr::kPolyDraw16: r.seek(24); points(r.u32(), 28, 5); break;
-    case emr::kPolyPolyline: case emr::kPolyPolygon: case emr::kPolyPolyline16:
+    case emr::kPolyDraw:
+      r.seek(24);
+      points(r.u32(), 28, 9);
+      break;
+    case emr::kPolyDraw16:
+      r.seek(24);
+      points(r.u32(), 28, 5);
+      break;
+    case emr::kPolyPolyline:
+    case emr::kPolyPolygon:
+    case emr::kPolyPolyline16:
     case emr::kPolyPolygon16: {
       r.seek(24);
       const std::uint64_t polys = r.u32();
@@ -72,22 +107,28 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
       points(count, 32 + polys * 4, small ? 4 : 8);
       break;
     }
-    case emr::kSelectObject: case emr::kDeleteObject: {
+    case emr::kSelectObject:
+    case emr::kDeleteObject: {
       r.seek(8);
       const std::uint32_t index = r.u32();
       if ((index & 0x80000000u) == 0 && (index == 0 || index >= handles))
         fail(text::kMetafileInvalid);
       break;
     }
-    case emr::kCreatePen: case emr::kCreateBrushIndirect: case emr::kCreatePalette:
-    case emr::kExtCreateFontIndirectW: case emr::kCreateMonoBrush:
-    case emr::kCreateDibPatternBrushPt: case emr::kExtCreatePen: {
+    case emr::kCreatePen:
+    case emr::kCreateBrushIndirect:
+    case emr::kCreatePalette:
+    case emr::kExtCreateFontIndirectW:
+    case emr::kCreateMonoBrush:
+    case emr::kCreateDibPatternBrushPt:
+    case emr::kExtCreatePen: {
       r.seek(8);
       const std::uint32_t index = r.u32();
       if (index == 0 || index >= handles) fail(text::kMetafileInvalid);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -139,11 +180,25 @@ void decode_emf(Bytes b, int& width, int& height) {
 
 namespace wmf {
 enum : std::uint16_t {
-  kEof = 0x0000, kSetWindowExt = 0x020C, kSelectObject = 0x012D, kDeleteObject = 0x01F0,
-  kSelectPalette = 0x0234, kPolygon = 0x0324, kPolyline = 0x0325, kPolyPolygon = 0x0538,
-  kMoveTo = 0x0214, kLineTo = 0x0213, kRectangle = 0x041B, kEllipse = 0x0418,
-  kRoundRect = 0x061C, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830, kTextOut = 0x0521,
-  kExtTextOut = 0x0A32, kCreateFontIndirect = 0x02FB,
+  kEof = 0x0000,
+  kSetWindowExt = 0x020C,
+  kSelectObject = 0x012D,
+  kDeleteObject = 0x01F0,
+  kSelectPalette = 0x0234,
+  kPolygon = 0x0324,
+  kPolyline = 0x0325,
+  kPolyPolygon = 0x0538,
+  kMoveTo = 0x0214,
+  kLineTo = 0x0213,
+  kRectangle = 0x041B,
+  kEllipse = 0x0418,
+  kRoundRect = 0x061C,
+  kArc = 0x0817,
+  kPie = 0x081A,
+  kChord = 0x0830,
+  kTextOut = 0x0521,
+  kExtTextOut = 0x0A32,
+  kCreateFontIndirect = 0x02FB,
 };
 
 // The box around everything a plain metafile draws, for one without a window extent. Text counts
@@ -172,17 +227,33 @@ struct DrawnBox {
       return i < words ? static_cast<std::int16_t>(le16(rec, 6 + i * 2)) : 0;
     };
     switch (function) {
-      case kMoveTo: case kLineTo: if (words >= 2) add(p(1), p(0)); break;
-      case kRectangle: case kEllipse:
-        if (words >= 4) { add(p(3), p(2)); add(p(1), p(0)); }
+      case kMoveTo:
+      case kLineTo:
+        if (words >= 2) add(p(1), p(0));
+        break;
+      case kRectangle:
+      case kEllipse:
+        if (words >= 4) {
+          add(p(3), p(2));
+          add(p(1), p(0));
+        }
         break;
       case kRoundRect:
-        if (words >= 6) { add(p(5), p(4)); add(p(3), p(2)); }
+        if (words >= 6) {
+          add(p(5), p(4));
+          add(p(3), p(2));
+        }
         break;
-      case kArc: case kPie: case kChord:
-        if (words >= 8) { add(p(7), p(6)); add(p(5), p(4)); }
+      case kArc:
+      case kPie:
+      case kChord:
+        if (words >= 8) {
+          add(p(7), p(6));
+          add(p(5), p(4));
+        }
         break;
-      case kPolygon: case kPolyline:
+      case kPolygon:
+      case kPolyline:
         for (std::size_t i = 0; i < static_cast<std::size_t>(p(0) & 0xFFFF); ++i)
           add(p(1 + 2 * i), p(2 + 2 * i));
         break;
@@ -192,11 +263,14 @@ struct DrawnBox {
         if (at + 1 < words) add_text(p(at + 1), p(at), chars);
         break;
       }
-      case kExtTextOut: if (words >= 3) add_text(p(1), p(0), p(2) & 0xFFFF); break;
+      case kExtTextOut:
+        if (words >= 3) add_text(p(1), p(0), p(2) & 0xFFFF);
+        break;
       case kCreateFontIndirect:
         if (words >= 1 && p(0) != 0) font_height = p(0) < 0 ? -p(0) : p(0);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 };
@@ -245,10 +319,13 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
     if (function == wmf::kEof) break;
     if (!placeable) box.scan(function, r.at(at, size));
     switch (function) {
-      case wmf::kSelectObject: case wmf::kDeleteObject: case wmf::kSelectPalette:
+      case wmf::kSelectObject:
+      case wmf::kDeleteObject:
+      case wmf::kSelectPalette:
         if (r.u16() >= objects) fail(r.error());
         break;
-      case wmf::kPolygon: case wmf::kPolyline:
+      case wmf::kPolygon:
+      case wmf::kPolyline:
         if (6 + 2 + std::size_t{r.u16()} * 4 > size) fail(r.error());
         break;
       case wmf::kPolyPolygon: {
@@ -265,7 +342,8 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
           extent_w = std::llabs(r.i16());
         }
         break;
-      default: break;
+      default:
+        break;
     }
     at += size;
   }
@@ -277,8 +355,8 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
     if (w == 0 || h == 0) {
       w = box.right - box.left;
       h = box.bottom - box.top;
-      frame = {static_cast<int>(box.left), static_cast<int>(box.top),
-               static_cast<int>(box.right), static_cast<int>(box.bottom)};
+      frame = {static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+               static_cast<int>(box.bottom)};
     }
   }
   if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());

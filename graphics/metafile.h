@@ -22,7 +22,8 @@ class Metafile {
   };
   const Frame& frame() const { return frame_; }
 
-  static Metafile decode(std::vector<std::uint8_t> bytes, Format format);  // "Metafile is not valid"
+  static Metafile decode(std::vector<std::uint8_t> bytes,
+                         Format format);  // "Metafile is not valid"
 
  private:
   Format format_ = Format::Emf;

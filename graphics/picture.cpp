@@ -57,18 +57,24 @@ void Picture::save(const std::string& path) const {
 
 GraphicKind Picture::kind() const {
   switch (graphic_.index()) {
-    case 1: return GraphicKind::Bitmap;
-    case 2: return GraphicKind::Icon;
-    case 3: return GraphicKind::Metafile;
-    default: return GraphicKind::Empty;
+    case 1:
+      return GraphicKind::Bitmap;
+    case 2:
+      return GraphicKind::Icon;
+    case 3:
+      return GraphicKind::Metafile;
+    default:
+      return GraphicKind::Empty;
   }
 }
 
 int Picture::width() const {
   return std::visit(
       [](const auto& g) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>) return 0;
-        else return g.width();
+        if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>)
+          return 0;
+        else
+          return g.width();
       },
       graphic_);
 }
@@ -76,8 +82,10 @@ int Picture::width() const {
 int Picture::height() const {
   return std::visit(
       [](const auto& g) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>) return 0;
-        else return g.height();
+        if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>)
+          return 0;
+        else
+          return g.height();
       },
       graphic_);
 }

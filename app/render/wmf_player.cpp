@@ -25,17 +25,46 @@ using graphics::Bytes;
 
 namespace fn {
 enum : std::uint16_t {
-  kEof = 0x0000, kSaveDc = 0x001E, kSetBkColor = 0x0201, kSetBkMode = 0x0102,
-  kSetPolyFillMode = 0x0106, kSetTextColor = 0x0209, kSetTextAlign = 0x012E,
-  kSetWindowOrg = 0x020B, kSetWindowExt = 0x020C, kOffsetWindowOrg = 0x020F,
-  kScaleWindowExt = 0x0410, kRestoreDc = 0x0127, kSelectObject = 0x012D,
-  kDeleteObject = 0x01F0, kCreatePenIndirect = 0x02FA, kCreateBrushIndirect = 0x02FC,
-  kCreateFontIndirect = 0x02FB, kCreatePalette = 0x00F7, kCreatePatternBrush = 0x01F9,
-  kDibCreatePatternBrush = 0x0142, kCreateRegion = 0x06FF, kMoveTo = 0x0214, kLineTo = 0x0213,
-  kRectangle = 0x041B, kEllipse = 0x0418, kRoundRect = 0x061C, kPolygon = 0x0324,
-  kPolyline = 0x0325, kPolyPolygon = 0x0538, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830,
-  kTextOut = 0x0521, kExtTextOut = 0x0A32, kIntersectClipRect = 0x0416, kPatBlt = 0x061D,
-  kStretchDib = 0x0F43, kDibStretchBlt = 0x0B41, kDibBitBlt = 0x0940, kSetPixel = 0x041F,
+  kEof = 0x0000,
+  kSaveDc = 0x001E,
+  kSetBkColor = 0x0201,
+  kSetBkMode = 0x0102,
+  kSetPolyFillMode = 0x0106,
+  kSetTextColor = 0x0209,
+  kSetTextAlign = 0x012E,
+  kSetWindowOrg = 0x020B,
+  kSetWindowExt = 0x020C,
+  kOffsetWindowOrg = 0x020F,
+  kScaleWindowExt = 0x0410,
+  kRestoreDc = 0x0127,
+  kSelectObject = 0x012D,
+  kDeleteObject = 0x01F0,
+  kCreatePenIndirect = 0x02FA,
+  kCreateBrushIndirect = 0x02FC,
+  kCreateFontIndirect = 0x02FB,
+  kCreatePalette = 0x00F7,
+  kCreatePatternBrush = 0x01F9,
+  kDibCreatePatternBrush = 0x0142,
+  kCreateRegion = 0x06FF,
+  kMoveTo = 0x0214,
+  kLineTo = 0x0213,
+  kRectangle = 0x041B,
+  kEllipse = 0x0418,
+  kRoundRect = 0x061C,
+  kPolygon = 0x0324,
+  kPolyline = 0x0325,
+  kPolyPolygon = 0x0538,
+  kArc = 0x0817,
+  kPie = 0x081A,
+  kChord = 0x0830,
+  kTextOut = 0x0521,
+  kExtTextOut = 0x0A32,
+  kIntersectClipRect = 0x0416,
+  kPatBlt = 0x061D,
+  kStretchDib = 0x0F43,
+  kDibStretchBlt = 0x0B41,
+  kDibBitBlt = 0x0940,
+  kSetPixel = 0x041F,
 };
 }  // namespace fn
 
@@ -81,19 +110,32 @@ struct FontSpec {
 // The code page behind a font's character set, for the text records' bytes.
 const char* codec_of(int charset) {
   switch (charset) {
-    case 128: return "Shift_JIS";
-    case 129: return "EUC-KR";
-    case 134: return "GBK";
-    case 136: return "Big5";
-    case 161: return "windows-1253";
-    case 162: return "windows-1254";
-    case 177: return "windows-1255";
-    case 178: return "windows-1256";
-    case 186: return "windows-1257";
-    case 204: return "windows-1251";
-    case 222: return "windows-874";
-    case 238: return "windows-1250";
-    default: return "windows-1252";
+    case 128:
+      return "Shift_JIS";
+    case 129:
+      return "EUC-KR";
+    case 134:
+      return "GBK";
+    case 136:
+      return "Big5";
+    case 161:
+      return "windows-1253";
+    case 162:
+      return "windows-1254";
+    case 177:
+      return "windows-1255";
+    case 178:
+      return "windows-1256";
+    case 186:
+      return "windows-1257";
+    case 204:
+      return "windows-1251";
+    case 222:
+      return "windows-874";
+    case 238:
+      return "windows-1250";
+    default:
+      return "windows-1252";
   }
 }
 
@@ -107,9 +149,12 @@ QString from_symbol(const QByteArray& bytes) {
   static constexpr char16_t kLower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
   QString out;
   for (const char c : bytes) {
-    if (c >= 'A' && c <= 'Z') out += QChar(kUpper[c - 'A']);
-    else if (c >= 'a' && c <= 'z') out += QChar(kLower[c - 'a']);
-    else out += QChar::fromLatin1(c);
+    if (c >= 'A' && c <= 'Z')
+      out += QChar(kUpper[c - 'A']);
+    else if (c >= 'a' && c <= 'z')
+      out += QChar(kLower[c - 'a']);
+    else
+      out += QChar::fromLatin1(c);
   }
   return out;
 }
@@ -210,14 +255,24 @@ class Player {
   QPen pen() const {
     const int style = dc_.pen.style & 0x0F;
     if (style == 5) return Qt::NoPen;
-    const double w = dc_.pen.width == 0 ? 1.0 : std::max(1.0, dc_.pen.width * std::abs(scale().x()));
+    const double w =
+        dc_.pen.width == 0 ? 1.0 : std::max(1.0, dc_.pen.width * std::abs(scale().x()));
     QPen p(dc_.pen.colour, w);
     switch (style) {
-      case 1: p.setStyle(Qt::DashLine); break;
-      case 2: p.setStyle(Qt::DotLine); break;
-      case 3: p.setStyle(Qt::DashDotLine); break;
-      case 4: p.setStyle(Qt::DashDotDotLine); break;
-      default: break;
+      case 1:
+        p.setStyle(Qt::DashLine);
+        break;
+      case 2:
+        p.setStyle(Qt::DotLine);
+        break;
+      case 3:
+        p.setStyle(Qt::DashDotLine);
+        break;
+      case 4:
+        p.setStyle(Qt::DashDotDotLine);
+        break;
+      default:
+        break;
     }
     const int cap = dc_.pen.style & 0x0F00, join = dc_.pen.style & 0xF000;
     p.setCapStyle(cap == 0x100 ? Qt::SquareCap : cap == 0x200 ? Qt::FlatCap : Qt::RoundCap);
@@ -226,18 +281,21 @@ class Player {
   }
   QBrush brush() const {
     switch (dc_.brush.style) {
-      case 1: return Qt::NoBrush;
+      case 1:
+        return Qt::NoBrush;
       case 2: {
-        static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern,
+        static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,
                                                     Qt::FDiagPattern, Qt::BDiagPattern,
                                                     Qt::CrossPattern, Qt::DiagCrossPattern};
         const int h = dc_.brush.hatch;
         return QBrush(dc_.brush.colour, h >= 0 && h < 6 ? kHatch[h] : Qt::SolidPattern);
       }
-      case 3: case 5:
+      case 3:
+      case 5:
         if (!dc_.brush.pattern.isNull()) return QBrush(dc_.brush.pattern);
         return QBrush(Qt::gray);
-      default: return QBrush(dc_.brush.colour);
+      default:
+        return QBrush(dc_.brush.colour);
     }
   }
   void prepare(bool filled) {
@@ -253,7 +311,8 @@ class Player {
     const double h = dc_.font.height == 0 ? 12 : std::abs(dc_.font.height) * std::abs(scale().y());
     // A positive height counts the internal leading too: take the character height as 85 % of it.
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(dc_.font.height > 0 ? h * 0.85 : h))));
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(dc_.font.weight == 0 ? 400 : dc_.font.weight, 100, 900)));
+    f.setWeight(static_cast<QFont::Weight>(
+        std::clamp(dc_.font.weight == 0 ? 400 : dc_.font.weight, 100, 900)));
     f.setItalic(dc_.font.italic);
     f.setUnderline(dc_.font.underline);
     f.setStrikeOut(dc_.font.strike);
@@ -339,8 +398,7 @@ class Player {
     painter_.drawPath(path);
   }
 
-  void blit(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
-            Bytes dib) {
+  void blit(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, Bytes dib) {
     const auto img = dib_image(dib);
     if (!img) return;
     const QRectF dest = rect(dx, dy, dx + dw, dy + dh);
@@ -352,9 +410,12 @@ class Player {
 
   void fill_blit(std::uint32_t rop, int x, int y, int w, int h) {
     const QRectF box = rect(x, y, x + w, y + h);
-    if (rop == kBlackness) painter_.fillRect(box, Qt::black);
-    else if (rop == kWhiteness) painter_.fillRect(box, Qt::white);
-    else if (dc_.brush.style != 1) painter_.fillRect(box, brush());
+    if (rop == kBlackness)
+      painter_.fillRect(box, Qt::black);
+    else if (rop == kWhiteness)
+      painter_.fillRect(box, Qt::white);
+    else if (dc_.brush.style != 1)
+      painter_.fillRect(box, brush());
   }
 
   int create(Object o) {
@@ -384,14 +445,30 @@ class Player {
         while (pops-- > 0 && !saved_.empty()) restore();
         break;
       }
-      case fn::kSetBkColor: dc_.background = colour_ref(r.u32(0)); break;
-      case fn::kSetBkMode: dc_.opaque_background = r.s(0) == 2; break;
-      case fn::kSetPolyFillMode: dc_.fill = r.s(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-      case fn::kSetTextColor: dc_.text = colour_ref(r.u32(0)); break;
-      case fn::kSetTextAlign: dc_.text_align = r.u(0); break;
-      case fn::kSetWindowOrg: dc_.window_org = QPointF(r.s(1), r.s(0)); break;
-      case fn::kSetWindowExt: dc_.window_ext = QSizeF(r.s(1), r.s(0)); break;
-      case fn::kOffsetWindowOrg: dc_.window_org += QPointF(r.s(1), r.s(0)); break;
+      case fn::kSetBkColor:
+        dc_.background = colour_ref(r.u32(0));
+        break;
+      case fn::kSetBkMode:
+        dc_.opaque_background = r.s(0) == 2;
+        break;
+      case fn::kSetPolyFillMode:
+        dc_.fill = r.s(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+        break;
+      case fn::kSetTextColor:
+        dc_.text = colour_ref(r.u32(0));
+        break;
+      case fn::kSetTextAlign:
+        dc_.text_align = r.u(0);
+        break;
+      case fn::kSetWindowOrg:
+        dc_.window_org = QPointF(r.s(1), r.s(0));
+        break;
+      case fn::kSetWindowExt:
+        dc_.window_ext = QSizeF(r.s(1), r.s(0));
+        break;
+      case fn::kOffsetWindowOrg:
+        dc_.window_org += QPointF(r.s(1), r.s(0));
+        break;
       case fn::kScaleWindowExt:
         if (r.s(0) != 0 && r.s(2) != 0)
           dc_.window_ext = QSizeF(dc_.window_ext.width() * r.s(3) / r.s(2),
@@ -434,13 +511,15 @@ class Player {
         const Bytes face = r.from(9);
         std::size_t n = 0;
         while (n < face.size() && n < 32 && face[n] != 0) ++n;
-        o.font.face = decode_text(QByteArray(reinterpret_cast<const char*>(face.data()),
-                                             static_cast<qsizetype>(n)),
-                                  o.font.charset == 2 ? 0 : o.font.charset);
+        o.font.face = decode_text(
+            QByteArray(reinterpret_cast<const char*>(face.data()), static_cast<qsizetype>(n)),
+            o.font.charset == 2 ? 0 : o.font.charset);
         create(std::move(o));
         break;
       }
-      case fn::kCreatePalette: case fn::kCreatePatternBrush: case fn::kCreateRegion: {
+      case fn::kCreatePalette:
+      case fn::kCreatePatternBrush:
+      case fn::kCreateRegion: {
         Object o;
         o.kind = Object::Kind::Other;
         create(std::move(o));
@@ -450,15 +529,20 @@ class Player {
         const int i = r.u(0);
         if (i >= static_cast<int>(objects_.size())) break;
         const Object& o = objects_[i];
-        if (o.kind == Object::Kind::Pen) dc_.pen = o.pen;
-        else if (o.kind == Object::Kind::Brush) dc_.brush = o.brush;
-        else if (o.kind == Object::Kind::Font) dc_.font = o.font;
+        if (o.kind == Object::Kind::Pen)
+          dc_.pen = o.pen;
+        else if (o.kind == Object::Kind::Brush)
+          dc_.brush = o.brush;
+        else if (o.kind == Object::Kind::Font)
+          dc_.font = o.font;
         break;
       }
       case fn::kDeleteObject:
         if (r.u(0) < static_cast<int>(objects_.size())) objects_[r.u(0)] = Object{};
         break;
-      case fn::kMoveTo: dc_.position = map(r.s(1), r.s(0)); break;
+      case fn::kMoveTo:
+        dc_.position = map(r.s(1), r.s(0));
+        break;
       case fn::kLineTo: {
         const QPointF to = map(r.s(1), r.s(0));
         prepare(false);
@@ -477,8 +561,8 @@ class Player {
       case fn::kRoundRect: {
         const QPointF s = scale();
         prepare(true);
-        painter_.drawRoundedRect(rect(r.s(5), r.s(4), r.s(3), r.s(2)),
-                                 std::abs(r.s(1) * s.x()) / 2, std::abs(r.s(0) * s.y()) / 2);
+        painter_.drawRoundedRect(rect(r.s(5), r.s(4), r.s(3), r.s(2)), std::abs(r.s(1) * s.x()) / 2,
+                                 std::abs(r.s(0) * s.y()) / 2);
         break;
       }
       case fn::kPolygon:
@@ -504,7 +588,11 @@ class Player {
         painter_.drawPath(path);
         break;
       }
-      case fn::kArc: case fn::kPie: case fn::kChord: arc(r, function); break;
+      case fn::kArc:
+      case fn::kPie:
+      case fn::kChord:
+        arc(r, function);
+        break;
       case fn::kTextOut: {
         const auto count = static_cast<std::size_t>(r.u(0));
         const Bytes chars = r.from(1);
@@ -544,21 +632,30 @@ class Player {
       case fn::kIntersectClipRect:
         painter_.setClipRect(rect(r.s(3), r.s(2), r.s(1), r.s(0)), Qt::IntersectClip);
         break;
-      case fn::kPatBlt: fill_blit(r.u32(0), r.s(5), r.s(4), r.s(3), r.s(2)); break;
-      case fn::kSetPixel: painter_.fillRect(QRectF(map(r.s(3), r.s(2)), QSizeF(1, 1)), colour_ref(r.u32(0))); break;
+      case fn::kPatBlt:
+        fill_blit(r.u32(0), r.s(5), r.s(4), r.s(3), r.s(2));
+        break;
+      case fn::kSetPixel:
+        painter_.fillRect(QRectF(map(r.s(3), r.s(2)), QSizeF(1, 1)), colour_ref(r.u32(0)));
+        break;
       case fn::kStretchDib:
         blit(r.s(10), r.s(9), r.s(8), r.s(7), r.s(6), r.s(5), r.s(4), r.s(3), r.from(11));
         break;
       case fn::kDibStretchBlt:
         // Without a bitmap a reserved word follows the source position.
-        if (r.words() <= 11) fill_blit(r.u32(0), r.s(10), r.s(9), r.s(8), r.s(7));
-        else blit(r.s(9), r.s(8), r.s(7), r.s(6), r.s(5), r.s(4), r.s(3), r.s(2), r.from(10));
+        if (r.words() <= 11)
+          fill_blit(r.u32(0), r.s(10), r.s(9), r.s(8), r.s(7));
+        else
+          blit(r.s(9), r.s(8), r.s(7), r.s(6), r.s(5), r.s(4), r.s(3), r.s(2), r.from(10));
         break;
       case fn::kDibBitBlt:
-        if (r.words() <= 9) fill_blit(r.u32(0), r.s(8), r.s(7), r.s(6), r.s(5));
-        else blit(r.s(7), r.s(6), r.s(5), r.s(4), r.s(3), r.s(2), r.s(5), r.s(4), r.from(8));
+        if (r.words() <= 9)
+          fill_blit(r.u32(0), r.s(8), r.s(7), r.s(6), r.s(5));
+        else
+          blit(r.s(7), r.s(6), r.s(5), r.s(4), r.s(3), r.s(2), r.s(5), r.s(4), r.from(8));
         break;
-      default: break;
+      default:
+        break;
     }
   }
 

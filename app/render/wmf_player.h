@@ -10,7 +10,8 @@
 
 namespace blocklab::render {
 
-// Plays the metafile's records so that its logical window (or, without one, its frame) fills target.
+// Plays the metafile's records so that its logical window (or, without one, its frame) fills
+// target.
 void play_wmf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target);
 
 }  // namespace blocklab::render

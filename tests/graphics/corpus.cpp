@@ -43,8 +43,7 @@ Rgba read_png(const std::string& path) {
   spng_ctx* ctx = spng_ctx_new(0);
   spng_ihdr ihdr{};
   std::size_t size = 0;
-  if (spng_set_png_buffer(ctx, bytes.data(), bytes.size()) == 0 &&
-      spng_get_ihdr(ctx, &ihdr) == 0 &&
+  if (spng_set_png_buffer(ctx, bytes.data(), bytes.size()) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
       spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
     out.pixels.resize(size);
     if (spng_decode_image(ctx, out.pixels.data(), size, SPNG_FMT_RGBA8, 0) == 0) {

@@ -37,19 +37,31 @@ struct NearestCase {
 };
 
 const NearestCase kNearest[] = {
-    {"exact colour", {make_colour(0, 0, 0), make_colour(255, 0, 0), make_colour(0, 0, 255)},
-     make_colour(255, 0, 0), 1},
-    {"tie goes to the lowest index", {make_colour(1, 0, 0), make_colour(0, 1, 0)},
-     make_colour(0, 0, 0), 0},
-    {"duplicate entries: the first", {make_colour(9, 9, 9), make_colour(50, 50, 50), make_colour(50, 50, 50)},
-     make_colour(49, 50, 51), 1},
+    {"exact colour",
+     {make_colour(0, 0, 0), make_colour(255, 0, 0), make_colour(0, 0, 255)},
+     make_colour(255, 0, 0),
+     1},
+    {"tie goes to the lowest index",
+     {make_colour(1, 0, 0), make_colour(0, 1, 0)},
+     make_colour(0, 0, 0),
+     0},
+    {"duplicate entries: the first",
+     {make_colour(9, 9, 9), make_colour(50, 50, 50), make_colour(50, 50, 50)},
+     make_colour(49, 50, 51),
+     1},
     // Squared distance, not the sum of differences: (12,0,0) is 144 away, (5,5,5) 75.
-    {"squared distance decides", {make_colour(12, 0, 0), make_colour(5, 5, 5)},
-     make_colour(0, 0, 0), 1},
-    {"gray onto black and white", {make_colour(0, 0, 0), make_colour(255, 255, 255)},
-     gray_colour(128), 1},
-    {"dark gray onto black and white", {make_colour(0, 0, 0), make_colour(255, 255, 255)},
-     gray_colour(127), 0},
+    {"squared distance decides",
+     {make_colour(12, 0, 0), make_colour(5, 5, 5)},
+     make_colour(0, 0, 0),
+     1},
+    {"gray onto black and white",
+     {make_colour(0, 0, 0), make_colour(255, 255, 255)},
+     gray_colour(128),
+     1},
+    {"dark gray onto black and white",
+     {make_colour(0, 0, 0), make_colour(255, 255, 255)},
+     gray_colour(127),
+     0},
 };
 
 TEST(Bitmap, PalettedPixelsStoreTheNearestPaletteColour) {

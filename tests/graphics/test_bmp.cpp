@@ -34,8 +34,8 @@ Data make_bmp(const Spec& s, const Data& pixels) {
   Data d;
   const std::uint32_t header = s.core ? 12 : 40;
   const std::uint32_t entry = s.core ? 3 : 4;
-  const auto offset = static_cast<std::uint32_t>(14 + header + s.masks.size() * 4 +
-                                                 s.palette.size() * entry);
+  const auto offset =
+      static_cast<std::uint32_t>(14 + header + s.masks.size() * 4 + s.palette.size() * entry);
   d.push_back('B');
   d.push_back('M');
   put32(d, static_cast<std::uint32_t>(offset + pixels.size()));
@@ -127,13 +127,19 @@ Spec with(std::function<void(Spec&)> change) {
 const std::vector<BadCase>& bad_cases() {
   static const std::vector<BadCase> cases = {
       {"run past the row end", with([](Spec& s) { s.compression = 1; }), {5, 1, 0, 1}},
-      {"literal past the row end", with([](Spec& s) { s.compression = 1; }),
+      {"literal past the row end",
+       with([](Spec& s) { s.compression = 1; }),
        {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}},
-      {"rows past the top", with([](Spec& s) { s.compression = 1; }),
+      {"rows past the top",
+       with([](Spec& s) { s.compression = 1; }),
        {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
       {"delta past the bitmap", with([](Spec& s) { s.compression = 1; }), {0, 2, 9, 0, 0, 1}},
       {"no end-of-bitmap mark", with([](Spec& s) { s.compression = 1; }), {2, 1}},
-      {"RLE in a top-down bitmap", with([](Spec& s) { s.compression = 1; s.height = -3; }),
+      {"RLE in a top-down bitmap",
+       with([](Spec& s) {
+         s.compression = 1;
+         s.height = -3;
+       }),
        {0, 1}},
       {"RLE4 on 8 bits", with([](Spec& s) { s.compression = 2; }), {0, 1}},
       {"index past the palette", Spec{}, {0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -148,20 +154,40 @@ const std::vector<BadCase>& bad_cases() {
        Data(16)},
       {"bits per pixel 7", with([](Spec& s) { s.bpp = 7; }), Data(12)},
       {"JPEG inside", with([](Spec& s) { s.compression = 4; }), Data(12)},
-      {"palette larger than the file",
-       with([](Spec& s) { s.colours_used = 0x40000000; }), Data(12)},
-      {"overlapping masks",
-       with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear(); s.colours_used = 0;
-                          s.masks = {0xF800, 0x0FE0, 0x001F}; }), Data(24)},
-      {"zero blue mask",
-       with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear(); s.colours_used = 0;
-                          s.masks = {0xFF00, 0x00FF, 0}; }), Data(24)},
-      {"mask wider than the pixel",
-       with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear(); s.colours_used = 0;
-                          s.masks = {0x1F0000, 0x07E0, 0x001F}; }), Data(24)},
-      {"split mask",
-       with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear(); s.colours_used = 0;
-                          s.masks = {0xF00F, 0x07E0, 0x0010}; }), Data(24)},
+      {"palette larger than the file", with([](Spec& s) { s.colours_used = 0x40000000; }),
+       Data(12)},
+      {"overlapping masks", with([](Spec& s) {
+         s.bpp = 16;
+         s.compression = 3;
+         s.palette.clear();
+         s.colours_used = 0;
+         s.masks = {0xF800, 0x0FE0, 0x001F};
+       }),
+       Data(24)},
+      {"zero blue mask", with([](Spec& s) {
+         s.bpp = 16;
+         s.compression = 3;
+         s.palette.clear();
+         s.colours_used = 0;
+         s.masks = {0xFF00, 0x00FF, 0};
+       }),
+       Data(24)},
+      {"mask wider than the pixel", with([](Spec& s) {
+         s.bpp = 16;
+         s.compression = 3;
+         s.palette.clear();
+         s.colours_used = 0;
+         s.masks = {0x1F0000, 0x07E0, 0x001F};
+       }),
+       Data(24)},
+      {"split mask", with([](Spec& s) {
+         s.bpp = 16;
+         s.compression = 3;
+         s.palette.clear();
+         s.colours_used = 0;
+         s.masks = {0xF00F, 0x07E0, 0x0010};
+       }),
+       Data(24)},
   };
   return cases;
 }
@@ -244,25 +270,60 @@ struct RoundTripCase {
 
 TEST(BmpWriter, KeepsDepthMasksAndPalette) {
   const RoundTripCase cases[] = {
-      {"1 bit, width 9", with([](Spec& s) { s.bpp = 1; s.width = 9; s.height = 2;
-                                           s.palette.resize(2); s.colours_used = 2; }),
+      {"1 bit, width 9",
+       with([](Spec& s) {
+         s.bpp = 1;
+         s.width = 9;
+         s.height = 2;
+         s.palette.resize(2);
+         s.colours_used = 2;
+       }),
        {0xFF, 0x80, 0, 0, 0x55, 0x00, 0, 0}},
-      {"2 bits (Windows CE)", with([](Spec& s) { s.bpp = 2; s.width = 5; s.height = 1; }),
+      {"2 bits (Windows CE)",
+       with([](Spec& s) {
+         s.bpp = 2;
+         s.width = 5;
+         s.height = 1;
+       }),
        {0x1B, 0x80, 0, 0}},
-      {"4 bits, odd width", with([](Spec& s) { s.bpp = 4; s.width = 3; s.height = 1; }),
+      {"4 bits, odd width",
+       with([](Spec& s) {
+         s.bpp = 4;
+         s.width = 3;
+         s.height = 1;
+       }),
        {0x12, 0x30, 0, 0}},
       {"RLE8 is written uncompressed at 8 bits",
-       with([](Spec& s) { s.compression = 1; }), {4, 2, 0, 0, 4, 3, 0, 0, 1, 1, 0, 1}},
-      {"565 masks", with([](Spec& s) { s.bpp = 16; s.compression = 3; s.palette.clear();
-                                       s.colours_used = 0; s.masks = {0xF800, 0x07E0, 0x001F};
-                                       s.height = 1; s.width = 2; }),
+       with([](Spec& s) { s.compression = 1; }),
+       {4, 2, 0, 0, 4, 3, 0, 0, 1, 1, 0, 1}},
+      {"565 masks",
+       with([](Spec& s) {
+         s.bpp = 16;
+         s.compression = 3;
+         s.palette.clear();
+         s.colours_used = 0;
+         s.masks = {0xF800, 0x07E0, 0x001F};
+         s.height = 1;
+         s.width = 2;
+       }),
        {0x00, 0xF8, 0x1F, 0x00}},
-      {"24 bits with a colour table", with([](Spec& s) { s.bpp = 24; s.width = 1; s.height = 1; }),
+      {"24 bits with a colour table",
+       with([](Spec& s) {
+         s.bpp = 24;
+         s.width = 1;
+         s.height = 1;
+       }),
        {1, 2, 3, 0}},
       {"32-bit masks with alpha (written as a V4 header)",
-       with([](Spec& s) { s.bpp = 32; s.compression = 6; s.palette.clear(); s.colours_used = 0;
-                          s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}; s.width = 1;
-                          s.height = 1; }),
+       with([](Spec& s) {
+         s.bpp = 32;
+         s.compression = 6;
+         s.palette.clear();
+         s.colours_used = 0;
+         s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+         s.width = 1;
+         s.height = 1;
+       }),
        {1, 2, 3, 4}},
   };
   for (const auto& c : cases) {

@@ -41,7 +41,8 @@ TEST_P(ReferencedIcon, MatchesItsReferenceRendering) {
     const std::uint32_t p = icon.argb()[i];
     const std::uint8_t* q = &ref.pixels[i * 4];
     const std::uint32_t alpha = p >> 24;
-    if (alpha != q[3]) ++differ;
+    if (alpha != q[3])
+      ++differ;
     else if (alpha != 0 && (p & 0xFFFFFFu) != ((std::uint32_t{q[0]} << 16) | (q[1] << 8) | q[2]))
       ++differ;
   }
@@ -63,8 +64,8 @@ struct ChoiceCase {
 
 const ChoiceCase kChoices[] = {
     {"ico/good/pillow_python.ico", 48, 48},
-    {"ico/good/gdkpixbuf_bug785447.ico", 256, 256},                 // a PNG entry among DIBs
-    {"ico/good/dotnet_pngwithheight_icon.ico", 96, 96},              // its PNG entry is damaged
+    {"ico/good/gdkpixbuf_bug785447.ico", 256, 256},      // a PNG entry among DIBs
+    {"ico/good/dotnet_pngwithheight_icon.ico", 96, 96},  // its PNG entry is damaged
     {"ico/good/imagers_multiple_entries_with_different_bit_depth.ico", 48, 48},
     {"ico/good/dotnet_10x16_one_entry_32bit.ico", 11, 22},
 };

@@ -73,7 +73,8 @@ Data make_wmf(bool placeable = true) {
     put16(d, 1440);
     put32(d, 0);
     std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < 10; ++i) sum ^= static_cast<std::uint16_t>(d[2 * i] | (d[2 * i + 1] << 8));
+    for (std::size_t i = 0; i < 10; ++i)
+      sum ^= static_cast<std::uint16_t>(d[2 * i] | (d[2 * i + 1] << 8));
     put16(d, sum);
   }
   put16(d, 1);
@@ -129,7 +130,11 @@ TEST(Emf, DamagedFilesAreNotValid) {
       {"signature", [](Data& d) { d[43] = 'X'; }},
       {"header shorter than its fields", [](Data& d) { set32(d, 4, 8); }},
       {"no handles", [](Data& d) { set16(d, 56, 0); }},
-      {"description outside the header", [](Data& d) { set32(d, 60, 4); set32(d, 64, 80); }},
+      {"description outside the header",
+       [](Data& d) {
+         set32(d, 60, 4);
+         set32(d, 64, 80);
+       }},
       {"record size zero", [](Data& d) { set32(d, kSelect + 4, 0); }},
       {"record size unaligned", [](Data& d) { set32(d, kSelect + 4, 13); }},
       {"record past the end", [](Data& d) { set32(d, kPolyline + 4, 0x7FFFFFF0); }},
@@ -139,7 +144,10 @@ TEST(Emf, DamagedFilesAreNotValid) {
       {"object index past the table", [](Data& d) { set32(d, kSelect + 8, 2); }},
       {"pen into handle zero", [](Data& d) { set32(d, kCreatePen + 8, 0); }},
       {"frame and bounds of no width",
-       [](Data& d) { set32(d, 32, 0); set32(d, 16, static_cast<std::uint32_t>(-2)); }},
+       [](Data& d) {
+         set32(d, 32, 0);
+         set32(d, 16, static_cast<std::uint32_t>(-2));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,13 +194,17 @@ TEST(Wmf, PlainFileTakesItsWindowExtent) {
 }
 
 TEST(Wmf, DamagedFilesAreNotValid) {
-  constexpr std::size_t h = 22;           // the standard header follows the placeable one
+  constexpr std::size_t h = 22;  // the standard header follows the placeable one
   constexpr std::size_t select = h + 18 + 10 + 16;
   constexpr std::size_t polygon = select + 8;
   const Breakage cases[] = {
       {"empty", [](Data& d) { d.clear(); }},
       {"checksum", [](Data& d) { d[20] ^= 1; }},
-      {"units per inch zero", [](Data& d) { set16(d, 14, 0); set16(d, 20, 0x9AC6 ^ 0xCDD7 ^ 1440 ^ 720); }},
+      {"units per inch zero",
+       [](Data& d) {
+         set16(d, 14, 0);
+         set16(d, 20, 0x9AC6 ^ 0xCDD7 ^ 1440 ^ 720);
+       }},
       {"header size", [](Data& d) { set16(d, h + 2, 0); }},
       {"type", [](Data& d) { set16(d, h, 7); }},
       {"record size zero", [](Data& d) { set32(d, h + 18, 0); }},

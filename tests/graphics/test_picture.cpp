@@ -22,8 +22,9 @@ using testing::file_bytes;
 class PictureFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("blocklab_picture_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("blocklab_picture_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -304,10 +305,10 @@ struct SizeCase {
 // EMF: the frame in 0.01 mm at 96 dpi; placeable WMF: the frame over units per inch; plain WMF:
 // the window extent.
 const SizeCase kSizes[] = {
-    {"emf/good/pillow_drawing.emf", 110, 110},      // frame 0..2899 (28.99 mm)
-    {"emf/good/libemf2svg_test-007.emf", 55, 54},   // frame 1446 × 1429
-    {"wmf/good/pillow_drawing.wmf", 110, 110},      // 1369 units at 1200 per inch
-    {"ico/good/pillow_python.ico", 48, 48},         // the largest of 16, 32, 48
+    {"emf/good/pillow_drawing.emf", 110, 110},     // frame 0..2899 (28.99 mm)
+    {"emf/good/libemf2svg_test-007.emf", 55, 54},  // frame 1446 × 1429
+    {"wmf/good/pillow_drawing.wmf", 110, 110},     // 1369 units at 1200 per inch
+    {"ico/good/pillow_python.ico", 48, 48},        // the largest of 16, 32, 48
     {"ico/good/pillow_pillow.ico", 256, 256},
     {"bmp/good/pal8topdown.bmp", 127, 64},
     {"bmp/good/wuffs_hibiscus.regular.bmp", 312, 442},

@@ -153,25 +153,28 @@ std::vector<std::uint8_t> text_wmf(const std::vector<std::uint8_t>& text, int ch
   u16(10);
   record(0, 0);
 
-  std::vector<std::uint8_t> file = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 200, 0, 100, 0, 96, 0,
-                                    0, 0, 0, 0};
+  std::vector<std::uint8_t> file = {0xD7, 0xCD, 0xC6, 0x9A, 0,  0, 0, 0, 0, 0,
+                                    200,  0,    100,  0,    96, 0, 0, 0, 0, 0};
   std::uint16_t sum = 0;
-  for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(file[i] | (file[i + 1] << 8));
+  for (std::size_t i = 0; i < 20; i += 2)
+    sum ^= static_cast<std::uint16_t>(file[i] | (file[i + 1] << 8));
   file.push_back(static_cast<std::uint8_t>(sum));
   file.push_back(static_cast<std::uint8_t>(sum >> 8));
   const std::size_t words = (18 + body.size()) / 2;
-  for (int v : {1, 9, 0x300, static_cast<int>(words & 0xFFFF), static_cast<int>(words >> 16), 1, 64,
-                0, 0})
+  for (int v :
+       {1, 9, 0x300, static_cast<int>(words & 0xFFFF), static_cast<int>(words >> 16), 1, 64, 0, 0})
     file.insert(file.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
   file.insert(file.end(), body.begin(), body.end());
   return file;
 }
 
 QImage render_wmf(const std::vector<std::uint8_t>& bytes) {
-  const auto path = fs::temp_directory_path() / ("blocklab_text_" + std::to_string(::getpid()) + ".wmf");
+  const auto path =
+      fs::temp_directory_path() / ("blocklab_text_" + std::to_string(::getpid()) + ".wmf");
   {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   graphics::Picture p;
   p.load(path);
