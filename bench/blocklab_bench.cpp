@@ -152,22 +152,27 @@ void load_case(benchmark::State& state, Size size) {
   std::filesystem::remove(path);
 }
 
-// A whole Run from the file: load, gray conversion, kernel, pipeline (DCT, mode 1, N = 3), drawing.
+// What the window's Run does: reload the output picture from its file, build the kernel, run the
+// pipeline (DCT, mode 1, N = 3) on the input matrix and draw the output matrix into the reloaded
+// bitmap. The gray conversion belongs to Gray/Load, not to Run.
 void run_command_case(benchmark::State& state, Size size) {
   const auto path = bmp_file("run", size);
   try {
     graphics::Picture(make_bitmap(size)).save(path.string());
     DynamicMatrix in(size.width, size.height), out(size.width, size.height);
-    graphics::Bitmap output(size.width, size.height);
+    {
+      graphics::Picture input;
+      input.load(path.string());
+      picture::gray_from(input.bitmap(), in.view());
+    }
     const transform::Settings settings{Kind::Dct, Mode::Roundtrip, 3, false};
     timed(state, "pixels/s", pixels(size), [&] {
-      graphics::Picture picture;
-      picture.load(path.string());
-      picture::gray_from(picture.bitmap(), in.view());
+      graphics::Picture output;
+      output.load(path.string());
       Kernels k(settings.kind);
       auto scratch = k.scratch();
       transform::run_blocks(in.view(), out.view(), k.refs(), settings, scratch);
-      picture::draw_into(output, out.view());
+      picture::draw_into(output.bitmap(), out.view());
     });
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());

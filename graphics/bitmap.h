@@ -47,6 +47,9 @@ class Bitmap {
   // (24 bits: blue in the low byte, as stored in the file).
   std::uint32_t raw_at(int x, int y) const { return raw_[index(x, y)]; }
   void set_raw(int x, int y, std::uint32_t v) { raw_[index(x, y)] = v; }
+  // Row y's native values, width() of them, left to right; y from 0 to height() - 1.
+  std::uint32_t* row(int y) { return raw_.data() + index(0, y); }
+  const std::uint32_t* row(int y) const { return raw_.data() + index(0, y); }
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
   // Converts a native value to a colour, and a colour to the native value that stores it.

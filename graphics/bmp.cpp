@@ -199,14 +199,26 @@ std::uint32_t pixel_value(Bytes row, std::uint32_t x, int bpp) {
   }
 }
 
+// One row of native values; the depth is a template argument so that the common depths get a
+// loop of their own without a decision per pixel.
+template <int kBpp>
+void read_row(Bytes line, std::uint32_t width, std::uint32_t* out) {
+  for (std::uint32_t x = 0; x < width; ++x) out[x] = pixel_value(line, x, kBpp);
+}
+
 void read_uncompressed(ByteReader& r, const Dib& d, Bitmap& out) {
   const std::size_t stride = row_stride(d);
   const Bytes all = r.take(r.checked_mul(stride, d.height));
   for (std::uint32_t row = 0; row < d.height; ++row) {
     const Bytes line = all.subspan(std::size_t{row} * stride, stride);
-    const int y = static_cast<int>(d.top_down ? row : d.height - 1 - row);
-    for (std::uint32_t x = 0; x < d.width; ++x)
-      out.set_raw(static_cast<int>(x), y, pixel_value(line, x, d.bpp));
+    std::uint32_t* pixels = out.row(static_cast<int>(d.top_down ? row : d.height - 1 - row));
+    switch (d.bpp) {
+      case 8: read_row<8>(line, d.width, pixels); break;
+      case 24: read_row<24>(line, d.width, pixels); break;
+      case 32: read_row<32>(line, d.width, pixels); break;
+      default:
+        for (std::uint32_t x = 0; x < d.width; ++x) pixels[x] = pixel_value(line, x, d.bpp);
+    }
   }
 }
 

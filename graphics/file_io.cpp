@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -42,17 +43,23 @@ std::vector<std::uint8_t> read_file(const std::string& path, std::string_view to
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) cannot();
   if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) fail(too_large);
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t buffer[1 << 16];
+  // Read straight into the vector, one byte more than the file's size so that a file that grew
+  // while being read is noticed; then go on in steps until the end.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (filled == bytes.size()) {
+      if (bytes.size() > kMaxFileBytes) fail(too_large);  // it grew while being read
+      bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxFileBytes + 1));
+    }
+    const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) cannot();
     if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-    if (bytes.size() > kMaxFileBytes) fail(too_large);  // it grew while being read
+    filled += static_cast<std::size_t>(n);
   }
+  if (filled > kMaxFileBytes) fail(too_large);
+  bytes.resize(filled);
   return bytes;
 }
 

@@ -193,10 +193,11 @@ BLOCKLAB_INLINED void convert(const Bitmap& bitmap, MatrixView out, Extent insid
     for (int y0 = 0; y0 < inside.height; y0 += kTile) {
       const int m = std::min(kTile, inside.height - y0);
       for (int y = 0; y < m; ++y) {
+        const std::uint32_t* raw = bitmap.row(y0 + y) + x0;
         if (n == kStrip) {
-          for (int i = 0; i < kStrip; ++i) levels[y][i] = level(bitmap.raw_at(x0 + i, y0 + y));
+          for (int i = 0; i < kStrip; ++i) levels[y][i] = level(raw[i]);
         } else {
-          for (int i = 0; i < n; ++i) levels[y][i] = level(bitmap.raw_at(x0 + i, y0 + y));
+          for (int i = 0; i < n; ++i) levels[y][i] = level(raw[i]);
         }
       }
       for (int i = 0; i < n; ++i) {
@@ -235,8 +236,10 @@ BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, Extent inside, c
     for (int y0 = 0; y0 < inside.height; y0 += kTile) {
       const int m = std::min(kTile, inside.height - y0);
       for (int i = 0; i < n; ++i) column_bytes(in.column(x0 + i) + y0, m, bytes[i]);
-      for (int y = 0; y < m; ++y)
-        for (int i = 0; i < n; ++i) bitmap.set_raw(x0 + i, y0 + y, raw_of(bytes[i][y]));
+      for (int y = 0; y < m; ++y) {
+        std::uint32_t* raw = bitmap.row(y0 + y) + x0;
+        for (int i = 0; i < n; ++i) raw[i] = raw_of(bytes[i][y]);
+      }
     }
   }
 }
