@@ -16,19 +16,6 @@
 namespace blocklab::render {
 namespace {
 
-QImage bitmap_image(const graphics::Bitmap& b) {
-  QImage img(b.width(), b.height(), QImage::Format_RGB32);
-  if (img.isNull()) return img;
-  for (int y = 0; y < b.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < b.width(); ++x) {
-      const graphics::Colour c = b.colour_at(x, y);
-      line[x] = qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c));
-    }
-  }
-  return img;
-}
-
 QImage icon_image(const graphics::Icon& icon) {
   QImage img(icon.width(), icon.height(), QImage::Format_ARGB32);
   if (img.isNull()) return img;
@@ -83,6 +70,19 @@ QImage metafile_image(const graphics::Metafile& m) {
 extern "C" void FcFini(void) {}
 
 namespace blocklab::render {
+
+QImage bitmap_image(const graphics::Bitmap& b) {
+  QImage img(b.width(), b.height(), QImage::Format_RGB32);
+  if (img.isNull()) return img;
+  for (int y = 0; y < b.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < b.width(); ++x) {
+      const graphics::Colour c = b.colour_at(x, y);
+      line[x] = qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c));
+    }
+  }
+  return img;
+}
 
 QImage to_qimage(const graphics::Picture& picture) {
   if (const auto* b = picture.as_bitmap()) return bitmap_image(*b);

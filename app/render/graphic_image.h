@@ -13,4 +13,7 @@ constexpr int kMaxMetafilePixels = 4096;
 
 QImage to_qimage(const graphics::Picture& picture);
 
+// A bitmap pixel for pixel, as RGB32.
+QImage bitmap_image(const graphics::Bitmap& bitmap);
+
 }  // namespace blocklab::render

@@ -4,6 +4,8 @@
 // widths and font heights scale with the window like GDI's do.
 #include "wmf_player.h"
 
+#include "graphic_image.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainterPath>
@@ -188,16 +190,7 @@ struct Dc {
 
 std::optional<QImage> dib_image(Bytes dib) {
   try {
-    const graphics::Bitmap b = graphics::bmp::decode_dib(dib);
-    QImage img(b.width(), b.height(), QImage::Format_RGB32);
-    for (int y = 0; y < b.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < b.width(); ++x) {
-        const graphics::Colour c = b.colour_at(x, y);
-        line[x] = qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c));
-      }
-    }
-    return img;
+    return bitmap_image(graphics::bmp::decode_dib(dib));
   } catch (const graphics::GraphicsError&) {
     return std::nullopt;
   }
