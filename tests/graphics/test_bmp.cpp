@@ -19,7 +19,7 @@ void put32(Data& d, std::uint32_t v) {
   put16(d, v >> 16);
 }
 
-struct Spec {
+struct Layout {
   std::int32_t width = 4, height = 3;
   int bpp = 8;
   std::uint32_t compression = 0;
@@ -30,7 +30,7 @@ struct Spec {
   bool core = false;                 // 12-byte OS/2 header
 };
 
-Data make_bmp(const Spec& s, const Data& pixels) {
+Data make_bmp(const Layout& s, const Data& pixels) {
   Data d;
   const std::uint32_t header = s.core ? 12 : 40;
   const std::uint32_t entry = s.core ? 3 : 4;
@@ -90,7 +90,7 @@ std::vector<std::vector<std::uint32_t>> rows_of(const Bitmap& b) {
 using Rows = std::vector<std::vector<std::uint32_t>>;
 
 TEST(BmpRle, RunsLiteralsDeltasAndEndOfLine) {
-  Spec s;
+  Layout s;
   s.compression = 1;
   // Bottom row: runs of 2 × index 1, 1 × 2 and 1 × 3, end of line. Then a delta of (1, 1) skips
   // to the top row, where a literal [3, 2, 1] (padded to a word) follows; the middle row and the
@@ -101,7 +101,7 @@ TEST(BmpRle, RunsLiteralsDeltasAndEndOfLine) {
 }
 
 TEST(BmpRle, FourBitRunsAlternateTheirTwoIndices) {
-  Spec s;
+  Layout s;
   s.bpp = 4;
   s.compression = 2;
   s.height = 1;
@@ -114,49 +114,49 @@ TEST(BmpRle, FourBitRunsAlternateTheirTwoIndices) {
 
 struct BadCase {
   const char* name;
-  Spec spec;
+  Layout layout;
   Data pixels;
 };
 
-Spec with(std::function<void(Spec&)> change) {
-  Spec s;
+Layout with(std::function<void(Layout&)> change) {
+  Layout s;
   change(s);
   return s;
 }
 
 const std::vector<BadCase>& bad_cases() {
   static const std::vector<BadCase> cases = {
-      {"run past the row end", with([](Spec& s) { s.compression = 1; }), {5, 1, 0, 1}},
+      {"run past the row end", with([](Layout& s) { s.compression = 1; }), {5, 1, 0, 1}},
       {"literal past the row end",
-       with([](Spec& s) { s.compression = 1; }),
+       with([](Layout& s) { s.compression = 1; }),
        {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}},
       {"rows past the top",
-       with([](Spec& s) { s.compression = 1; }),
+       with([](Layout& s) { s.compression = 1; }),
        {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
-      {"delta past the bitmap", with([](Spec& s) { s.compression = 1; }), {0, 2, 9, 0, 0, 1}},
-      {"no end-of-bitmap mark", with([](Spec& s) { s.compression = 1; }), {2, 1}},
+      {"delta past the bitmap", with([](Layout& s) { s.compression = 1; }), {0, 2, 9, 0, 0, 1}},
+      {"no end-of-bitmap mark", with([](Layout& s) { s.compression = 1; }), {2, 1}},
       {"RLE in a top-down bitmap",
-       with([](Spec& s) {
+       with([](Layout& s) {
          s.compression = 1;
          s.height = -3;
        }),
        {0, 1}},
-      {"RLE4 on 8 bits", with([](Spec& s) { s.compression = 2; }), {0, 1}},
-      {"index past the palette", Spec{}, {0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"pixels cut short", Spec{}, {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
-      {"width zero", with([](Spec& s) { s.width = 0; }), {}},
-      {"height zero", with([](Spec& s) { s.height = 0; }), {}},
-      {"negative width", with([](Spec& s) { s.width = -4; }), Data(12)},
-      {"height INT_MIN", with([](Spec& s) { s.height = INT32_MIN; }), Data(12)},
+      {"RLE4 on 8 bits", with([](Layout& s) { s.compression = 2; }), {0, 1}},
+      {"index past the palette", Layout{}, {0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"pixels cut short", Layout{}, {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
+      {"width zero", with([](Layout& s) { s.width = 0; }), {}},
+      {"height zero", with([](Layout& s) { s.height = 0; }), {}},
+      {"negative width", with([](Layout& s) { s.width = -4; }), Data(12)},
+      {"height INT_MIN", with([](Layout& s) { s.height = INT32_MIN; }), Data(12)},
       // Refused from the header alone, before anything is allocated.
-      {"100000 × 100000", with([](Spec& s) { s.width = s.height = 100000; }), Data(16)},
-      {"32768 × 32768 is too many pixels", with([](Spec& s) { s.width = s.height = 32768; }),
+      {"100000 × 100000", with([](Layout& s) { s.width = s.height = 100000; }), Data(16)},
+      {"32768 × 32768 is too many pixels", with([](Layout& s) { s.width = s.height = 32768; }),
        Data(16)},
-      {"bits per pixel 7", with([](Spec& s) { s.bpp = 7; }), Data(12)},
-      {"JPEG inside", with([](Spec& s) { s.compression = 4; }), Data(12)},
-      {"palette larger than the file", with([](Spec& s) { s.colours_used = 0x40000000; }),
+      {"bits per pixel 7", with([](Layout& s) { s.bpp = 7; }), Data(12)},
+      {"JPEG inside", with([](Layout& s) { s.compression = 4; }), Data(12)},
+      {"palette larger than the file", with([](Layout& s) { s.colours_used = 0x40000000; }),
        Data(12)},
-      {"overlapping masks", with([](Spec& s) {
+      {"overlapping masks", with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
          s.palette.clear();
@@ -164,7 +164,7 @@ const std::vector<BadCase>& bad_cases() {
          s.masks = {0xF800, 0x0FE0, 0x001F};
        }),
        Data(24)},
-      {"zero blue mask", with([](Spec& s) {
+      {"zero blue mask", with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
          s.palette.clear();
@@ -172,7 +172,7 @@ const std::vector<BadCase>& bad_cases() {
          s.masks = {0xFF00, 0x00FF, 0};
        }),
        Data(24)},
-      {"mask wider than the pixel", with([](Spec& s) {
+      {"mask wider than the pixel", with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
          s.palette.clear();
@@ -180,7 +180,7 @@ const std::vector<BadCase>& bad_cases() {
          s.masks = {0x1F0000, 0x07E0, 0x001F};
        }),
        Data(24)},
-      {"split mask", with([](Spec& s) {
+      {"split mask", with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
          s.palette.clear();
@@ -195,12 +195,12 @@ const std::vector<BadCase>& bad_cases() {
 TEST(BmpReader, DamagedFilesAreNotValid) {
   for (const auto& c : bad_cases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode_error(make_bmp(c.spec, c.pixels)), "Bitmap image is not valid");
+    EXPECT_EQ(decode_error(make_bmp(c.layout, c.pixels)), "Bitmap image is not valid");
   }
 }
 
 TEST(BmpReader, EveryTruncationOfAGoodFileIsNotValid) {
-  const Data whole = make_bmp(Spec{}, Data(12, 1));
+  const Data whole = make_bmp(Layout{}, Data(12, 1));
   ASSERT_EQ(decode_error(whole), "");
   for (std::size_t n = 0; n < whole.size(); ++n) {
     SCOPED_TRACE(n);
@@ -209,12 +209,12 @@ TEST(BmpReader, EveryTruncationOfAGoodFileIsNotValid) {
 }
 
 TEST(BmpReader, TopDownRowsAndCoreHeader) {
-  Spec top = Spec{};
+  Layout top = Layout{};
   top.height = -2;
   const Data rows = {1, 1, 1, 1, 2, 2, 2, 2};
   EXPECT_EQ(rows_of(bmp::decode(make_bmp(top, rows))), (Rows{{1, 1, 1, 1}, {2, 2, 2, 2}}));
 
-  Spec core;
+  Layout core;
   core.core = true;
   core.bpp = 1;
   core.width = 9;
@@ -226,7 +226,7 @@ TEST(BmpReader, TopDownRowsAndCoreHeader) {
 }
 
 TEST(BmpReader, TwoBitPixels) {
-  Spec s;
+  Layout s;
   s.bpp = 2;
   s.width = 5;
   s.height = 1;
@@ -234,7 +234,7 @@ TEST(BmpReader, TwoBitPixels) {
 }
 
 TEST(BmpReader, PixelBudgetIsCheckedBeforeAllocation) {
-  Spec s;
+  Layout s;
   s.width = 2000;
   s.height = 1000;
   const Data file = make_bmp(s, Data(2000 * 1000));
@@ -248,13 +248,13 @@ TEST(BmpReader, PixelBudgetIsCheckedBeforeAllocation) {
 }
 
 TEST(BmpReader, ZeroPixelOffsetMeansRightAfterTheColourTable) {
-  Data file = make_bmp(Spec{}, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1});
+  Data file = make_bmp(Layout{}, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1});
   file[10] = file[11] = file[12] = file[13] = 0;
   EXPECT_EQ(rows_of(bmp::decode(file)), (Rows{{1, 1, 1, 1}, {3, 2, 1, 0}, {0, 1, 2, 3}}));
 }
 
 TEST(BmpReader, ShortColourTableIsKept) {
-  Spec s;
+  Layout s;
   s.palette = {make_colour(1, 2, 3), make_colour(4, 5, 6)};
   s.colours_used = 2;
   const Bitmap b = bmp::decode(make_bmp(s, Data(12, 1)));
@@ -264,14 +264,14 @@ TEST(BmpReader, ShortColourTableIsKept) {
 
 struct RoundTripCase {
   const char* name;
-  Spec spec;
+  Layout layout;
   Data pixels;
 };
 
 TEST(BmpWriter, KeepsDepthMasksAndPalette) {
   const RoundTripCase cases[] = {
       {"1 bit, width 9",
-       with([](Spec& s) {
+       with([](Layout& s) {
          s.bpp = 1;
          s.width = 9;
          s.height = 2;
@@ -280,24 +280,24 @@ TEST(BmpWriter, KeepsDepthMasksAndPalette) {
        }),
        {0xFF, 0x80, 0, 0, 0x55, 0x00, 0, 0}},
       {"2 bits (Windows CE)",
-       with([](Spec& s) {
+       with([](Layout& s) {
          s.bpp = 2;
          s.width = 5;
          s.height = 1;
        }),
        {0x1B, 0x80, 0, 0}},
       {"4 bits, odd width",
-       with([](Spec& s) {
+       with([](Layout& s) {
          s.bpp = 4;
          s.width = 3;
          s.height = 1;
        }),
        {0x12, 0x30, 0, 0}},
       {"RLE8 is written uncompressed at 8 bits",
-       with([](Spec& s) { s.compression = 1; }),
+       with([](Layout& s) { s.compression = 1; }),
        {4, 2, 0, 0, 4, 3, 0, 0, 1, 1, 0, 1}},
       {"565 masks",
-       with([](Spec& s) {
+       with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
          s.palette.clear();
@@ -308,14 +308,14 @@ TEST(BmpWriter, KeepsDepthMasksAndPalette) {
        }),
        {0x00, 0xF8, 0x1F, 0x00}},
       {"24 bits with a colour table",
-       with([](Spec& s) {
+       with([](Layout& s) {
          s.bpp = 24;
          s.width = 1;
          s.height = 1;
        }),
        {1, 2, 3, 0}},
       {"32-bit masks with alpha (written as a V4 header)",
-       with([](Spec& s) {
+       with([](Layout& s) {
          s.bpp = 32;
          s.compression = 6;
          s.palette.clear();
@@ -328,7 +328,7 @@ TEST(BmpWriter, KeepsDepthMasksAndPalette) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bitmap first = bmp::decode(make_bmp(c.spec, c.pixels));
+    const Bitmap first = bmp::decode(make_bmp(c.layout, c.pixels));
     const Bitmap second = bmp::decode(bmp::encode(first));
     EXPECT_EQ(second.format(), first.format());
     EXPECT_EQ(second.palette(), first.palette());
@@ -337,7 +337,7 @@ TEST(BmpWriter, KeepsDepthMasksAndPalette) {
 }
 
 TEST(BmpWriter, RleBitmapIsSavedUncompressed) {
-  Spec s;
+  Layout s;
   s.compression = 1;
   const Data saved = bmp::encode(bmp::decode(make_bmp(s, {4, 2, 0, 0, 4, 3, 0, 0, 1, 1, 0, 1})));
   EXPECT_EQ(saved[30], 0);  // compression BI_RGB
