@@ -40,3 +40,7 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
+
+# Retakes docs/screenshot.png of the window after a Run, under Xvfb.
+screenshot: build
+	@scripts/screenshot
