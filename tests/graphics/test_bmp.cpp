@@ -4,20 +4,12 @@
 
 #include "graphics/bmp.h"
 #include "graphics/errors.h"
+#include "little_endian.h"
 
 namespace blocklab::graphics {
 namespace {
 
-using Data = std::vector<std::uint8_t>;
-
-void put16(Data& d, std::uint32_t v) {
-  d.push_back(static_cast<std::uint8_t>(v));
-  d.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Data& d, std::uint32_t v) {
-  put16(d, v & 0xFFFF);
-  put16(d, v >> 16);
-}
+using namespace testing;
 
 struct Layout {
   std::int32_t width = 4, height = 3;

@@ -6,27 +6,12 @@
 
 #include "graphics/errors.h"
 #include "graphics/metafile.h"
+#include "little_endian.h"
 
 namespace blocklab::graphics {
 namespace {
 
-using Data = std::vector<std::uint8_t>;
-
-void put16(Data& d, std::uint32_t v) {
-  d.push_back(static_cast<std::uint8_t>(v));
-  d.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Data& d, std::uint32_t v) {
-  put16(d, v & 0xFFFF);
-  put16(d, v >> 16);
-}
-void set32(Data& d, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) d[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void set16(Data& d, std::size_t at, std::uint32_t v) {
-  d[at] = static_cast<std::uint8_t>(v);
-  d[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
+using namespace testing;
 
 // An EMF of 88-byte header (frame 0,0 to 2540,1270: one inch by half an inch), a CREATEPEN into
 // handle 1, a SELECTOBJECT of it, a POLYLINE16 of two points, and EMR_EOF.
