@@ -48,17 +48,6 @@ class TstForm : public QObject {
   QString bmp(const QString& name, int w, int h, const std::function<QRgb(int, int)>& colour) {
     return write_image(path(name), colour_image(w, h, colour), "BMP");
   }
-  // Whether this build's picture layer reads BMP files (the codecs may land after the form).
-  bool bmp_loads() {
-    const QString probe = bmp(QStringLiteral("probe.bmp"), 2, 2, [](int, int) { return qRgb(1, 2, 3); });
-    Picture p;
-    try {
-      p.load(blocklab::app::local_path(probe));
-    } catch (const std::exception&) {
-      return false;
-    }
-    return p.width() == 2;
-  }
 
  private slots:
   void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)"))); }
@@ -309,7 +298,6 @@ class TstForm : public QObject {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     const QString file = bytes.isNull() ? path(name) : write_bytes(path(name), bytes);
     const QString old = bmp(QStringLiteral("old.bmp"), 3, 2, [](int, int) { return qRgb(9, 9, 9); });
     Script s;
@@ -331,7 +319,6 @@ class TstForm : public QObject {
   }
 
   void open_bitmap_in_capitals() {
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     const QString file =
         bmp(QStringLiteral("CAPS.BMP"), 5, 4, [](int x, int y) { return qRgb(x * 50, y * 60, 7); });
     Script s;
@@ -402,7 +389,6 @@ class TstForm : public QObject {
   }
 
   void gray_icon_fails() {
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(qRgba(200, 10, 10, 255));
     const QString file = write_image(path(QStringLiteral("red.ico")), icon, "ICO");
@@ -453,7 +439,6 @@ class TstForm : public QObject {
   void run_lines() {
     QFETCH(int, kind);
     QFETCH(QString, line);
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     const QString file = bmp(QStringLiteral("white.bmp"), 16, 16, [](int, int) { return qRgb(255, 255, 255); });
     Script s;
     s.opens << file;
@@ -481,7 +466,6 @@ class TstForm : public QObject {
     QFETCH(int, kind);
     QFETCH(QString, first);
     QFETCH(QString, completion);
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     const QString file = bmp(QStringLiteral("p.bmp"), 8, 8, [](int, int) { return qRgb(1, 1, 1); });
     Script s;
     s.opens << file;
@@ -513,7 +497,6 @@ class TstForm : public QObject {
     QFETCH(QString, mode);
     QFETCH(int, keep);
     QFETCH(double, expected);
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     const QString file = bmp(QStringLiteral("flat.bmp"), 8, 8, [](int, int) { return qRgb(100, 100, 100); });
     Script s;
     s.opens << file;
@@ -544,7 +527,6 @@ class TstForm : public QObject {
 
   // The extent of every operation is the top-left 400 x 300 of a larger picture.
   void large_picture_uses_top_left() {
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     const QString file = bmp(QStringLiteral("large.bmp"), 410, 310, [](int x, int y) {
       return x >= 400 || y >= 300 ? qRgb(255, 255, 255) : qRgb(40, 40, 40);
     });
@@ -678,7 +660,6 @@ class TstForm : public QObject {
   // Save of the input after Gray/Load writes the gray picture; the extension does not choose
   // the format, and an existing file is replaced.
   void save_gray_input() {
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     const QString in = bmp(QStringLiteral("colour.bmp"), 3, 1, [](int x, int) {
       return x == 0 ? qRgb(255, 0, 0) : x == 1 ? qRgb(0, 255, 0) : qRgb(0, 0, 255);
     });
@@ -706,7 +687,6 @@ class TstForm : public QObject {
   // The whole road on an 8 x 8 picture: Open, Gray/Load, Run in both modes, Analyse, Save of
   // the output.
   void usual_road() {
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     const QString in = bmp(QStringLiteral("road.bmp"), 8, 8, [](int x, int y) {
       const int v = 16 * x + 8 * y;
       return qRgb(v, v, v);
@@ -813,7 +793,6 @@ class TstForm : public QObject {
   // The open dialog goes through the real dialog: it lists the picture files of the folder,
   // previews the selected one, and starts with the name chosen last.
   void open_dialog_road() {
-    if (!bmp_loads()) QSKIP("this build's picture layer reads no files yet");
     QTemporaryDir folder;
     const QString pic = write_image(folder.filePath(QStringLiteral("a.bmp")),
                                     colour_image(4, 3, [](int, int) { return qRgb(1, 2, 3); }), "BMP");
