@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace blocklab::graphics::bmp {
@@ -206,6 +207,28 @@ void read_row(Bytes line, std::uint32_t width, std::uint32_t* out) {
   for (std::uint32_t x = 0; x < width; ++x) out[x] = pixel_value(line, x, kBpp);
 }
 
+// 24 bits on a little-endian machine: four pixels from 16 loaded bytes at a time (12 of them
+// used), spread to four words with a zero high byte, as pixel_value builds them; the last few
+// pixels one by one, so nothing past the row is read. Built for AVX2 and the baseline and picked
+// when the program loads, where the compiler can (the byte shuffle needs SSSE3 to be cheap).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void read_row_24(Bytes line, std::uint32_t width, std::uint32_t* out) {
+  std::uint32_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    using Vec = std::uint8_t __attribute__((vector_size(16)));
+    const Vec zero = {};
+    for (std::size_t at = 0; x + 4 <= width && at + 16 <= line.size(); x += 4, at += 12) {
+      Vec in;
+      std::memcpy(&in, line.data() + at, sizeof in);
+      const Vec words = __builtin_shufflevector(in, zero, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
+      std::memcpy(out + x, &words, sizeof words);
+    }
+  }
+  for (; x < width; ++x) out[x] = pixel_value(line, x, 24);
+}
+
 void read_uncompressed(ByteReader& r, const Dib& d, Bitmap& out) {
   const std::size_t stride = row_stride(d);
   const Bytes all = r.take(r.checked_mul(stride, d.height));
@@ -214,7 +237,7 @@ void read_uncompressed(ByteReader& r, const Dib& d, Bitmap& out) {
     std::uint32_t* pixels = out.row(static_cast<int>(d.top_down ? row : d.height - 1 - row));
     switch (d.bpp) {
       case 8: read_row<8>(line, d.width, pixels); break;
-      case 24: read_row<24>(line, d.width, pixels); break;
+      case 24: read_row_24(line, d.width, pixels); break;
       case 32: read_row<32>(line, d.width, pixels); break;
       default:
         for (std::uint32_t x = 0; x < d.width; ++x) pixels[x] = pixel_value(line, x, d.bpp);
@@ -269,11 +292,14 @@ Bitmap read_pixels(ByteReader& r, const Dib& d) {
   // Uncompressed rows must all be in the file before the bitmap is allocated.
   const bool rle = d.compression == kBiRle8 || d.compression == kBiRle4;
   if (!rle && r.checked_mul(row_stride(d), d.height) > r.remaining()) fail(r.error());
-  Bitmap out(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette);
+  Bitmap out;
   if (rle) {
+    // Pixels that no command reaches keep index 0.
+    out = Bitmap(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette);
     if (d.palette.empty()) fail(r.error());
     read_rle(r, d, out);
   } else {
+    out = Bitmap(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette, Bitmap::Unset{});
     read_uncompressed(r, d, out);
   }
   if (d.bpp <= 8) {
