@@ -49,6 +49,11 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Colour> pa
       palette_(std::move(palette)),
       raw_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
 
+Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Colour> palette, Unset)
+    : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), format_(format), palette_(std::move(palette)) {
+  raw_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+}
+
 Colour Bitmap::colour_of_raw(std::uint32_t raw) const {
   if (format_.paletted()) return raw < palette_.size() ? palette_[raw] & 0xFFFFFFu : 0;
   return make_colour(channel(raw, format_.red_mask), channel(raw, format_.green_mask),
