@@ -12,6 +12,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The pixel loops are built for AVX-512, AVX2 and the baseline and picked when the program
 // loads (GCC's target_clones); the helpers they call are inlined into each build.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
@@ -32,6 +36,8 @@ using graphics::Colour;
 // bitmap costs fewer page walks; drawing measured best with 16.
 constexpr int kGrayStrip = 64;
 constexpr int kDrawStrip = 16;
+// Rows per tile when drawing.
+constexpr int kGrayTile = 64;
 
 // Channel tables up to this many entries; wider channel fields go through colour_of_raw.
 constexpr std::uint32_t kMaxChannelTable = 1u << 16;
@@ -224,17 +230,19 @@ BLOCKLAB_INLINED void column_bytes(const double* cells, int n, std::uint8_t* byt
   }
 }
 
-// Sets the pixels of inside to raw_of(gray byte of the cell), a tile of kStrip columns by kTile
-// rows at a time: the bytes of each column are taken in order, then written row by row.
+// Sets the pixels of columns [x_begin, x_end) and rows [y_begin, y_end) to raw_of(gray byte of
+// the cell), a tile of kStrip columns by kTile rows at a time: the bytes of each column are taken
+// in order, then written row by row.
 template <class RawOf>
-BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, Extent inside, const RawOf& raw_of) {
+BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, int x_begin, int x_end, int y_begin, int y_end,
+                            const RawOf& raw_of) {
   constexpr int kStrip = kDrawStrip;
   constexpr int kTile = 64;
   std::uint8_t bytes[kStrip][kTile];
-  for (int x0 = 0; x0 < inside.width; x0 += kStrip) {
-    const int n = std::min(kStrip, inside.width - x0);
-    for (int y0 = 0; y0 < inside.height; y0 += kTile) {
-      const int m = std::min(kTile, inside.height - y0);
+  for (int x0 = x_begin; x0 < x_end; x0 += kStrip) {
+    const int n = std::min(kStrip, x_end - x0);
+    for (int y0 = y_begin; y0 < y_end; y0 += kTile) {
+      const int m = std::min(kTile, y_end - y0);
       for (int i = 0; i < n; ++i) column_bytes(in.column(x0 + i) + y0, m, bytes[i]);
       for (int y = 0; y < m; ++y) {
         std::uint32_t* raw = bitmap.row(y0 + y) + x0;
@@ -242,6 +250,82 @@ BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, Extent inside, c
       }
     }
   }
+}
+
+#if defined(__SSE2__)
+// Writes the 16 x 16 pixels of columns x0.. and rows y0.. of gray pixels stored as the byte
+// three times (the usual 24- and 32-bit formats), from bytes[i][y .. y + 15], the gray bytes of
+// column x0 + i. The bytes are transposed by interleaving ever wider elements, then each row's
+// 16 bytes are spread to 16 pixels (g g g 0 in memory: x86 is little-endian).
+BLOCKLAB_INLINED void transpose_gray(const std::uint8_t (*bytes)[kGrayTile], int y, std::uint32_t* row,
+                                     std::size_t stride) {
+  __m128i c[16], a[16], b[16], t[16];
+  for (int i = 0; i < 16; ++i) c[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[i] + y));
+  // a[g], a[8 + g]: rows 0-7 and 8-15 of columns 2g, 2g + 1.
+  for (int g = 0; g < 8; ++g) {
+    a[g] = _mm_unpacklo_epi8(c[2 * g], c[2 * g + 1]);
+    a[8 + g] = _mm_unpackhi_epi8(c[2 * g], c[2 * g + 1]);
+  }
+  // b[2 * (4h + g) + k]: rows 8h + 4k .. 8h + 4k + 3 of columns 4g .. 4g + 3.
+  for (int h = 0; h < 2; ++h)
+    for (int g = 0; g < 4; ++g) {
+      b[2 * (4 * h + g)] = _mm_unpacklo_epi16(a[8 * h + 2 * g], a[8 * h + 2 * g + 1]);
+      b[2 * (4 * h + g) + 1] = _mm_unpackhi_epi16(a[8 * h + 2 * g], a[8 * h + 2 * g + 1]);
+    }
+  // t[2 * (2q + g)]: rows 4q, 4q + 1 and t[2 * (2q + g) + 1]: rows 4q + 2, 4q + 3, of columns
+  // 8g .. 8g + 7, where q = 2h + k numbers the groups of four rows.
+  for (int q = 0; q < 4; ++q)
+    for (int g = 0; g < 2; ++g) {
+      const __m128i lo = b[2 * (4 * (q / 2) + 2 * g) + q % 2];
+      const __m128i hi = b[2 * (4 * (q / 2) + 2 * g + 1) + q % 2];
+      t[2 * (2 * q + g)] = _mm_unpacklo_epi32(lo, hi);
+      t[2 * (2 * q + g) + 1] = _mm_unpackhi_epi32(lo, hi);
+    }
+  const __m128i zero = _mm_setzero_si128();
+  for (int q = 0; q < 4; ++q)
+    for (int k = 0; k < 2; ++k) {
+      // Rows 4q + 2k and 4q + 2k + 1: columns 0-7 in t[2 * 2q + k], 8-15 in t[2 * (2q + 1) + k].
+      const __m128i left = t[2 * (2 * q) + k], right = t[2 * (2 * q + 1) + k];
+      const __m128i pair[2] = {_mm_unpacklo_epi64(left, right), _mm_unpackhi_epi64(left, right)};
+      for (const __m128i r : pair) {
+        const __m128i twice_lo = _mm_unpacklo_epi8(r, r), zero_lo = _mm_unpacklo_epi8(r, zero);
+        const __m128i twice_hi = _mm_unpackhi_epi8(r, r), zero_hi = _mm_unpackhi_epi8(r, zero);
+        __m128i* out = reinterpret_cast<__m128i*>(row);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(twice_lo, zero_lo));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(twice_lo, zero_lo));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(twice_hi, zero_hi));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(twice_hi, zero_hi));
+        row += stride;
+      }
+    }
+}
+#endif
+
+// Gray pixels stored as the byte three times: as paint, with whole 16 x 16 blocks transposed
+// in vector registers.
+BLOCKLAB_INLINED void paint_gray(Bitmap& bitmap, ConstMatrixView in, Extent inside) {
+  const auto gray = [](std::uint8_t g) { return std::uint32_t{g} * 0x010101u; };
+#if defined(__SSE2__)
+  constexpr int kStrip = 16;
+  alignas(16) std::uint8_t bytes[kStrip][kGrayTile];
+  const std::size_t stride = static_cast<std::size_t>(bitmap.width());
+  const int strips_end = inside.width / kStrip * kStrip;
+  for (int x0 = 0; x0 < strips_end; x0 += kStrip) {
+    for (int y0 = 0; y0 < inside.height; y0 += kGrayTile) {
+      const int m = std::min(kGrayTile, inside.height - y0);
+      for (int i = 0; i < kStrip; ++i) column_bytes(in.column(x0 + i) + y0, m, bytes[i]);
+      int y = 0;
+      for (; y + 16 <= m; y += 16) transpose_gray(bytes, y, bitmap.row(y0 + y) + x0, stride);
+      for (; y < m; ++y) {
+        std::uint32_t* raw = bitmap.row(y0 + y) + x0;
+        for (int i = 0; i < kStrip; ++i) raw[i] = gray(bytes[i][y]);
+      }
+    }
+  }
+  paint(bitmap, in, strips_end, inside.width, 0, inside.height, gray);
+#else
+  paint(bitmap, in, 0, inside.width, 0, inside.height, gray);
+#endif
 }
 
 BLOCKLAB_CLONED void gray_cells(const Bitmap& bitmap, MatrixView out) {
@@ -274,10 +358,11 @@ BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in) {
   const Extent inside = on_bitmap(bitmap, in.extent());
   if (inside.width == 0 || inside.height == 0) return;
   const DrawTable& table = draw_table(bitmap);
-  if (table.gray_bytes())
-    paint(bitmap, in, inside, [](std::uint8_t g) { return std::uint32_t{g} * 0x010101u; });
-  else
-    paint(bitmap, in, inside, [&](std::uint8_t g) { return table[g]; });
+  if (!table.gray_bytes()) {
+    paint(bitmap, in, 0, inside.width, 0, inside.height, [&](std::uint8_t g) { return table[g]; });
+    return;
+  }
+  paint_gray(bitmap, in, inside);
 }
 
 }  // namespace
