@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "SEGment.h"
+#include "graphics/memory.h"
 #include "setup.h"
 
 namespace {
@@ -30,6 +31,7 @@ class Application : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  blocklab::graphics::keep_freed_memory();
   Application app(argc, argv);
   try {
     QApplication::setApplicationName(QStringLiteral("blocklab"));
