@@ -3,12 +3,10 @@
 // 16, 24 and 32 bits); colour_at / set_colour convert to and from the Colour layout.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
-#include <utility>
 #include <vector>
 
+#include "graphics/buffer.h"
 #include "graphics/colour.h"
 
 namespace blocklab::graphics {
@@ -24,34 +22,6 @@ struct PixelFormat {
 };
 
 PixelFormat default_format(int bits_per_pixel);
-
-// The allocator of pixel storage: blocks aligned to 64 bytes (a cache line, so that rows whose
-// size is a multiple of 64 bytes start on a line), and values left uninitialised when a vector
-// grows without a value given, for decoders that write every pixel anyway.
-template <class T>
-struct PixelAllocator {
-  using value_type = T;
-  static constexpr std::align_val_t kAlignment{64};
-
-  PixelAllocator() = default;
-  template <class U>
-  PixelAllocator(const PixelAllocator<U>&) noexcept {}
-
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-  void deallocate(T* p, std::size_t n) noexcept { ::operator delete(p, n * sizeof(T), kAlignment); }
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;  // default-initialised: no zero fill
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  template <class U>
-  bool operator==(const PixelAllocator<U>&) const noexcept {
-    return true;
-  }
-};
 
 class Bitmap {
  public:
@@ -100,7 +70,7 @@ class Bitmap {
   int width_ = 0, height_ = 0;
   PixelFormat format_ = default_format(24);
   std::vector<Colour> palette_;
-  std::vector<std::uint32_t, PixelAllocator<std::uint32_t>> raw_;
+  std::vector<std::uint32_t, BufferAllocator<std::uint32_t>> raw_;
 };
 
 }  // namespace blocklab::graphics

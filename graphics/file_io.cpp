@@ -34,9 +34,8 @@ class Fd {
   int fd_;
 };
 
-}  // namespace
-
-std::vector<std::uint8_t> read_file(const std::string& path, std::string_view too_large) {
+template <class Buffer>
+Buffer read_whole(const std::string& path, std::string_view too_large) {
   const auto cannot = [&]() { fail(format_text(text::kCannotOpen, path)); };
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) cannot();
@@ -45,7 +44,7 @@ std::vector<std::uint8_t> read_file(const std::string& path, std::string_view to
   if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) fail(too_large);
   // Read straight into the vector, one byte more than the file's size so that a file that grew
   // while being read is noticed; then go on in steps until the end.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
+  Buffer bytes(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
@@ -61,6 +60,16 @@ std::vector<std::uint8_t> read_file(const std::string& path, std::string_view to
   if (filled > kMaxFileBytes) fail(too_large);
   bytes.resize(filled);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_file(const std::string& path, std::string_view too_large) {
+  return read_whole<std::vector<std::uint8_t>>(path, too_large);
+}
+
+FileBuffer read_file_buffer(const std::string& path, std::string_view too_large) {
+  return read_whole<FileBuffer>(path, too_large);
 }
 
 void write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -32,11 +32,13 @@ void Picture::load(const std::string& path) {
   const std::string_view invalid = kind == "bmp"   ? text::kBitmapInvalid
                                    : kind == "ico" ? text::kIconInvalid
                                                    : text::kMetafileInvalid;
-  std::vector<std::uint8_t> bytes = read_file(path, invalid);
   // Decode into a fresh graphic first: the old one stays until this succeeds.
-  if (kind == "bmp")
-    graphic_ = bmp::decode(bytes);
-  else if (kind == "ico")
+  if (kind == "bmp") {
+    graphic_ = bmp::decode(read_file_buffer(path, invalid));  // the bytes are not kept
+    return;
+  }
+  std::vector<std::uint8_t> bytes = read_file(path, invalid);
+  if (kind == "ico")
     graphic_ = Icon::decode(std::move(bytes));
   else
     graphic_ = Metafile::decode(std::move(bytes),
