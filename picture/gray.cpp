@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/parallel.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -190,12 +192,13 @@ namespace {
 // rows of the tile are computed into a buffer (where the compiler can vectorise them), then
 // written down each column in order.
 template <class Level>
-BLOCKLAB_INLINED void convert(const Bitmap& bitmap, MatrixView out, Extent inside, const Level& level) {
+BLOCKLAB_INLINED void convert(const Bitmap& bitmap, MatrixView out, Extent inside, int x_begin, int x_end,
+                              const Level& level) {
   constexpr int kStrip = kGrayStrip;
   constexpr int kTile = 64;
   double levels[kTile][kStrip];  // 32 KiB
-  for (int x0 = 0; x0 < inside.width; x0 += kStrip) {
-    const int n = std::min(kStrip, inside.width - x0);
+  for (int x0 = x_begin; x0 < x_end; x0 += kStrip) {
+    const int n = std::min(kStrip, x_end - x0);
     for (int y0 = 0; y0 < inside.height; y0 += kTile) {
       const int m = std::min(kTile, inside.height - y0);
       for (int y = 0; y < m; ++y) {
@@ -303,16 +306,16 @@ BLOCKLAB_INLINED void transpose_gray(const std::uint8_t (*bytes)[kGrayTile], int
 
 // Gray pixels stored as the byte three times: as paint, with whole 16 x 16 blocks transposed
 // in vector registers.
-BLOCKLAB_INLINED void paint_gray(Bitmap& bitmap, ConstMatrixView in, Extent inside) {
+BLOCKLAB_INLINED void paint_gray(Bitmap& bitmap, ConstMatrixView in, int x_begin, int x_end, int height) {
   const auto gray = [](std::uint8_t g) { return std::uint32_t{g} * 0x010101u; };
 #if defined(__SSE2__)
   constexpr int kStrip = 16;
   alignas(16) std::uint8_t bytes[kStrip][kGrayTile];
   const std::size_t stride = static_cast<std::size_t>(bitmap.width());
-  const int strips_end = inside.width / kStrip * kStrip;
-  for (int x0 = 0; x0 < strips_end; x0 += kStrip) {
-    for (int y0 = 0; y0 < inside.height; y0 += kGrayTile) {
-      const int m = std::min(kGrayTile, inside.height - y0);
+  const int strips_end = x_begin + (x_end - x_begin) / kStrip * kStrip;
+  for (int x0 = x_begin; x0 < strips_end; x0 += kStrip) {
+    for (int y0 = 0; y0 < height; y0 += kGrayTile) {
+      const int m = std::min(kGrayTile, height - y0);
       for (int i = 0; i < kStrip; ++i) column_bytes(in.column(x0 + i) + y0, m, bytes[i]);
       int y = 0;
       for (; y + 16 <= m; y += 16) transpose_gray(bytes, y, bitmap.row(y0 + y) + x0, stride);
@@ -322,53 +325,66 @@ BLOCKLAB_INLINED void paint_gray(Bitmap& bitmap, ConstMatrixView in, Extent insi
       }
     }
   }
-  paint(bitmap, in, strips_end, inside.width, 0, inside.height, gray);
+  paint(bitmap, in, strips_end, x_end, 0, height, gray);
 #else
-  paint(bitmap, in, 0, inside.width, 0, inside.height, gray);
+  paint(bitmap, in, x_begin, x_end, 0, height, gray);
 #endif
 }
 
-BLOCKLAB_CLONED void gray_cells(const Bitmap& bitmap, MatrixView out) {
+// Columns [x_begin, x_end) of out; table is gray_table(bitmap).
+BLOCKLAB_CLONED void gray_cells(const Bitmap& bitmap, MatrixView out, const GrayTable* table, int x_begin, int x_end) {
   constexpr double kStep = 0.00390625;  // 1/256, as gray_level
   const Extent inside = on_bitmap(bitmap, out.extent());
-  const GrayTable* table = gray_table(bitmap);
+  const int convert_end = std::min(x_end, inside.width);
   int rs = 0, gs = 0, bs = 0;
   if (table == nullptr) {
-    convert(bitmap, out, inside, [&](std::uint32_t raw) { return gray_level(bitmap.colour_of_raw(raw)); });
+    convert(bitmap, out, inside, x_begin, convert_end, [&](std::uint32_t raw) { return gray_level(bitmap.colour_of_raw(raw)); });
   } else if (table->paletted()) {
     const std::vector<int>& sums = table->by_index();
-    convert(bitmap, out, inside, [&](std::uint32_t raw) {
+    convert(bitmap, out, inside, x_begin, convert_end, [&](std::uint32_t raw) {
       return raw < sums.size() ? sums[raw] * kStep : gray_level(bitmap.colour_of_raw(raw));
     });
   } else if (table->byte_channels(rs, gs, bs)) {
-    convert(bitmap, out, inside, [=](std::uint32_t raw) {
+    convert(bitmap, out, inside, x_begin, convert_end, [=](std::uint32_t raw) {
       const int sum = 77 * static_cast<int>(raw >> rs & 0xFFu) + 151 * static_cast<int>(raw >> gs & 0xFFu) +
                       28 * static_cast<int>(raw >> bs & 0xFFu);
       return sum * kStep;
     });
   } else {
-    convert(bitmap, out, inside, [&](std::uint32_t raw) { return table->sum(raw) * kStep; });
+    convert(bitmap, out, inside, x_begin, convert_end, [&](std::uint32_t raw) { return table->sum(raw) * kStep; });
   }
   // Cells beyond the bitmap read as colour 0.
-  for (int x = 0; x < out.width; ++x)
+  for (int x = x_begin; x < x_end; ++x)
     std::fill(out.column(x) + (x < inside.width ? inside.height : 0), out.column(x) + out.height, 0.0);
 }
 
-BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in) {
+// Columns [x_begin, x_end) of the part of in that lies on the bitmap; table is draw_table(bitmap).
+BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in, const DrawTable& table, int x_begin, int x_end) {
   const Extent inside = on_bitmap(bitmap, in.extent());
-  if (inside.width == 0 || inside.height == 0) return;
-  const DrawTable& table = draw_table(bitmap);
-  if (!table.gray_bytes()) {
-    paint(bitmap, in, 0, inside.width, 0, inside.height, [&](std::uint8_t g) { return table[g]; });
-    return;
-  }
-  paint_gray(bitmap, in, inside);
+  if (table.gray_bytes())
+    paint_gray(bitmap, in, x_begin, x_end, inside.height);
+  else
+    paint(bitmap, in, x_begin, x_end, 0, inside.height, [&](std::uint8_t g) { return table[g]; });
 }
 
 }  // namespace
 
-void gray_from(const graphics::Bitmap& bitmap, MatrixView out) { gray_cells(bitmap, out); }
+// Large pictures are split into runs of whole strips, one per thread; the tables are made first,
+// here, and only read by the threads.
+void gray_from(const graphics::Bitmap& bitmap, MatrixView out) {
+  const GrayTable* table = gray_table(bitmap);
+  const long pixels = static_cast<long>(out.width) * out.height;
+  graphics::in_parts(out.width, kGrayStrip, graphics::picture_threads(pixels),
+                     [&](int begin, int end) { gray_cells(bitmap, out, table, begin, end); });
+}
 
-void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) { draw_cells(bitmap, in); }
+void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) {
+  const Extent inside = on_bitmap(bitmap, in.extent());
+  if (inside.width == 0 || inside.height == 0) return;
+  const DrawTable& table = draw_table(bitmap);
+  const long pixels = static_cast<long>(inside.width) * inside.height;
+  graphics::in_parts(inside.width, kDrawStrip, graphics::picture_threads(pixels),
+                     [&](int begin, int end) { draw_cells(bitmap, in, table, begin, end); });
+}
 
 }  // namespace blocklab::picture

@@ -217,6 +217,50 @@ TEST(BmpReader, TopDownRowsAndCoreHeader) {
   EXPECT_EQ(b.colour_at(0, 0), make_colour(10, 20, 30));
 }
 
+// Large bitmaps are decoded in runs of rows on several threads: every row must still land in its
+// own place, bottom-up and top-down, with the row padding skipped.
+TEST(BmpReader, LargeBitmapsPutEveryRowInItsPlace) {
+  constexpr int kWidth = 1030, kHeight = 1025;  // over a million pixels; 24-bit rows padded by 2
+  const auto value = [](int x, int y) { return static_cast<std::uint32_t>((x * 2654435761u) ^ (y * 40503u)) & 0xFFFFFFu; };
+  for (const int bpp : {24, 8})
+    for (const bool top_down : {false, true}) {
+      SCOPED_TRACE(std::to_string(bpp) + (top_down ? " bits, top-down" : " bits, bottom-up"));
+      Layout s;
+      s.bpp = bpp;
+      s.width = kWidth;
+      s.height = top_down ? -kHeight : kHeight;
+      if (bpp == 8) {
+        s.palette.assign(256, 0);
+        for (std::uint32_t i = 0; i < 256; ++i) s.palette[i] = make_colour(static_cast<std::uint8_t>(i), 0, 0);
+        s.colours_used = 256;
+      } else {
+        s.palette.clear();
+        s.colours_used = 0;
+      }
+      const int stride = (kWidth * bpp / 8 + 3) / 4 * 4;
+      Data pixels(static_cast<std::size_t>(stride) * kHeight, 0xEE);  // padding bytes are never read
+      for (int row = 0; row < kHeight; ++row) {
+        const int y = top_down ? row : kHeight - 1 - row;
+        for (int x = 0; x < kWidth; ++x) {
+          const std::uint32_t v = bpp == 8 ? value(x, y) & 0xFFu : value(x, y);
+          for (int b = 0; b < bpp / 8; ++b)
+            pixels[static_cast<std::size_t>(row) * stride + x * (bpp / 8) + b] = static_cast<std::uint8_t>(v >> (8 * b));
+        }
+      }
+      const Bitmap bitmap = bmp::decode(make_bmp(s, pixels));
+      std::string first_wrong;
+      for (int y = 0; y < kHeight && first_wrong.empty(); ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const std::uint32_t want = bpp == 8 ? value(x, y) & 0xFFu : value(x, y);
+          if (bitmap.raw_at(x, y) != want) {
+            first_wrong = std::to_string(x) + "," + std::to_string(y);
+            break;
+          }
+        }
+      EXPECT_EQ(first_wrong, "");
+    }
+}
+
 TEST(BmpReader, TwoBitPixels) {
   Layout s;
   s.bpp = 2;

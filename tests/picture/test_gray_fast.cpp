@@ -225,6 +225,26 @@ TEST(GrayFast, LargeBitmapsMatchThePixelRule) {
   }
 }
 
+// Pictures of a million pixels and more are split across threads by runs of strips: every
+// column must still be converted and drawn once, at its place.
+TEST(GrayFast, PicturesSplitAcrossThreadsMatchThePixelRule) {
+  constexpr int kWidth = 1090, kHeight = 1001;  // not whole strips or tiles either way
+  for (const auto& f : {formats()[0], formats()[8]}) {  // 24-bit and an 8-bit gray palette
+    SCOPED_TRACE(f.name);
+    const Bitmap bitmap = make_bitmap(f, kWidth, kHeight);
+    DynamicMatrix fast(kWidth + 3, kHeight), plain(kWidth + 3, kHeight);  // three columns off the bitmap
+    gray_from(bitmap, fast.view());
+    plain_gray_from(bitmap, plain.view());
+    EXPECT_EQ(first_cell_difference(fast, plain), "");
+    for (int x = 0; x < kWidth + 3; ++x)
+      for (int y = 0; y < kHeight; ++y) plain.view()(x, y) = ordinary_value(x % 37, y) + x % 3;
+    Bitmap drawn_fast = bitmap, drawn_plain = bitmap;
+    draw_into(drawn_fast, plain.view());
+    plain_draw_into(drawn_plain, plain.view());
+    EXPECT_EQ(first_pixel_difference(drawn_fast, drawn_plain), "");
+  }
+}
+
 // Tables are kept between calls: bitmaps whose format or palette differ, one after the other,
 // must each get their own.
 TEST(GrayFast, FormatsAndPalettesInTurnKeepTheirOwnTables) {
