@@ -19,6 +19,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/memory.h"
+#include "graphics/parallel.h"
 #include "graphics/picture.h"
 #include "picture/gray.h"
 #include "picture/matrix.h"
@@ -237,7 +238,9 @@ bool take_own_flags(int& argc, char** argv) {
         return false;
       }
     } else if (arg.rfind("--blocklab_threads=", 0) == 0) {
-      transform::limit_pipeline_threads(std::atoi(arg.c_str() + 19));
+      const int limit = std::atoi(arg.c_str() + 19);
+      transform::limit_pipeline_threads(limit);
+      graphics::picture_thread_limit.store(std::max(limit, 0));
     } else {
       argv[kept++] = argv[i];
     }
