@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -71,14 +73,32 @@ extern "C" void FcFini(void) {}
 
 namespace blocklab::render {
 
+// Pixel by pixel through the bitmap's own colours, with two shortcuts that give the same: a
+// colour per palette index, made once, and packed pixels whose channels are whole bytes in the
+// usual places (blue low), which are the colour as it stands.
 QImage bitmap_image(const graphics::Bitmap& b) {
   QImage img(b.width(), b.height(), QImage::Format_RGB32);
   if (img.isNull()) return img;
-  for (int y = 0; y < b.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < b.width(); ++x) {
-      const graphics::Colour c = b.colour_at(x, y);
-      line[x] = qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c));
+  const auto rgb = [](graphics::Colour c) { return qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c)); };
+  const graphics::PixelFormat& f = b.format();
+  if (f.paletted()) {
+    std::array<QRgb, 256> colours;
+    for (std::uint32_t i = 0; i < colours.size(); ++i) colours[i] = rgb(b.colour_of_raw(i));
+    for (int y = 0; y < b.height(); ++y) {
+      const std::uint32_t* raw = b.row(y);
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < b.width(); ++x) line[x] = raw[x] < colours.size() ? colours[raw[x]] : rgb(b.colour_of_raw(raw[x]));
+    }
+  } else if (f.red_mask == 0xFF0000u && f.green_mask == 0xFF00u && f.blue_mask == 0xFFu) {
+    for (int y = 0; y < b.height(); ++y) {
+      const std::uint32_t* raw = b.row(y);
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < b.width(); ++x) line[x] = 0xFF000000u | (raw[x] & 0xFFFFFFu);
+    }
+  } else {
+    for (int y = 0; y < b.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < b.width(); ++x) line[x] = rgb(b.colour_at(x, y));
     }
   }
   return img;

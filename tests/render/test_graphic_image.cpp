@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "graphic_image.h"
 #include "graphics/errors.h"
@@ -35,9 +38,24 @@ TEST(ToQImage, EmptyPictureGivesANullImage) {
 }
 
 TEST(ToQImage, BitmapPixelsAreExact) {
-  for (const char* f : {"bmp/good/pal8.bmp", "bmp/good/rgb16-565.bmp", "bmp/good/pal4rle.bmp"}) {
-    SCOPED_TRACE(f);
-    const graphics::Picture p = load(f);
+  // Files of every pixel kind, and bitmaps holding values no file gives: indices past the
+  // palette, and 32-bit values with their top byte set.
+  std::vector<std::pair<std::string, graphics::Picture>> cases;
+  for (const char* f : {"bmp/good/pal8.bmp", "bmp/good/rgb16-565.bmp", "bmp/good/pal4rle.bmp", "bmp/good/pal1.bmp",
+                        "bmp/good/rgb24.bmp", "bmp/good/rgb32.bmp", "bmp/good/rgb32bf.bmp",
+                        "bmp/good/imagers_V4_A8_R8_G8_B8.bmp"})
+    cases.emplace_back(f, load(f));
+  graphics::Bitmap beyond(300, 2, graphics::default_format(4), {graphics::make_colour(1, 2, 3), graphics::make_colour(200, 100, 50)});
+  graphics::Bitmap topped(300, 2, graphics::default_format(32));
+  for (int x = 0; x < 300; ++x)
+    for (int y = 0; y < 2; ++y) {
+      beyond.set_raw(x, y, static_cast<std::uint32_t>(x));
+      topped.set_raw(x, y, 0xAB000000u | static_cast<std::uint32_t>(x * 40503 + y));
+    }
+  cases.emplace_back("indices past the palette", graphics::Picture(beyond));
+  cases.emplace_back("32-bit values with a top byte", graphics::Picture(topped));
+  for (const auto& [name, p] : cases) {
+    SCOPED_TRACE(name);
     const QImage img = to_qimage(p);
     ASSERT_EQ(img.size(), QSize(p.width(), p.height()));
     long differ = 0;
