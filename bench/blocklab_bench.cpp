@@ -26,6 +26,10 @@
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
 
+#if defined(BLOCKLAB_BENCH_WINDOW)
+#include "window_run.h"
+#endif
+
 namespace {
 
 using namespace blocklab;
@@ -270,7 +274,19 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("pipeline_path", transform::active_pipeline_path());
   benchmark::AddCustomContext("pipeline_paths", paths);
   register_all();
+#if defined(BLOCKLAB_BENCH_WINDOW)
+  const auto window_picture = bmp_file("window", kWindow);
+  try {
+    graphics::Picture(make_bitmap(kWindow)).save(window_picture.string());
+    bench::register_window_run(argc, argv, window_picture.string());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "window_run left out: %s\n", e.what());
+  }
+#endif
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+#if defined(BLOCKLAB_BENCH_WINDOW)
+  std::filesystem::remove(window_picture);
+#endif
   return 0;
 }
