@@ -286,6 +286,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 #if defined(BLOCKLAB_BENCH_WINDOW)
+  bench::end_window_run();
   std::filesystem::remove(window_picture);
 #endif
   return 0;

@@ -43,16 +43,19 @@ void window_run_case(benchmark::State& state, std::string path) {
   if (seconds > 0) state.counters["frames/s"] = static_cast<double>(state.iterations()) / seconds;
 }
 
+std::unique_ptr<QApplication> application;
+
 }  // namespace
 
 void register_window_run(int& argc, char** argv, const std::string& picture_path) {
   // Offscreen unless told otherwise: the measurement needs no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static std::unique_ptr<QApplication> app;
-  if (!app) app = std::make_unique<QApplication>(argc, argv);
+  if (!application) application = std::make_unique<QApplication>(argc, argv);
   benchmark::RegisterBenchmark("window_run/400x300", window_run_case, picture_path)
       ->Unit(benchmark::kMicrosecond)
       ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
+
+void end_window_run() { application.reset(); }
 
 }  // namespace blocklab::bench
