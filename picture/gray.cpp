@@ -256,10 +256,10 @@ BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, int x_begin, int
 }
 
 #if defined(__SSE2__)
-// Writes the 16 x 16 pixels of columns x0.. and rows y0.. of gray pixels stored as the byte
-// three times (the usual 24- and 32-bit formats), from bytes[i][y .. y + 15], the gray bytes of
-// column x0 + i. The bytes are transposed by interleaving ever wider elements, then each row's
-// 16 bytes are spread to 16 pixels (g g g 0 in memory: x86 is little-endian).
+// Writes 16 pixels on each of 16 rows, the first at `row` and each next one `stride` pixels on,
+// as gray pixels stored as the byte three times (the usual 24- and 32-bit formats): pixel i of
+// row j gets bytes[i][y + j]. The bytes are transposed by interleaving ever wider elements, then
+// each row's 16 bytes are spread to 16 pixels (g g g 0 in memory: x86 is little-endian).
 BLOCKLAB_INLINED void transpose_gray(const std::uint8_t (*bytes)[kGrayTile], int y, std::uint32_t* row,
                                      std::size_t stride) {
   __m128i c[16], a[16], b[16], t[16];
