@@ -209,6 +209,32 @@ void read_row(Bytes line, std::uint32_t width, std::uint32_t* out) {
   for (std::uint32_t x = 0; x < width; ++x) out[x] = pixel_value(line, x, kBpp);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// 24 bits with AVX-512 VBMI: 16 pixels from 64 loaded bytes (48 used) by one byte permutation.
+// Returns how many pixels it wrote, stopping where a load would pass the row.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint32_t read_row_24_wide(Bytes line, std::uint32_t width,
+                                                                                     std::uint32_t* out) {
+  using Vec = std::uint8_t __attribute__((vector_size(64)));
+  const Vec zero = {};
+  std::uint32_t x = 0;
+  for (std::size_t at = 0; x + 16 <= width && at + 64 <= line.size(); x += 16, at += 48) {
+    Vec in;
+    std::memcpy(&in, line.data() + at, sizeof in);
+    const Vec words = __builtin_shufflevector(
+        in, zero, 0, 1, 2, 64, 3, 4, 5, 64, 6, 7, 8, 64, 9, 10, 11, 64, 12, 13, 14, 64, 15, 16, 17, 64, 18, 19, 20, 64,
+        21, 22, 23, 64, 24, 25, 26, 64, 27, 28, 29, 64, 30, 31, 32, 64, 33, 34, 35, 64, 36, 37, 38, 64, 39, 40, 41, 64,
+        42, 43, 44, 64, 45, 46, 47, 64);
+    std::memcpy(out + x, &words, sizeof words);
+  }
+  return x;
+}
+
+bool has_vbmi() {
+  static const bool yes = __builtin_cpu_supports("avx512vbmi");
+  return yes;
+}
+#endif
+
 // 24 bits on a little-endian machine: four pixels from 16 loaded bytes at a time (12 of them
 // used), spread to four words with a zero high byte, as pixel_value builds them; the last few
 // pixels one by one, so nothing past the row is read. Built for AVX2 and the baseline and picked
@@ -218,10 +244,13 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void read_row_24(Bytes line, std::uint32_t width, std::uint32_t* out) {
   std::uint32_t x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (has_vbmi()) x = read_row_24_wide(line, width, out);
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     using Vec = std::uint8_t __attribute__((vector_size(16)));
     const Vec zero = {};
-    for (std::size_t at = 0; x + 4 <= width && at + 16 <= line.size(); x += 4, at += 12) {
+    for (std::size_t at = 3 * std::size_t{x}; x + 4 <= width && at + 16 <= line.size(); x += 4, at += 12) {
       Vec in;
       std::memcpy(&in, line.data() + at, sizeof in);
       const Vec words = __builtin_shufflevector(in, zero, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
