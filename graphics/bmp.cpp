@@ -235,10 +235,11 @@ bool has_vbmi() {
 }
 #endif
 
-// 24 bits on a little-endian machine: four pixels from 16 loaded bytes at a time (12 of them
-// used), spread to four words with a zero high byte, as pixel_value builds them; the last few
-// pixels one by one, so nothing past the row is read. Built for AVX2 and the baseline and picked
-// when the program loads, where the compiler can (the byte shuffle needs SSSE3 to be cheap).
+// 24 bits on a little-endian machine: 16 pixels at a time where the processor has VBMI, then
+// four pixels from 16 loaded bytes at a time (12 of them used), spread to four words with a zero
+// high byte, as pixel_value builds them; the last few pixels one by one, so nothing past the row
+// is read. Built for AVX2 and the baseline and picked when the program loads, where the compiler
+// can (the byte shuffle needs SSSE3 to be cheap).
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 __attribute__((target_clones("avx2", "default")))
 #endif
