@@ -233,19 +233,19 @@ BLOCKLAB_INLINED void column_bytes(const double* cells, int n, std::uint8_t* byt
   }
 }
 
-// Sets the pixels of columns [x_begin, x_end) and rows [y_begin, y_end) to raw_of(gray byte of
-// the cell), a tile of kStrip columns by kTile rows at a time: the bytes of each column are taken
-// in order, then written row by row.
+// Sets the pixels of columns [x_begin, x_end) and rows [0, height) to raw_of(gray byte of the
+// cell), a tile of kStrip columns by kTile rows at a time: the bytes of each column are taken in
+// order, then written row by row.
 template <class RawOf>
-BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, int x_begin, int x_end, int y_begin, int y_end,
+BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, int x_begin, int x_end, int height,
                             const RawOf& raw_of) {
   constexpr int kStrip = kDrawStrip;
   constexpr int kTile = 64;
   std::uint8_t bytes[kStrip][kTile];
   for (int x0 = x_begin; x0 < x_end; x0 += kStrip) {
     const int n = std::min(kStrip, x_end - x0);
-    for (int y0 = y_begin; y0 < y_end; y0 += kTile) {
-      const int m = std::min(kTile, y_end - y0);
+    for (int y0 = 0; y0 < height; y0 += kTile) {
+      const int m = std::min(kTile, height - y0);
       for (int i = 0; i < n; ++i) column_bytes(in.column(x0 + i) + y0, m, bytes[i]);
       for (int y = 0; y < m; ++y) {
         std::uint32_t* raw = bitmap.row(y0 + y) + x0;
@@ -325,9 +325,9 @@ BLOCKLAB_INLINED void paint_gray(Bitmap& bitmap, ConstMatrixView in, int x_begin
       }
     }
   }
-  paint(bitmap, in, strips_end, x_end, 0, height, gray);
+  paint(bitmap, in, strips_end, x_end, height, gray);
 #else
-  paint(bitmap, in, x_begin, x_end, 0, height, gray);
+  paint(bitmap, in, x_begin, x_end, height, gray);
 #endif
 }
 
@@ -364,7 +364,7 @@ BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in, const DrawTa
   if (table.gray_bytes())
     paint_gray(bitmap, in, x_begin, x_end, inside.height);
   else
-    paint(bitmap, in, x_begin, x_end, 0, inside.height, [&](std::uint8_t g) { return table[g]; });
+    paint(bitmap, in, x_begin, x_end, inside.height, [&](std::uint8_t g) { return table[g]; });
 }
 
 }  // namespace
