@@ -44,10 +44,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "graphics/parallel.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
 
@@ -329,27 +329,6 @@ void lay_out(const KernelRefs& kernels, Job& job) {
     }
 }
 
-// Hands block columns to threads in equal runs; the calling thread takes the last run.
-void run_threaded(const Job& job, int across, int down, int threads) {
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads - 1));
-  int q0 = 0;
-  for (int i = 0; i < threads; ++i) {
-    const int q1 = static_cast<int>(static_cast<long>(across) * (i + 1) / threads);
-    if (i + 1 == threads) {
-      dispatch_columns(job, q0, q1, down);
-    } else {
-      try {
-        workers.emplace_back([&job, q0, q1, down] { dispatch_columns(job, q0, q1, down); });
-      } catch (const std::system_error&) {
-        dispatch_columns(job, q0, q1, down);  // no thread to be had: do it here
-      }
-    }
-    q0 = q1;
-  }
-  for (auto& worker : workers) worker.join();
-}
-
 }  // namespace
 }  // namespace fast
 
@@ -415,10 +394,8 @@ void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const Kern
   job.plus = settings.plus;
   fast::lay_out(kernels, job);
   const int threads = std::min(pipeline_threads(static_cast<long>(across) * down), across);
-  if (threads <= 1)
-    fast::dispatch_columns(job, 0, across, down);
-  else
-    fast::run_threaded(job, across, down, threads);
+  // Block columns in equal runs, one per thread; the calling thread takes the last run.
+  graphics::in_parts(across, 1, threads, [&](int q0, int q1) { fast::dispatch_columns(job, q0, q1, down); });
 }
 
 }  // namespace blocklab::transform
