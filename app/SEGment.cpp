@@ -3,6 +3,9 @@
 // arithmetic is all in the core.
 #include "SEGment.h"
 
+#include <QLocale>
+#include <QScrollBar>
+
 #include "analysis/error_figures.h"
 #include "graphics/picture.h"
 #include "picture/gray.h"
@@ -26,7 +29,9 @@ TForm1::TForm1(QWidget* Owner) : QWidget(Owner) {
   setupUi(this);
   setFont(app::form_font());
   setWindowIcon(app::window_icon());
-  move(62, 84);
+  app::fit_outer_frame(this, QRect(QPoint(62, 84), size()));
+  app::press_buttons_on_return(this);
+  app::keep_x11_title(this);
   // The item index of each radio item is its place in the group.
   RadioGroup1Buttons->setId(RadioGroup1Item0, 0);
   RadioGroup1Buttons->setId(RadioGroup1Item1, 1);
@@ -36,10 +41,21 @@ TForm1::TForm1(QWidget* Owner) : QWidget(Owner) {
   RadioGroup2Buttons->setId(RadioGroup2Item0, 0);
   RadioGroup2Buttons->setId(RadioGroup2Item1, 1);
 
-  askOpenFileName = [this] { return OpenPictureDialog1.execute(this); };
-  askSaveFileName = [this] { return SaveDialog1.execute(this); };
-  showError = [this](const QString& text) { app::show_error_box(this, text); };
+  using Pause = app::BusyCursor::Pause;
+  askOpenFileName = [this] {
+    const Pause asking(busy_);
+    return OpenPictureDialog1.execute(this);
+  };
+  askSaveFileName = [this] {
+    const Pause asking(busy_);
+    return SaveDialog1.execute(this);
+  };
+  showError = [this](const QString& text) {
+    const Pause telling(busy_);
+    app::show_error_box(this, text);
+  };
   showNotice = [this](const QString& title, const QString& text) {
+    const Pause telling(busy_);
     app::show_notice_box(this, title, text);
   };
 
@@ -52,8 +68,22 @@ int TForm1::combo_item_index() const {
   return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-void TForm1::log(const QString& line) { Memo1->appendPlainText(line); }
+// Every appended line is brought into view, also after the user has scrolled back.
+void TForm1::log(const QString& line) {
+  Memo1->appendPlainText(line);
+  QScrollBar* bar = Memo1->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
 void TForm1::log(const std::string& line) { log(QString::fromStdString(line)); }
+
+// A number line of the core (written with ".") in the user's locale.
+void TForm1::log_number(const std::string& line) {
+  QString text = QString::fromStdString(line);
+  const qsizetype point = text.indexOf(QLatin1Char('.'));
+  if (point > 0 && text[point - 1].isDigit())
+    text.replace(point, 1, QLocale::system().decimalPoint());
+  log(text);
+}
 
 picture::Extent TForm1::input_extent() const {
   const graphics::Picture& input = Image1->picture();
@@ -143,7 +173,7 @@ void TForm1::Computer_Operation_Matrix() {
   const auto kind = static_cast<transform::Kind>(item_index(RadioGroup1Buttons));
   transform::build_kernels(kind, Kernel_Matrix, Forward_Kernel, Inverse_Kernel);
   if (CheckBox1->isChecked()) {
-    for (const auto& line : transform::proof_lines(Kernel_Matrix)) log(line);
+    for (const auto& line : transform::proof_lines(Kernel_Matrix)) log_number(line);
   }
 }
 
@@ -167,10 +197,10 @@ void TForm1::Computer_Error() {
   const auto notice = [this](std::string_view text) {
     showNotice(app::program_file_name(), QString::fromUtf8(text.data(), qsizetype(text.size())));
   };
-  const auto lines = blocklab::analysis::error_lines(
-      picture::view(std::as_const(Input_Matrix), extent),
-      picture::view(std::as_const(Output_Matrix), extent), notice);
-  for (const auto& line : lines) log(line);
+  const auto lines =
+      blocklab::analysis::error_lines(picture::view(std::as_const(Input_Matrix), extent),
+                                      picture::view(std::as_const(Output_Matrix), extent), notice);
+  for (const auto& line : lines) log_number(line);
 }
 
 // Paints Input_Matrix (0) or Output_Matrix (1) into its picture as gray pixels over Image1's

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 
+#include "desktop.h"
 #include "dialogs.h"
 #include "picture/matrix.h"
 #include "transform/kernels.h"
@@ -58,21 +59,25 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   blocklab::picture::PictureMatrix Output_Matrix{};
 
  public slots:
-  void Button1Click();     // Open
+  void Button1Click();  // Open
   void FormCreate();
-  void Button3Click();     // Exit
-  void Button4Click();     // Save
-  void Button2Click();     // Run
-  void Button5Click();     // Gray/Load
+  void Button3Click();  // Exit
+  void Button4Click();  // Save
+  void Button2Click();  // Run
+  void Button5Click();  // Gray/Load
   void TrackBar1Change();
-  void Button7Click();     // Analyse
+  void Button7Click();  // Analyse
 
  private:
+  // The busy cursor for a command that takes longer than a moment; the dialogs pause it.
+  blocklab::app::BusyCursor busy_{this};
+
   // Runs a handler's work; an exception that leaves it is shown in the error box and the form
   // keeps the state the work reached. Nothing may unwind through Qt's own frames.
   template <typename Work>
   void guarded(Work&& work) {
     try {
+      const blocklab::app::BusyCursor::Work busy(busy_);
       work();
     } catch (const std::exception& e) {
       showError(QString::fromUtf8(e.what()));
@@ -83,6 +88,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   void log(const QString& line);
   void log(const std::string& line);
+  void log_number(const std::string& line);
   // The extent of every operation: Image1's picture, cut to the matrices' 400 x 300.
   blocklab::picture::Extent input_extent() const;
 };

@@ -3,6 +3,7 @@
 // shown in a message box first.
 #include <QApplication>
 #include <QMessageBox>
+#include <clocale>
 #include <memory>
 
 #include "SEGment.h"
@@ -33,6 +34,10 @@ class Application : public QApplication {
 int main(int argc, char** argv) {
   blocklab::graphics::keep_freed_memory();
   Application app(argc, argv);
+  // Qt takes the user's locale for the C library too; its numbers stay in the C locale, so that
+  // every library writes and reads "." (metafile rendering passes numbers through SVG text). The
+  // log writes the user's separator itself, from QLocale::system().
+  std::setlocale(LC_NUMERIC, "C");
   try {
     QApplication::setApplicationName(QStringLiteral("blocklab"));
     QApplication::setFont(blocklab::app::form_font());
