@@ -3,13 +3,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStorageInfo>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <atomic>
+#include <memory>
 
+#include "app/render/graphic_image.h"
+#include "graphics/colour.h"
 #include "picture_view.h"
 
 namespace blocklab::app {
@@ -35,7 +43,73 @@ void set_model_patterns(QFileDialog* dialog, const QStringList& patterns) {
   }
 }
 
+// A folder that Qt's dialog can list without blocking.
+bool can_start_in(const QString& folder) {
+  static const QStringList kPseudo = {
+      "proc",   "sysfs",     "devtmpfs", "devpts", "debugfs",     "tracefs",    "securityfs",
+      "cgroup", "cgroup2",   "pstore",   "bpf",    "configfs",    "efivarfs",   "fusectl",
+      "mqueue", "hugetlbfs", "autofs",   "nsfs",   "binfmt_misc", "rpc_pipefs",
+  };
+  const QFileInfo info(folder);
+  if (!info.isDir() || !info.isReadable() || !info.isExecutable()) return false;
+  return !kPseudo.contains(QString::fromLatin1(QStorageInfo(folder).fileSystemType()));
+}
+
+// The preview's picture: a bitmap is sampled down to twice the preview's size, nearest pixel,
+// then smoothed, so a 48-megapixel photo costs its decode and a few thousand pixel reads.
+struct Preview {
+  QImage image;
+  QSize size;
+};
+Preview make_preview(const QString& path) {
+  graphics::Picture picture;
+  try {
+    picture.load(local_path(path));
+  } catch (const std::exception&) {
+    return {};  // not a picture this program opens: no preview
+  }
+  const QSize size(picture.width(), picture.height());
+  const QSize fitted = size.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio);
+  QImage image;
+  const auto* bitmap = picture.as_bitmap();
+  if (bitmap != nullptr && (size.width() > 2 * kPreviewSide || size.height() > 2 * kPreviewSide)) {
+    const QSize sampled = (fitted * 2).expandedTo(QSize(1, 1));
+    image = QImage(sampled, QImage::Format_RGB32);
+    for (int y = 0; y < sampled.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      const int sy = static_cast<int>(qint64(y) * size.height() / sampled.height());
+      for (int x = 0; x < sampled.width(); ++x) {
+        const int sx = static_cast<int>(qint64(x) * size.width() / sampled.width());
+        const graphics::Colour c = bitmap->colour_at(sx, sy);
+        row[x] = qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c));
+      }
+    }
+  } else {
+    image = picture_image(picture);
+  }
+  if (image.isNull()) return {};
+  if (image.width() > kPreviewSide || image.height() > kPreviewSide) {
+    image = image.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  return {image, size};
+}
+
+// One decode at a time; the pool is a child of the application, which waits for it at exit.
+QThreadPool* preview_pool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool(QCoreApplication::instance());
+    p->setMaxThreadCount(1);
+    return p;
+  }();
+  return pool;
+}
+
 }  // namespace
+
+QString start_folder(const QString& last) {
+  const QString folder = last.isEmpty() ? QDir::currentPath() : QFileInfo(last).absolutePath();
+  return can_start_in(folder) ? folder : QDir::homePath();
+}
 
 QStringList open_picture_filters() {
   return {
@@ -82,21 +156,28 @@ void PictureOpenDialog::show_preview(const QString& path) {
   preview_->clear();
   preview_size_->clear();
   previewed_.clear();
-  const QFileInfo info(path);
-  if (!info.isFile()) return;
-  graphics::Picture picture;
-  try {
-    picture.load(local_path(path));
-  } catch (const std::exception&) {
-    return;  // not a picture this program opens: no preview
-  }
-  QImage image = picture_image(picture);
-  if (image.isNull()) return;
-  if (image.width() > kPreviewSide || image.height() > kPreviewSide) {
-    image = image.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  }
+  wanted_ = path;
+  if (!QFileInfo(path).isFile()) return;
+  // Only the newest selection is decoded: one that waited behind another is dropped unread.
+  static const auto newest = std::make_shared<std::atomic<quint64>>(0);
+  const quint64 ticket = ++*newest;
+  QThreadPool* pool = preview_pool();
+  pool->start([self = QPointer<PictureOpenDialog>(this), path, ticket, pool] {
+    if (newest->load() != ticket) return;
+    const Preview preview = make_preview(path);
+    QMetaObject::invokeMethod(
+        pool,
+        [self, path, preview] {
+          if (self) self->set_preview(path, preview.image, preview.size);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void PictureOpenDialog::set_preview(const QString& path, const QImage& image, QSize size) {
+  if (path != wanted_ || image.isNull()) return;
   preview_->setPixmap(QPixmap::fromImage(image));
-  preview_size_->setText(QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height()));
+  preview_size_->setText(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()));
   previewed_ = path;
 }
 
@@ -115,13 +196,19 @@ PictureSaveDialog::PictureSaveDialog(QWidget* parent) : QFileDialog(parent) {
 }
 
 namespace {
-// Runs a file dialog that starts with the name chosen last; "" when cancelled.
+// Starts a file dialog in its start folder with the name chosen last; returns that name's path
+// there ("" the first time).
+QString start_dialog(QFileDialog& dialog, const QString& last) {
+  const QString folder = start_folder(last);
+  dialog.setDirectory(folder);
+  if (last.isEmpty()) return {};
+  const QString name = QFileInfo(last).fileName();
+  dialog.selectFile(name);
+  return QDir(folder).filePath(name);
+}
+
+// Runs a file dialog and remembers what was chosen; "" when cancelled.
 QString run_file_dialog(QFileDialog& dialog, QString& last) {
-  if (!last.isEmpty()) {
-    const QFileInfo info(last);
-    dialog.setDirectory(info.absolutePath());
-    dialog.selectFile(info.fileName());
-  }
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
@@ -132,11 +219,14 @@ QString run_file_dialog(QFileDialog& dialog, QString& last) {
 
 QString OpenPictureDialogRunner::execute(QWidget* parent) {
   PictureOpenDialog dialog(parent);
+  const QString preselected = start_dialog(dialog, file_name);
+  if (!preselected.isEmpty()) dialog.show_preview(preselected);
   return run_file_dialog(dialog, file_name);
 }
 
 QString SaveDialogRunner::execute(QWidget* parent) {
   PictureSaveDialog dialog(parent);
+  start_dialog(dialog, file_name);
   return run_file_dialog(dialog, file_name);
 }
 

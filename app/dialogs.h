@@ -14,6 +14,11 @@ namespace blocklab::app {
 // The file types of the open dialog, each its name followed by its patterns in parentheses.
 QStringList open_picture_filters();
 
+// The folder a file dialog starts in: that of the name chosen last, else the current folder;
+// the home folder instead when that one is on a pseudo filesystem (proc, sysfs, devtmpfs, ...)
+// or cannot be listed, where Qt's dialog would block reading a file such as /proc/kmsg.
+QString start_folder(const QString& last);
+
 // The open dialog. Qt separates a file type's patterns by spaces, so the "All" entry's
 // semicolon list is handed to the dialog's file model pattern by pattern.
 class PictureOpenDialog : public QFileDialog {
@@ -25,12 +30,17 @@ class PictureOpenDialog : public QFileDialog {
   // The picture the preview shows ("" for none).
   QString previewed() const { return previewed_; }
 
- private:
+  // Shows the preview of a file: a helper thread decodes it and scales it down, so the dialog
+  // never waits for a large picture; a newer selection makes an older result moot.
   void show_preview(const QString& path);
+
+ private:
+  void set_preview(const QString& path, const QImage& image, QSize size);
 
   QLabel* preview_ = nullptr;
   QLabel* preview_size_ = nullptr;
   QString previewed_;
+  QString wanted_;
 };
 
 // The save dialog: the single file type "bmp", ".bmp" added to a name typed without an

@@ -819,7 +819,9 @@ class TstForm : public QObject {
         if (shown->flags(i) & Qt::ItemIsEnabled) listed << shown->data(i).toString();
         if (shown->data(i).toString() == QLatin1String("a.bmp")) proxy_view->setCurrentIndex(i);
       }
-      previewed = static_cast<blocklab::app::PictureOpenDialog*>(d)->previewed();
+      auto* open = static_cast<blocklab::app::PictureOpenDialog*>(d);
+      QTRY_COMPARE_WITH_TIMEOUT(open->previewed(), pic, 3000);  // decoded off the GUI thread
+      previewed = open->previewed();
       d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(pic);
       static_cast<QDialog*>(d)->accept();
     });
@@ -830,12 +832,17 @@ class TstForm : public QObject {
     QCOMPARE(f->Open_FileName, pic);
     QCOMPARE(lines_after(*f, 2), QStringList{QStringLiteral("開檔完成")});
     QString start;
-    when_modal<QFileDialog>([&start](QFileDialog* d) {
+    previewed.clear();
+    when_modal<QFileDialog>([&](QFileDialog* d) {
       start = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+      auto* open = static_cast<blocklab::app::PictureOpenDialog*>(d);
+      QTRY_COMPARE_WITH_TIMEOUT(open->previewed(), pic, 3000);  // the preselected name too
+      previewed = open->previewed();
       d->reject();
     });
     click(f->Button1);
     QCOMPARE(start, QStringLiteral("a.bmp"));
+    QCOMPARE(previewed, pic);
     QCOMPARE(f->Open_FileName, pic);
   }
 
