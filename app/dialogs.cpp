@@ -43,16 +43,22 @@ void set_model_patterns(QFileDialog* dialog, const QStringList& patterns) {
   }
 }
 
-// A folder that Qt's dialog can list without blocking.
+// A folder that Qt's dialog can list without blocking: not on a pseudo filesystem, by its
+// type or by the usual mount points (a container may mount /dev as tmpfs), and listable.
 bool can_start_in(const QString& folder) {
-  static const QStringList kPseudo = {
+  static const QStringList kPseudoTypes = {
       "proc",   "sysfs",     "devtmpfs", "devpts", "debugfs",     "tracefs",    "securityfs",
       "cgroup", "cgroup2",   "pstore",   "bpf",    "configfs",    "efivarfs",   "fusectl",
       "mqueue", "hugetlbfs", "autofs",   "nsfs",   "binfmt_misc", "rpc_pipefs",
   };
+  static const QStringList kPseudoRoots = {"/proc", "/sys", "/dev"};
   const QFileInfo info(folder);
   if (!info.isDir() || !info.isReadable() || !info.isExecutable()) return false;
-  return !kPseudo.contains(QString::fromLatin1(QStorageInfo(folder).fileSystemType()));
+  const QString path = info.canonicalFilePath();
+  for (const QString& root : kPseudoRoots) {
+    if (path == root || path.startsWith(root + QLatin1Char('/'))) return false;
+  }
+  return !kPseudoTypes.contains(QString::fromLatin1(QStorageInfo(path).fileSystemType()));
 }
 
 // The preview's picture: a bitmap is sampled down to twice the preview's size, nearest pixel,

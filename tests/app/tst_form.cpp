@@ -13,8 +13,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -22,21 +24,51 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <memory>
 
 #include "SEGment.h"
 #include "dialogs.h"
+#include "form_fixture.h"
 #include "graphics/bitmap.h"
 #include "graphics/colour.h"
 #include "picture_view.h"
 #include "setup.h"
 
-#include "form_fixture.h"
-
 using namespace blocklab::test;
+
+namespace {
+// Calls `seen` whenever the watched widget is about to paint.
+class PaintSpy : public QObject {
+ public:
+  PaintSpy(QWidget* widget, std::function<void()> seen) : seen_(std::move(seen)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen_();
+    return false;
+  }
+
+ private:
+  std::function<void()> seen_;
+};
+
+// A 16 x 8 picture whose figures have fraction digits.
+QRgb figures_colour(int x, int y) {
+  return qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, x * 13);
+}
+
+// Whether the last line of the log stands inside its visible area.
+bool last_line_in_view(const QPlainTextEdit* memo) {
+  QTextCursor end(memo->document()->lastBlock());
+  end.movePosition(QTextCursor::EndOfBlock);
+  return memo->viewport()->rect().contains(memo->cursorRect(end));
+}
+}  // namespace
 
 class TstForm : public QObject {
   Q_OBJECT
@@ -57,7 +89,8 @@ class TstForm : public QObject {
   void start_state() {
     Script s;
     auto f = make_form(s);
-    QCOMPARE(log_lines(*f), (QStringList{QStringLiteral("程式資訊"), QStringLiteral("尚未載入檔案")}));
+    QCOMPARE(log_lines(*f),
+             (QStringList{QStringLiteral("程式資訊"), QStringLiteral("尚未載入檔案")}));
     QCOMPARE(f->Label1->text(), QStringLiteral("3"));
     QCOMPARE(TForm1::item_index(f->RadioGroup1Buttons), 0);
     QCOMPARE(TForm1::item_index(f->RadioGroup2Buttons), 0);
@@ -86,8 +119,8 @@ class TstForm : public QObject {
     QCOMPARE(f->pos(), QPoint(62, 84));
     const QIcon icon = f->windowIcon();
     QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
-    QCOMPARE(f->font().families(),
-             (QStringList{QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Droid Sans Fallback")}));
+    QCOMPARE(f->font().families(), (QStringList{QStringLiteral("Noto Sans CJK TC"),
+                                                QStringLiteral("Droid Sans Fallback")}));
     QCOMPARE(f->font().pixelSize(), 13);
   }
 
@@ -96,7 +129,8 @@ class TstForm : public QObject {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    auto row = [](const char* name, const char* parent, const char* cls, QRect r, const char* text) {
+    auto row = [](const char* name, const char* parent, const char* cls, QRect r,
+                  const char* text) {
       QTest::newRow(name) << QString::fromUtf8(parent) << QString::fromUtf8(cls) << r
                           << QString::fromUtf8(text);
     };
@@ -133,10 +167,14 @@ class TstForm : public QObject {
     QCOMPARE(w->parentWidget()->objectName(), parent);
     QCOMPARE(w->geometry(), geometry);
     QString shown;
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) shown = b->text();
-    else if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) shown = g->title();
-    else if (auto* c = qobject_cast<QComboBox*>(w)) shown = c->currentText();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      shown = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+      shown = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+      shown = g->title();
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+      shown = c->currentText();
     QCOMPARE(shown, text);
     if (auto* b = qobject_cast<QPushButton*>(w)) {
       QVERIFY(!b->isDefault() && !b->autoDefault());
@@ -197,11 +235,24 @@ class TstForm : public QObject {
   void tab_order() {
     Script s;
     auto f = make_form(s);
-    const QList<QWidget*> expected{
-        f->Button1, f->Button2, f->Button3, f->Button4, f->Button5, f->RadioGroup1Item0,
-        f->RadioGroup1Item1, f->RadioGroup1Item2, f->RadioGroup1Item3, f->RadioGroup1Item4,
-        f->Memo1, f->TrackBar1, f->Button7, f->ComboBox1, f->RadioGroup2Item0,
-        f->RadioGroup2Item1, f->CheckBox1, f->CheckBox2};
+    const QList<QWidget*> expected{f->Button1,
+                                   f->Button2,
+                                   f->Button3,
+                                   f->Button4,
+                                   f->Button5,
+                                   f->RadioGroup1Item0,
+                                   f->RadioGroup1Item1,
+                                   f->RadioGroup1Item2,
+                                   f->RadioGroup1Item3,
+                                   f->RadioGroup1Item4,
+                                   f->Memo1,
+                                   f->TrackBar1,
+                                   f->Button7,
+                                   f->ComboBox1,
+                                   f->RadioGroup2Item0,
+                                   f->RadioGroup2Item1,
+                                   f->CheckBox1,
+                                   f->CheckBox2};
     QList<QWidget*> chain;
     QWidget* w = f->Button1;
     do {
@@ -283,8 +334,9 @@ class TstForm : public QObject {
                                   << QStringLiteral("Unknown picture file extension (.)");
     QTest::newRow("missing file") << QStringLiteral("missing.bmp") << QByteArray()
                                   << QStringLiteral("Cannot open file %1");
-    QTest::newRow("damaged bitmap") << QStringLiteral("damaged.bmp") << QByteArray("BM\x10\0\0\0", 6)
-                                    << QStringLiteral("Bitmap image is not valid");
+    QTest::newRow("damaged bitmap")
+        << QStringLiteral("damaged.bmp") << QByteArray("BM\x10\0\0\0", 6)
+        << QStringLiteral("Bitmap image is not valid");
     QTest::newRow("damaged icon") << QStringLiteral("damaged.ico") << QByteArray("\0\0\7\0", 4)
                                   << QStringLiteral("Icon image is not valid");
     QTest::newRow("damaged emf") << QStringLiteral("damaged.emf") << QByteArray("EMF?", 4)
@@ -299,7 +351,8 @@ class TstForm : public QObject {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     const QString file = bytes.isNull() ? path(name) : write_bytes(path(name), bytes);
-    const QString old = bmp(QStringLiteral("old.bmp"), 3, 2, [](int, int) { return qRgb(9, 9, 9); });
+    const QString old =
+        bmp(QStringLiteral("old.bmp"), 3, 2, [](int, int) { return qRgb(9, 9, 9); });
     Script s;
     s.opens << old << file;
     auto f = make_form(s);
@@ -348,9 +401,9 @@ class TstForm : public QObject {
   void gray_levels() {
     Script s;
     auto f = make_form(s);
-    const blocklab::graphics::Colour colours[] = {make_colour(255, 255, 255), make_colour(0, 0, 0),
-                                                  make_colour(255, 0, 0), make_colour(0, 255, 0),
-                                                  make_colour(0, 0, 255), make_colour(128, 128, 128)};
+    const blocklab::graphics::Colour colours[] = {
+        make_colour(255, 255, 255), make_colour(0, 0, 0),   make_colour(255, 0, 0),
+        make_colour(0, 255, 0),     make_colour(0, 0, 255), make_colour(128, 128, 128)};
     f->Image1->picture() = Picture(make_bitmap(6, 1, [&](int x, int) { return colours[x]; }));
     click(f->Button5);
     const double levels[] = {255.0, 0.0, 76.69921875, 150.41015625, 27.890625, 128.0};
@@ -371,20 +424,24 @@ class TstForm : public QObject {
   void smaller_picture_after_larger() {
     Script s;
     auto f = make_form(s);
-    f->Image1->picture() = Picture(make_bitmap(16, 16, [](int, int) { return make_colour(200, 200, 200); }));
+    f->Image1->picture() =
+        Picture(make_bitmap(16, 16, [](int, int) { return make_colour(200, 200, 200); }));
     click(f->Button5);
-    f->Image1->picture() = Picture(make_bitmap(8, 8, [](int, int) { return make_colour(10, 10, 10); }));
+    f->Image1->picture() =
+        Picture(make_bitmap(8, 8, [](int, int) { return make_colour(10, 10, 10); }));
     click(f->Button5);
     QCOMPARE(f->Input_Matrix[7][7], 10.0);
     QCOMPARE(f->Input_Matrix[8][0], 200.0);
     QCOMPARE(f->Input_Matrix[0][8], 200.0);
-    f->Image2->picture() = Picture(make_bitmap(16, 16, [](int, int) { return make_colour(255, 255, 255); }));
+    f->Image2->picture() =
+        Picture(make_bitmap(16, 16, [](int, int) { return make_colour(255, 255, 255); }));
     f->Computer_Operation_Matrix();
     f->Computer_Answer_Matrix();
     QCOMPARE(f->Output_Matrix[8][0], 0.0);
     QVERIFY(std::fabs(f->Output_Matrix[7][7] - 10.0) < 1e-5);
-    QCOMPARE(f->Image2->image().pixel(8, 0), qRgb(255, 255, 255));  // drawn over Image1's extent only
-    QCOMPARE(qRed(f->Image2->image().pixel(0, 0)) / 2, 5);            // 10, or 9 a hair below
+    QCOMPARE(f->Image2->image().pixel(8, 0),
+             qRgb(255, 255, 255));                          // drawn over Image1's extent only
+    QCOMPARE(qRed(f->Image2->image().pixel(0, 0)) / 2, 5);  // 10, or 9 a hair below
     QVERIFY(s.errors.isEmpty());
   }
 
@@ -439,7 +496,8 @@ class TstForm : public QObject {
   void run_lines() {
     QFETCH(int, kind);
     QFETCH(QString, line);
-    const QString file = bmp(QStringLiteral("white.bmp"), 16, 16, [](int, int) { return qRgb(255, 255, 255); });
+    const QString file =
+        bmp(QStringLiteral("white.bmp"), 16, 16, [](int, int) { return qRgb(255, 255, 255); });
     Script s;
     s.opens << file;
     auto f = make_form(s);
@@ -460,7 +518,8 @@ class TstForm : public QObject {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("completion");
     QTest::newRow("DFT lists zeros") << 0 << QStringLiteral("0") << QStringLiteral("DFT運算完成");
-    QTest::newRow("WALSH lists ones") << 3 << QStringLiteral("1") << QStringLiteral("Walsh運算完成");
+    QTest::newRow("WALSH lists ones")
+        << 3 << QStringLiteral("1") << QStringLiteral("Walsh運算完成");
   }
   void run_proof() {
     QFETCH(int, kind);
@@ -477,7 +536,7 @@ class TstForm : public QObject {
     const QStringList run = lines_after(*f, 3);
     QCOMPARE(run.size(), 66);
     QCOMPARE(run.front(), QStringLiteral("Proof"));
-    QCOMPARE(run[1], first);       // entry [0][0]
+    QCOMPARE(run[1], first);  // entry [0][0]
     QCOMPARE(run.back(), completion);
     f->CheckBox1->setChecked(false);
     click(f->Button2);
@@ -489,7 +548,8 @@ class TstForm : public QObject {
     QTest::addColumn<int>("keep");
     QTest::addColumn<double>("expected");  // every output cell of the flat picture
     QTest::newRow("轉換: DC coefficient only at [0][0]") << QStringLiteral("轉換") << 3 << -1.0;
-    QTest::newRow("轉換加反轉換 N=1 rebuilds the flat block") << QStringLiteral("轉換加反轉換") << 1 << 100.0;
+    QTest::newRow("轉換加反轉換 N=1 rebuilds the flat block")
+        << QStringLiteral("轉換加反轉換") << 1 << 100.0;
     QTest::newRow("no item: nothing written") << QStringLiteral("other") << 8 << 7.0;
   }
   // A flat picture of level 100 under DCT: its only coefficient is 8 x 100 = 800 at [0][0].
@@ -497,7 +557,8 @@ class TstForm : public QObject {
     QFETCH(QString, mode);
     QFETCH(int, keep);
     QFETCH(double, expected);
-    const QString file = bmp(QStringLiteral("flat.bmp"), 8, 8, [](int, int) { return qRgb(100, 100, 100); });
+    const QString file =
+        bmp(QStringLiteral("flat.bmp"), 8, 8, [](int, int) { return qRgb(100, 100, 100); });
     Script s;
     s.opens << file;
     auto f = make_form(s);
@@ -515,8 +576,10 @@ class TstForm : public QObject {
         const double v = f->Output_Matrix[x][y];
         if (expected < 0) {
           // 8 x 100 at [0][0], truncated toward zero from the rounded sum.
-          if (x == 0 && y == 0) QVERIFY2(v == 800.0 || v == 799.0, qPrintable(QString::number(v)));
-          else QCOMPARE(v, 0.0);
+          if (x == 0 && y == 0)
+            QVERIFY2(v == 800.0 || v == 799.0, qPrintable(QString::number(v)));
+          else
+            QCOMPARE(v, 0.0);
         } else {
           QVERIFY2(std::fabs(v - expected) < 1e-9, qPrintable(QString::number(v)));
         }
@@ -553,10 +616,14 @@ class TstForm : public QObject {
     QTest::addColumn<double>("output");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no picture") << 1.0 << 2.0 << 0 << QStringLiteral("Invalid floating point operation");
-    QTest::newRow("output equals input") << 5.0 << 5.0 << 4 << QStringLiteral("Floating point division by zero");
-    QTest::newRow("both zero") << 0.0 << 0.0 << 4 << QStringLiteral("Invalid floating point operation");
-    QTest::newRow("input sums to zero") << 0.0 << 3.0 << 4 << QStringLiteral("Floating point division by zero");
+    QTest::newRow("no picture") << 1.0 << 2.0 << 0
+                                << QStringLiteral("Invalid floating point operation");
+    QTest::newRow("output equals input")
+        << 5.0 << 5.0 << 4 << QStringLiteral("Floating point division by zero");
+    QTest::newRow("both zero") << 0.0 << 0.0 << 4
+                               << QStringLiteral("Invalid floating point operation");
+    QTest::newRow("input sums to zero")
+        << 0.0 << 3.0 << 4 << QStringLiteral("Floating point division by zero");
   }
   void analyse_failures() {
     QFETCH(double, input);
@@ -600,7 +667,8 @@ class TstForm : public QObject {
   void analyse_log10_notice() {
     Script s;
     auto f = make_form(s);
-    f->Image1->picture() = Picture(make_bitmap(8, 8, [](int, int) { return make_colour(90, 90, 90); }));
+    f->Image1->picture() =
+        Picture(make_bitmap(8, 8, [](int, int) { return make_colour(90, 90, 90); }));
     click(f->Button5);
     s.notices.clear();
     click(f->Button7);
@@ -708,15 +776,17 @@ class TstForm : public QObject {
     f->TrackBar1->setValue(8);
     click(f->Button2);
     for (int x = 0; x < 8; ++x)
-      for (int y = 0; y < 8; ++y) QVERIFY(std::fabs(f->Output_Matrix[x][y] - (16 * x + 8 * y)) < 1e-5);
+      for (int y = 0; y < 8; ++y)
+        QVERIFY(std::fabs(f->Output_Matrix[x][y] - (16 * x + 8 * y)) < 1e-5);
     click(f->Button7);
     f->RadioGroup2Buttons->button(1)->setChecked(true);
     click(f->Button4);
     QVERIFY2(s.errors.isEmpty(), qPrintable(s.errors.join(QLatin1Char('\n'))));
     const QStringList got = lines_after(*f, 2);
     QCOMPARE(got.size(), 11);
-    QCOMPARE(got.mid(0, 4), (QStringList{QStringLiteral("開檔完成"), QStringLiteral("灰階運算完成,載入矩陣!!"),
-                                          QStringLiteral("DHT運算完成"), QStringLiteral("DHT運算完成")}));
+    QCOMPARE(got.mid(0, 4),
+             (QStringList{QStringLiteral("開檔完成"), QStringLiteral("灰階運算完成,載入矩陣!!"),
+                          QStringLiteral("DHT運算完成"), QStringLiteral("DHT運算完成")}));
     QCOMPARE(got[4], QStringLiteral("SUM ERROR="));
     QCOMPARE(got[6], QStringLiteral("PSNR="));
     QCOMPARE(got[8], QStringLiteral("SNR="));
@@ -767,7 +837,8 @@ class TstForm : public QObject {
     Script s;
     auto f = make_form(s);
     f->askSaveFileName = [&f] { return f->SaveDialog1.execute(f.get()); };
-    f->Image1->picture() = Picture(make_bitmap(2, 2, [](int, int) { return make_colour(5, 6, 7); }));
+    f->Image1->picture() =
+        Picture(make_bitmap(2, 2, [](int, int) { return make_colour(5, 6, 7); }));
     const QString typed = path(QStringLiteral("typed"));
     when_modal<QFileDialog>([typed](QFileDialog* d) {
       d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
@@ -778,7 +849,8 @@ class TstForm : public QObject {
     QCOMPARE(f->Save_FileName, typed + QStringLiteral(".bmp"));
     QVERIFY(QFile::exists(typed + QStringLiteral(".bmp")));
     QVERIFY(!QFile::exists(typed));
-    QCOMPARE(log_lines(*f).back(), QStringLiteral("儲存輸入區圖至") + typed + QStringLiteral(".bmp"));
+    QCOMPARE(log_lines(*f).back(),
+             QStringLiteral("儲存輸入區圖至") + typed + QStringLiteral(".bmp"));
     // The next time the dialog starts with that name.
     QString shown;
     when_modal<QFileDialog>([&shown](QFileDialog* d) {
@@ -794,8 +866,9 @@ class TstForm : public QObject {
   // previews the selected one, and starts with the name chosen last.
   void open_dialog_road() {
     QTemporaryDir folder;
-    const QString pic = write_image(folder.filePath(QStringLiteral("a.bmp")),
-                                    colour_image(4, 3, [](int, int) { return qRgb(1, 2, 3); }), "BMP");
+    const QString pic =
+        write_image(folder.filePath(QStringLiteral("a.bmp")),
+                    colour_image(4, 3, [](int, int) { return qRgb(1, 2, 3); }), "BMP");
     write_bytes(folder.filePath(QStringLiteral("b.ICO")), "x");
     write_bytes(folder.filePath(QStringLiteral("c.emf")), "x");
     write_bytes(folder.filePath(QStringLiteral("d.wmf")), "x");
@@ -865,9 +938,191 @@ class TstForm : public QObject {
   }
 
   void ok_button_reads_chinese() {
-    if (!blocklab::app::install_qt_translations(*qApp)) QSKIP("Qt's translations are not installed");
+    if (!blocklab::app::install_qt_translations(*qApp))
+      QSKIP("Qt's translations are not installed");
     QMessageBox box(QMessageBox::Critical, QString(), QStringLiteral("x"), QMessageBox::Ok);
     QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("確定"));
+  }
+
+  // ---- the window as a student meets it ------------------------------------------------------
+
+  // Run reloads the file into the output picture, but no paint shows that colour original: the
+  // view paints only once Drawanswer has drawn the result (all black here, with no Gray/Load).
+  void run_paints_only_the_result() {
+    Script s;
+    s.opens << bmp(QStringLiteral("red.bmp"), 16, 16, [](int, int) { return qRgb(255, 0, 0); });
+    auto f = make_form(s);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    click(f->Button1);
+    QList<QRgb> painted;
+    const PaintSpy spy(f->Image2, [&] { painted << f->Image2->image().pixel(0, 0); });
+    click(f->Button2);
+    QCoreApplication::processEvents();  // and whatever the command left for the event loop
+    QVERIFY(s.errors.isEmpty());
+    QVERIFY(!painted.isEmpty());
+    for (const QRgb colour : painted) QCOMPARE(colour, qRgb(0, 0, 0));
+  }
+
+  // The log shows its newest line even after the user scrolled back through a Proof listing.
+  void log_follows_its_last_line() {
+    Script s;
+    s.opens << bmp(QStringLiteral("log.bmp"), 8, 8, [](int x, int) { return qRgb(x, x, x); });
+    auto f = make_form(s);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    f->CheckBox1->setChecked(true);
+    click(f->Button1);
+    click(f->Button2);
+    QVERIFY(last_line_in_view(f->Memo1));
+    f->Memo1->verticalScrollBar()->setValue(0);
+    QVERIFY(!last_line_in_view(f->Memo1));
+    click(f->Button2);
+    QCOMPARE(log_lines(*f).last(), QStringLiteral("DFT運算完成"));
+    QVERIFY(last_line_in_view(f->Memo1));
+  }
+
+  // Return and Enter press the focused push button, as Space does; on another control they
+  // press nothing.
+  void return_presses_the_focused_button_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("onButton");
+    QTest::newRow("Return on a button") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("keypad Enter on a button")
+        << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Return on a check box") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+  }
+  void return_presses_the_focused_button() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, onButton);
+    Script s;
+    auto f = make_form(s);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QWidget* target = onButton ? static_cast<QWidget*>(f->Button5) : f->CheckBox2;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const QStringList expected =
+        onButton ? QStringList{QStringLiteral("灰階運算完成,載入矩陣!!")} : QStringList{};
+    QCOMPARE(lines_after(*f, 2), expected);
+    QVERIFY(!f->CheckBox2->isChecked());
+  }
+
+  // The log writes numbers with the user's decimal separator (ctest app.form.german runs this
+  // under LC_ALL=de_DE.UTF-8), in fixed and in scientific notation.
+  void log_numbers_in_the_users_locale() {
+    const bool german = QLocale::system().language() == QLocale::German;
+    if (!german && QLocale::system().decimalPoint() != QLatin1String(".")) {
+      QSKIP("runs in a German locale or one that writes \".\"");
+    }
+    const QString pic = bmp(QStringLiteral("figures.bmp"), 16, 8, figures_colour);
+    Script s;
+    s.opens << pic;
+    auto f = make_form(s);
+    f->CheckBox1->setChecked(true);
+    f->RadioGroup1Item2->setChecked(true);  // DCT
+    for (QPushButton* command : {f->Button1, f->Button5, f->Button2, f->Button7}) click(command);
+    QVERIFY(s.errors.isEmpty());
+    const QStringList lines = log_lines(*f);
+    const qsizetype sum = lines.indexOf(QStringLiteral("SUM ERROR="));
+    QVERIFY(sum > 0);
+    QCOMPARE(lines[sum + 1],
+             german ? QStringLiteral("18,0915910164386") : QStringLiteral("18.0915910164386"));
+    QCOMPARE(
+        lines[lines.indexOf(QStringLiteral("Proof")) + 2],
+        german ? QStringLiteral("-1,85849835521168E-10") : QStringLiteral("-1.85849835521168E-10"));
+  }
+
+  // blocklab-cli writes "." whatever the locale: scripts read its numbers. In the German run the
+  // C library's de_DE.UTF-8 is the system's, or one generated for the test when it is missing.
+  void cli_numbers_keep_the_point() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const bool german = QLocale::system().language() == QLocale::German;
+    if (german && !QByteArray(std::setlocale(LC_NUMERIC, nullptr)).startsWith("de_DE")) {
+      QProcess localedef;
+      localedef.start(QStringLiteral("localedef"),
+                      {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                       QStringLiteral("UTF-8"), path(QStringLiteral("de_DE.UTF-8"))});
+      if (!localedef.waitForFinished(120000) || localedef.exitCode() > 1) {
+        QSKIP("the C library has no de_DE.UTF-8 and localedef cannot make one");
+      }
+      env.insert(QStringLiteral("LOCPATH"), dir_.path());
+    }
+    const QString pic = bmp(QStringLiteral("figures.bmp"), 16, 8, figures_colour);
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(BLOCKLAB_CLI), {QStringLiteral("run"), QStringLiteral("--proof"),
+                                             QStringLiteral("-t"), QStringLiteral("dct"), pic});
+    QVERIFY(cli.waitForFinished(30000));
+    const QStringList printed =
+        QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(printed.value(printed.indexOf(QStringLiteral("SUM ERROR=")) + 1),
+             QStringLiteral("18.0915910164386"));
+    QCOMPARE(printed.value(printed.indexOf(QStringLiteral("Proof")) + 2),
+             QStringLiteral("-1.85849835521168E-10"));
+  }
+
+  // A dialog never starts where Qt's dialog would block or show nothing: a pseudo filesystem's
+  // folder or one that is gone gives way to the home folder.
+  void dialog_start_folder_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a picture folder") << dir_.filePath(QStringLiteral("x.bmp")) << true;
+    QTest::newRow("/proc") << QStringLiteral("/proc/kmsg") << false;
+    QTest::newRow("inside /proc") << QStringLiteral("/proc/self/x.bmp") << false;
+    QTest::newRow("/sys") << QStringLiteral("/sys/kernel/x.bmp") << false;
+    QTest::newRow("/dev") << QStringLiteral("/dev/x.bmp") << false;
+    QTest::newRow("a folder that is gone") << dir_.filePath(QStringLiteral("gone/x.bmp")) << false;
+  }
+  void dialog_start_folder() {
+    QFETCH(QString, last);
+    QFETCH(bool, kept);
+    const QString expected = kept ? QFileInfo(last).absolutePath() : QDir::homePath();
+    QCOMPARE(blocklab::app::start_folder(last), expected);
+  }
+
+  // After a Save into /proc failed, the next save dialog opens in the home folder, with the
+  // name chosen last in its name field.
+  void save_dialog_after_proc() {
+    Script s;
+    auto f = make_form(s);
+    f->askSaveFileName = [&f] { return f->SaveDialog1.execute(f.get()); };
+    f->SaveDialog1.file_name = QStringLiteral("/proc/out.bmp");
+    QString folder, name;
+    when_modal<QFileDialog>([&](QFileDialog* d) {
+      folder = d->directory().absolutePath();
+      name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+      d->reject();
+    });
+    click(f->Button4);
+    QCOMPARE(folder, QDir::homePath());
+    QCOMPARE(name, QStringLiteral("out.bmp"));
+    QCOMPARE(log_lines(*f).size(), 2);
+  }
+
+  // One picture pixel per layout pixel, nearest neighbour: at a screen ratio of 2 (ctest
+  // app.form.scale2) a 400 x 300 picture covers its 400 x 300 view, each pixel a crisp 2 x 2.
+  void pictures_fill_their_views() {
+    blocklab::app::PictureView view;
+    view.resize(400, 300);
+    const auto colour = [](int x, int y) {
+      return (x + y) % 2 ? make_colour(255, 255, 255) : make_colour(0, 0, 0);
+    };
+    view.picture() = Picture(make_bitmap(400, 300, colour));
+    view.refresh();
+    const QImage shot = view.grab().toImage();
+    const qreal ratio = view.devicePixelRatioF();
+    QCOMPARE(shot.size(), QSize(400, 300) * ratio);
+    int wrong = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const int level = blocklab::graphics::red_of(colour(int(x / ratio), int(y / ratio)));
+        wrong += qRed(shot.pixel(x, y)) != level;
+      }
+    }
+    QCOMPARE(wrong, 0);
   }
 
   // ---- the picture view ---------------------------------------------------------------------
