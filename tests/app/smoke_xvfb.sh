@@ -3,6 +3,12 @@
 # with a click on its 離開 (Exit) button, and checks that the program ended with exit code 0.
 set -euo pipefail
 program=${1:?usage: smoke_xvfb.sh path/to/blocklab}
+for tool in xvfb-run xauth xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77  # CTest counts it as a skip
+  fi
+done
 
 if [ -z "${SMOKE_INSIDE_XVFB:-}" ]; then
   export SMOKE_INSIDE_XVFB=1

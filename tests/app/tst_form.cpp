@@ -1010,7 +1010,7 @@ class TstForm : public QObject {
     QVERIFY(!f->CheckBox2->isChecked());
   }
 
-  // The log writes numbers with the user's decimal separator (ctest app.form.german runs this
+  // The log writes numbers with the user's decimal separator (ctest app.german runs this
   // under LC_ALL=de_DE.UTF-8), in fixed and in scientific notation.
   void log_numbers_in_the_users_locale() {
     const bool german = QLocale::system().language() == QLocale::German;
@@ -1103,7 +1103,7 @@ class TstForm : public QObject {
   }
 
   // One picture pixel per layout pixel, nearest neighbour: at a screen ratio of 2 (ctest
-  // app.form.scale2) a 400 x 300 picture covers its 400 x 300 view, each pixel a crisp 2 x 2.
+  // app.scale2) a 400 x 300 picture covers its 400 x 300 view, each pixel a crisp 2 x 2.
   void pictures_fill_their_views() {
     blocklab::app::PictureView view;
     view.resize(400, 300);

@@ -1,0 +1,100 @@
+// Tests of the window on a real X server, run by x11_run.sh under Xvfb, alone or under a window
+// manager (BLOCKLAB_TEST_WM names it): the whole window, frame included, at 62, 84 and
+// 883 x 575, and the title in both of X11's title properties under any locale.
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+#include <cstring>
+
+#include "SEGment.h"
+
+namespace {
+
+xcb_connection_t* connection() {
+  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t atom(const char* name) {
+  const auto cookie =
+      xcb_intern_atom(connection(), 0, static_cast<uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection(), cookie, nullptr);
+  xcb_atom_t found = XCB_ATOM_NONE;
+  if (reply != nullptr) found = reply->atom;
+  std::free(reply);
+  return found;
+}
+
+// A text property of a window: its type and its bytes.
+struct TextProperty {
+  xcb_atom_t type = XCB_ATOM_NONE;
+  QByteArray bytes;
+};
+TextProperty text_property(xcb_window_t window, xcb_atom_t property) {
+  const auto cookie =
+      xcb_get_property(connection(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection(), cookie, nullptr);
+  TextProperty text;
+  if (reply != nullptr) {
+    text.type = reply->type;
+    text.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                            xcb_get_property_value_length(reply));
+  }
+  std::free(reply);
+  return text;
+}
+
+}  // namespace
+
+class TstX11 : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server");
+  }
+
+  // Qt alone writes WM_NAME in the locale's encoding, which under LANG=C cannot hold Chinese.
+  void title_in_both_properties_data() {
+    QTest::addColumn<QByteArray>("property");
+    QTest::newRow("WM_NAME") << QByteArray("WM_NAME");
+    QTest::newRow("_NET_WM_NAME") << QByteArray("_NET_WM_NAME");
+  }
+  void title_in_both_properties() {
+    QFETCH(QByteArray, property);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const TextProperty title =
+        text_property(static_cast<xcb_window_t>(form.winId()), atom(property.constData()));
+    QCOMPARE(title.type, atom("UTF8_STRING"));
+    QCOMPARE(QString::fromUtf8(title.bytes), QStringLiteral("影像轉換程式"));
+  }
+
+  // With a window manager its frame is part of the 883 x 575 and the client area is smaller;
+  // without one there is no frame and the client area is the whole window.
+  void outer_frame() {
+    const bool managed = qEnvironmentVariableIsSet("BLOCKLAB_TEST_WM");
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect outer(62, 84, 883, 575);
+    QTRY_COMPARE_WITH_TIMEOUT(form.frameGeometry(), outer, 5000);
+    if (managed) {
+      QVERIFY(outer.contains(form.geometry()));
+      QVERIFY(form.geometry() != outer);
+    } else {
+      QCOMPARE(form.geometry(), outer);
+    }
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("blocklab"));
+  TstX11 tests;
+  return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_x11.moc"
