@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStorageInfo>
@@ -156,9 +157,16 @@ PictureOpenDialog::PictureOpenDialog(QWidget* parent) : QFileDialog(parent) {
     grid->addWidget(box, 1, grid->columnCount(), grid->rowCount() - 1, 1);
   }
   connect(this, &QFileDialog::currentChanged, this, &PictureOpenDialog::show_preview);
+  // A typed name selects its file without making it current: preview it all the same.
+  if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    connect(name, &QLineEdit::textEdited, this, [this](const QString& text) {
+      if (!text.isEmpty()) show_preview(directory().absoluteFilePath(text));
+    });
+  }
 }
 
 void PictureOpenDialog::show_preview(const QString& path) {
+  if (path == wanted_) return;
   preview_->clear();
   preview_size_->clear();
   previewed_.clear();
