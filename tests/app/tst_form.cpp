@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
 #include <QTimer>
 #include <clocale>
 #include <cmath>
@@ -1123,6 +1124,24 @@ class TstForm : public QObject {
       }
     }
     QCOMPARE(wrong, 0);
+  }
+
+  // A command that runs longer than about 0.1 s turns the busy cursor on; time spent in a
+  // dialog inside a command does not count.
+  void busy_cursor_for_long_work() {
+    QWidget window;
+    blocklab::app::BusyCursor busy(&window);
+    {
+      const blocklab::app::BusyCursor::Work work(busy);
+      {
+        const blocklab::app::BusyCursor::Pause asking(busy);
+        QThread::msleep(3 * blocklab::app::BusyCursor::kDelayMs);
+      }
+      QCOMPARE(busy.shown(), 0);
+      const QDeadlineTimer limit(5000);
+      while (busy.shown() == 0 && !limit.hasExpired()) QThread::msleep(10);
+    }
+    QCOMPARE(busy.shown(), 1);
   }
 
   // ---- the picture view ---------------------------------------------------------------------
