@@ -31,7 +31,7 @@ TForm1::TForm1(QWidget* Owner) : QWidget(Owner) {
   setWindowIcon(app::window_icon());
   app::fit_outer_frame(this, QRect(QPoint(62, 84), size()));
   app::press_buttons_on_return(this);
-  app::keep_x11_title(this);
+  app::keep_x11_titles();
   // The item index of each radio item is its place in the group.
   RadioGroup1Buttons->setId(RadioGroup1Item0, 0);
   RadioGroup1Buttons->setId(RadioGroup1Item1, 1);

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <chrono>
@@ -82,29 +83,28 @@ class ReturnPresses : public QObject {
   }
 };
 
+// Watches every widget of the application for a top-level window that shows or changes its title.
 class TitleKeeper : public QObject {
  public:
-  explicit TitleKeeper(QWidget* window) : QObject(window), window_(window) {
-    window->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) write();
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show && event->type() != QEvent::WindowTitleChange) return false;
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window != nullptr && window->isWindow()) write(window);
     return false;
   }
 
  private:
-  void write() {
+  static void write(QWidget* window) {
     xcb_connection_t* connection = x11_connection();
-    if (connection == nullptr || !window_->testAttribute(Qt::WA_WState_Created)) return;
-    const QByteArray title = window_->windowTitle().toUtf8();
+    if (connection == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return;
+    const QByteArray title = window->windowTitle().toUtf8();
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
-                        static_cast<xcb_window_t>(window_->winId()), XCB_ATOM_WM_NAME,
+                        static_cast<xcb_window_t>(window->winId()), XCB_ATOM_WM_NAME,
                         x11_atom(connection, "UTF8_STRING"), 8, static_cast<uint32_t>(title.size()),
                         title.constData());
     xcb_flush(connection);
   }
-
-  QWidget* window_;
 };
 
 }  // namespace
@@ -116,7 +116,12 @@ void press_buttons_on_return(QWidget* form) {
   for (QPushButton* button : form->findChildren<QPushButton*>()) button->installEventFilter(filter);
 }
 
-void keep_x11_title(QWidget* window) { new TitleKeeper(window); }
+void keep_x11_titles() {
+  static QPointer<TitleKeeper> keeper;
+  if (keeper != nullptr || x11_connection() == nullptr) return;
+  keeper = new TitleKeeper(qApp);
+  qApp->installEventFilter(keeper);
+}
 
 // ---- the busy cursor ----------------------------------------------------------------------
 

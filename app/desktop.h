@@ -17,10 +17,11 @@ void fit_outer_frame(QWidget* window, QRect outer);
 // Return and Enter press the focused push button of `form`, as Space does.
 void press_buttons_on_return(QWidget* form);
 
-// Keeps the X11 WM_NAME of a top-level window in UTF-8, whatever the locale. Qt writes it through
-// Xlib's conversion to the locale's encoding, which cannot hold Chinese under LANG=C, so the old
-// property would read as mojibake; _NET_WM_NAME is right in every locale. No-op off X11.
-void keep_x11_title(QWidget* window);
+// Keeps the X11 WM_NAME of every top-level window of the application (the form, its dialogs and
+// message boxes) in UTF-8, whatever the locale. Qt writes it through Xlib's conversion to the
+// locale's encoding, which cannot hold Chinese under LANG=C, so the property would read as
+// mojibake; _NET_WM_NAME is right in every locale. Once per application; nothing off X11.
+void keep_x11_titles();
 
 // The busy cursor over a window while a command runs for longer than kDelayMs without going
 // back to the event loop. A helper thread watches the clock, because the GUI thread is the one

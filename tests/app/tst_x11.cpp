@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,18 @@ class TstX11 : public QObject {
         text_property(static_cast<xcb_window_t>(form.winId()), atom(property.constData()));
     QCOMPARE(title.type, atom("UTF8_STRING"));
     QCOMPARE(QString::fromUtf8(title.bytes), QStringLiteral("影像轉換程式"));
+  }
+
+  // The form's dialogs and any later window keep theirs too.
+  void dialog_title() {
+    TForm1 form;
+    QDialog dialog(&form);
+    dialog.setWindowTitle(QStringLiteral("另存新檔"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const TextProperty title =
+        text_property(static_cast<xcb_window_t>(dialog.winId()), atom("WM_NAME"));
+    QCOMPARE(QString::fromUtf8(title.bytes), QStringLiteral("另存新檔"));
   }
 
   // With a window manager its frame is part of the 883 x 575 and the client area is smaller;
