@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
-#include "graphics/memory.h"
 #include "graphics/parallel.h"
 #include "graphics/picture.h"
 #include "picture/gray.h"
 #include "picture/matrix.h"
+#include "process/memory.h"
 #include "transform/kinds.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
@@ -251,7 +251,7 @@ bool take_own_flags(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  blocklab::graphics::keep_freed_memory();  // as the window does, which reloads a picture per Run
+  blocklab::process::keep_freed_memory();  // as the window does, which reloads a picture per Run
   if (!take_own_flags(argc, argv)) return 2;
   // A short default minimum time keeps the whole run well under two minutes; a full-size plain
   // run takes longer than it on its own and so runs once.
