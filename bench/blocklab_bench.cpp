@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
-#include "graphics/parallel.h"
 #include "graphics/picture.h"
 #include "picture/gray.h"
 #include "picture/matrix.h"
 #include "process/memory.h"
+#include "support/threads.h"
 #include "transform/kinds.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
@@ -238,8 +238,7 @@ bool take_own_flags(int& argc, char** argv) {
       }
     } else if (arg.rfind("--blocklab_threads=", 0) == 0) {
       const int limit = std::atoi(arg.c_str() + 19);
-      transform::limit_pipeline_threads(limit);
-      graphics::picture_thread_limit.store(std::max(limit, 0));
+      support::limit_threads(limit);
     } else {
       argv[kept++] = argv[i];
     }

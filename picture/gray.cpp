@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/parallel.h"
+#include "support/threads.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -374,8 +374,8 @@ BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in, const DrawTa
 void gray_from(const graphics::Bitmap& bitmap, MatrixView out) {
   const GrayTable* table = gray_table(bitmap);
   const long pixels = static_cast<long>(out.width) * out.height;
-  graphics::in_parts(out.width, kGrayStrip, graphics::picture_threads(pixels),
-                     [&](int begin, int end) { gray_cells(bitmap, out, table, begin, end); });
+  support::in_parts(out.width, kGrayStrip, support::threads_for(pixels),
+                    [&](int begin, int end) { gray_cells(bitmap, out, table, begin, end); });
 }
 
 void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) {
@@ -383,8 +383,8 @@ void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) {
   if (inside.width == 0 || inside.height == 0) return;
   const DrawTable& table = draw_table(bitmap);
   const long pixels = static_cast<long>(inside.width) * inside.height;
-  graphics::in_parts(inside.width, kDrawStrip, graphics::picture_threads(pixels),
-                     [&](int begin, int end) { draw_cells(bitmap, in, table, begin, end); });
+  support::in_parts(inside.width, kDrawStrip, support::threads_for(pixels),
+                    [&](int begin, int end) { draw_cells(bitmap, in, table, begin, end); });
 }
 
 }  // namespace blocklab::picture

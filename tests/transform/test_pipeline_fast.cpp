@@ -287,9 +287,9 @@ TEST(PipelineFast, ThreadedRunsMatchThePlainLoops) {
 TEST(PipelineFast, ThreadsOnlyForLargeRuns) {
   EXPECT_EQ(pipeline_threads(1850), 1);
   EXPECT_EQ(pipeline_threads(kThreadedBlocks - 1), 1);
-  limit_pipeline_threads(1);
+  support::limit_threads(1);
   EXPECT_EQ(pipeline_threads(187500), 1);
-  limit_pipeline_threads(0);
+  support::limit_threads(0);
   EXPECT_GE(pipeline_threads(187500), 1);
 }
 
