@@ -29,6 +29,7 @@ struct Session::Matrices {
   picture::DynamicMatrix full_in, full_out;
   transform::RealMatrix8 kernel{};
   transform::ComplexMatrix8 forward{}, inverse{};
+  picture::GrayTables gray_tables;
 };
 
 Session::Session(bool full_size, LogSink log, analysis::NoticeSink notice)
@@ -89,9 +90,9 @@ void Session::gray_load() {
     return;
   }
   auto& bitmap = input_.bitmap();  // an icon or a metafile stops here, before the log line
-  picture::gray_from(bitmap, in);
+  picture::gray_from(bitmap, in, matrices_->gray_tables);
   log_(picture::text::kGrayLoaded);
-  picture::draw_into(bitmap, picture::as_const(in));
+  picture::draw_into(bitmap, picture::as_const(in), matrices_->gray_tables);
 }
 
 void Session::compute(const transform::Settings& settings) {
@@ -115,7 +116,8 @@ void Session::run(const transform::Settings& settings, bool proof, Progress* pro
   run_pipeline(input_matrix(), out, kernels, settings);
   if (progress) progress->update(to);
   // Drawn over the input picture's extent; an icon or metafile fails here, after the pipeline.
-  if (out.width > 0 && out.height > 0) picture::draw_into(output_.bitmap(), picture::as_const(out));
+  if (out.width > 0 && out.height > 0)
+    picture::draw_into(output_.bitmap(), picture::as_const(out), m.gray_tables);
   log_(transform::completion_line(settings.kind));
 }
 
