@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "graphics/byte_writer.h"
 #include "support/threads.h"
 
 namespace blocklab::graphics::bmp {
@@ -359,15 +360,6 @@ Bitmap read_pixels(ByteReader& r, const Dib& d) {
         if (out.raw_at(x, y) >= d.palette.size()) fail(r.error());
   }
   return out;
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFFu);
-  put16(out, v >> 16);
 }
 
 }  // namespace
