@@ -10,5 +10,9 @@
 namespace blocklab::graphics::testing {
 
 using Data = std::vector<std::uint8_t>;
+using graphics::put16;
+using graphics::put32;
+using graphics::set16;
+using graphics::set32;
 
 }  // namespace blocklab::graphics::testing
