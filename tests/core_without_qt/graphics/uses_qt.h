@@ -2,5 +2,5 @@
 // Never compiled.
 #pragma once
 
-#include <queue>
 #include <QString>
+#include <queue>
