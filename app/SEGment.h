@@ -11,6 +11,7 @@
 
 #include "desktop.h"
 #include "dialogs.h"
+#include "picture/gray.h"
 #include "picture/matrix.h"
 #include "transform/kernels.h"
 #include "ui_SEGment.h"
@@ -57,6 +58,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   blocklab::transform::RealMatrix8 Coefficient_Matrix{};
   blocklab::picture::PictureMatrix Input_Matrix{};
   blocklab::picture::PictureMatrix Output_Matrix{};
+  blocklab::picture::GrayTables Gray_Tables;  // kept between Gray/Load and every drawing
 
  public slots:
   void Button1Click();  // Open

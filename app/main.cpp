@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "SEGment.h"
-#include "graphics/memory.h"
+#include "process/memory.h"
 #include "setup.h"
 
 namespace {
@@ -32,7 +32,7 @@ class Application : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
-  blocklab::graphics::keep_freed_memory();
+  blocklab::process::keep_freed_memory();
   Application app(argc, argv);
   // Qt takes the user's locale for the C library too; its numbers stay in the C locale, so that
   // every library writes and reads "." (metafile rendering passes numbers through SVG text). The
