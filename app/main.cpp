@@ -1,10 +1,16 @@
 // The program's entry point: the application, the one form Form1, the event loop. The command
-// line is not read, and the program always ends with exit code 0; a failure during start-up is
-// shown in a message box first.
+// line names at most one picture, opened as Open would; --help and --version answer without a
+// display. The program ends with exit code 0 (1 for a command line it cannot read); a failure
+// during start-up is shown in a message box first.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "SEGment.h"
 #include "process/memory.h"
@@ -29,23 +35,72 @@ class Application : public QApplication {
   }
 };
 
+// The command line the window accepts, besides Qt's own options (-platform, -style, ...).
+void describe_command_line(QCommandLineParser& parser) {
+  QCoreApplication::setApplicationName(QStringLiteral("blocklab"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(BLOCKLAB_VERSION));
+  parser.setApplicationDescription(QStringLiteral(
+      "See how 8x8 block transforms (DFT, DHT, DCT, Walsh, Hadamard) code a picture."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      QStringLiteral("A picture (.bmp, .ico, .emf, .wmf) to open at start."),
+      QStringLiteral("[FILE]"));
+}
+
+// --help and --version are answered before a display is needed: QCommandLineParser prints and
+// exits. A command line that also holds Qt's own options is read once the window's application
+// has taken those out, as is everything else.
+void answer_help_or_version(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+      if (std::strcmp(argv[i], option) != 0) continue;
+      QCoreApplication core(argc, argv);
+      QCommandLineParser parser;
+      describe_command_line(parser);
+      if (parser.parse(QCoreApplication::arguments())) parser.process(core);
+      return;
+    }
+  }
+}
+
+// Opens the picture named on the command line through the form's own Open.
+void open_at_start(TForm1& form, const QString& file) {
+  const QString path = QFileInfo(file).absoluteFilePath();
+  form.OpenPictureDialog1.file_name = path;
+  auto ask = std::exchange(form.askOpenFileName, [path] { return path; });
+  form.Button1Click();
+  form.askOpenFileName = std::move(ask);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  answer_help_or_version(argc, argv);
   blocklab::process::keep_freed_memory();
   Application app(argc, argv);
   // Qt takes the user's locale for the C library too; its numbers stay in the C locale, so that
   // every library writes and reads "." (metafile rendering passes numbers through SVG text). The
   // log writes the user's separator itself, from QLocale::system().
   std::setlocale(LC_NUMERIC, "C");
+  QCommandLineParser parser;
+  describe_command_line(parser);
+  parser.process(app);
+  if (parser.positionalArguments().size() > 1) {
+    std::fputs("blocklab: at most one FILE\n", stderr);
+    return 1;
+  }
   try {
-    QApplication::setApplicationName(QStringLiteral("blocklab"));
     QApplication::setFont(blocklab::app::form_font());
     QApplication::setWindowIcon(blocklab::app::window_icon());
     blocklab::app::install_qt_translations(app);
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     form->show();
+    if (!parser.positionalArguments().isEmpty()) {
+      open_at_start(*form, parser.positionalArguments().front());
+    }
     QApplication::exec();
     Form1 = nullptr;
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 // blocklab-cli: the window's commands without a window. Parses the command line with CLI11 and
-// hands over to the commands; usage errors exit 2 with a short usage line, --help exits 0.
+// hands over to the commands; usage errors exit 2 with a short usage line, --help and --version
+// exit 0.
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <iostream>
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
       "Prints the lines the window's log would show, UTF-8, one per line.",
       "blocklab-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("blocklab ") + BLOCKLAB_VERSION,
+                       "Print the version and exit");
   app.footer(
       "A failure prints the window's message on standard error and exits 1; "
       "usage errors exit 2.");
@@ -128,6 +131,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     const char* usage = run_cmd->parsed()     ? kRunUsage.c_str()

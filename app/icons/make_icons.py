@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-# Draws the window's icon at 32 and 16 pixels: a picture cut into blocks of gray levels, with the
-# top-left coefficient of each block marked, in a 16-colour palette. Run with Debian's python3
-# (it needs PIL): /usr/bin/python3 app/icons/make_icons.py
+# Draws the window's icon at 32 and 16 pixels, and the same drawing scalable (blocklab.svg, for
+# desktops and software centres): a picture cut into blocks of gray levels, with the top-left
+# coefficient of each block marked, in a 16-colour palette. Run with Debian's python3 (it needs
+# PIL): /usr/bin/python3 app/icons/make_icons.py
 from pathlib import Path
 
 from PIL import Image
@@ -49,5 +50,29 @@ def draw(size):
     return img
 
 
+def svg(size=256, blocks=4):
+    """The drawing of draw() as SVG: the frame, the gray blocks with a border, the marks."""
+    hexa = lambda c: "#%02x%02x%02x" % c
+    inset = size // 16
+    cell = (size - 2 * inset) / blocks
+    border = cell / 16
+    mark = cell / 4
+    parts = [f'<rect width="{size}" height="{size}" rx="{inset}" fill="{hexa(FRAME)}"/>']
+    for by in range(blocks):
+        for bx in range(blocks):
+            x, y = inset + bx * cell, inset + by * cell
+            gray = hexa(PALETTE[level(bx, by, blocks)])
+            parts.append(f'<rect x="{x:g}" y="{y:g}" width="{cell:g}" height="{cell:g}" '
+                         f'fill="{hexa(PALETTE[3])}"/>')
+            parts.append(f'<rect x="{x:g}" y="{y:g}" width="{cell - border:g}" '
+                         f'height="{cell - border:g}" fill="{gray}"/>')
+            parts.append(f'<rect x="{x:g}" y="{y:g}" width="{mark:g}" height="{mark:g}" '
+                         f'fill="{hexa(MARK)}"/>')
+    body = "\n  ".join(parts)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+            f'viewBox="0 0 {size} {size}">\n  {body}\n</svg>\n')
+
+
 for size in (32, 16):
     draw(size).save(HERE / f"blocklab-{size}.png", optimize=True)
+(HERE / "blocklab.svg").write_text(svg())
