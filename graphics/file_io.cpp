@@ -199,7 +199,9 @@ class NewFile {
     struct stat old {};
     const bool exists = ::stat(target_.c_str(), &old) == 0;
     if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // An unnamed file is linked into place through /proc; without it, a named one is used.
+    if (::access("/proc/self/fd", X_OK) == 0)
+      fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
       temp_ = hidden_name();
       fd_ = ::mkstemp(temp_.data());
@@ -208,13 +210,11 @@ class NewFile {
         return false;
       }
     }
-    // The new file keeps the old one's owner and group where the user may give them (ignored
-    // otherwise) and its permissions, or gets the usual ones.
+    // The new file keeps the old one's permissions, and its owner and group where the user may
+    // give them (else it is the user's, as any new file); a new name gets the usual permissions.
     mode_t mode = 0;
     if (exists) {
-      if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-        // Not allowed: the file becomes the user's, as any new file would.
-      }
+      [[maybe_unused]] const int owner_kept = ::fchown(fd_, old.st_uid, old.st_gid);
       mode = old.st_mode & 07777;
     } else {
       const mode_t mask = ::umask(0);
@@ -252,10 +252,7 @@ class NewFile {
       std::string name = hidden_name();
       for (auto i = name.size() - 6; i < name.size(); ++i)
         name[i] = kLetters[random() % (sizeof kLetters - 1)];
-      int linked = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-      if (linked != 0 && errno == ENOENT)  // no /proc: the privileged way, where allowed
-        linked = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-      if (linked == 0) {
+      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         temp_ = name;
         return true;
       }

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -67,6 +69,9 @@ inline ChildResult run_in_child(const Budget& budget, const std::function<int()>
   const int out_fd = ::mkstemp(out_name);
   const int err_fd = ::mkstemp(err_name);
   ChildResult result;
+  std::cout.flush();  // what this process has buffered must not be written by the child too
+  std::cerr.flush();
+  std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out_fd, 1);

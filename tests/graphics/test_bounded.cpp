@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 
+#include "corpus.h"
+#include "graphics/bmp.h"
 #include "graphics/errors.h"
+#include "graphics/file_io.h"
 #include "graphics/icon.h"
+#include "graphics/metafile.h"
 #include "graphics/picture.h"
 #include "tests/graphics/child_budget.h"
 #include "tests/graphics/hostile_files.h"
@@ -206,6 +211,61 @@ TEST(IconChoice, SharedBytesAreDecodedOnce) {
       EXPECT_STREQ(e.what(), "Icon image is not valid");
     }
   }
+}
+
+// A file is judged from its first bytes before the rest is read, and a bitmap is read only up to
+// its rows' end: no file of the corpus that decodes whole may be refused from its head, and what
+// is read must decode to the same picture.
+TEST(HeadFirst, EveryCorpusFileThatDecodesIsReadAsBefore) {
+  struct Kind {
+    const char* name;
+    std::function<std::uint64_t(Bytes, std::uint64_t)> needed;
+    std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>&)> decode;
+  };
+  const auto metafile = [](Metafile::Format f) {
+    return Kind{
+        f == Metafile::Format::Emf ? "emf" : "wmf",
+        [f](Bytes head, std::uint64_t size) { return Metafile::bytes_needed(head, size, f); },
+        [f](const std::vector<std::uint8_t>& b) {
+          const Metafile m = Metafile::decode(b, f);
+          return std::vector<std::uint8_t>{static_cast<std::uint8_t>(m.width()),
+                                           static_cast<std::uint8_t>(m.height())};
+        }};
+  };
+  const Kind kinds[] = {
+      {"bmp", bmp::bytes_needed,
+       [](const std::vector<std::uint8_t>& b) { return bmp::encode(bmp::decode(b)); }},
+      {"ico", Icon::bytes_needed,
+       [](const std::vector<std::uint8_t>& b) {
+         const Icon icon = Icon::decode(b);
+         std::vector<std::uint8_t> out(icon.argb().size() * 4);
+         std::memcpy(out.data(), icon.argb().data(), out.size());
+         return out;
+       }},
+      metafile(Metafile::Format::Emf),
+      metafile(Metafile::Format::Wmf),
+  };
+  int decoded = 0;
+  for (const auto& row : testing::manifest()) {
+    const auto bytes = testing::file_bytes(testing::corpus_dir() + "/" + row.path);
+    for (const auto& kind : kinds) {
+      std::vector<std::uint8_t> whole;
+      try {
+        whole = kind.decode(bytes);
+      } catch (const GraphicsError&) {
+        continue;
+      }
+      SCOPED_TRACE(row.path + " as " + kind.name);
+      ++decoded;
+      const Bytes head(bytes.data(), std::min(bytes.size(), kHeadBytes));
+      std::uint64_t needed = 0;
+      ASSERT_NO_THROW(needed = kind.needed(head, bytes.size()));
+      ASSERT_LE(needed, bytes.size());
+      const std::vector<std::uint8_t> read(bytes.begin(), bytes.begin() + needed);
+      EXPECT_EQ(kind.decode(read), whole);
+    }
+  }
+  EXPECT_GT(decoded, 0);
 }
 
 }  // namespace

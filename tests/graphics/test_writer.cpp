@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,6 +164,7 @@ TEST_F(Writer, AKillHalfWayLeavesTheOldFileAndNothingElse) {
   std::ofstream(file) << "old";
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
+  std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     try {
