@@ -281,10 +281,11 @@ FileBuffer read_file_buffer(const std::string& path, std::string_view invalid,
 void write_file_replacing(const std::string& path, const std::function<void(std::ostream&)>& fill) {
   const auto cannot = [&]() { fail(format_text(text::kCannotCreate, path)); };
   if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // A device or a pipe has no content to keep: it is written directly. A folder is no file.
+    // A device or a pipe has no content to keep: it is written directly. A folder is no file,
+    // and a FIFO that nobody reads is refused rather than waited on.
     if (S_ISDIR(st.st_mode)) cannot();
-    Fd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) cannot();
+    Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fcntl(fd.get(), F_SETFL, 0) != 0) cannot();
     FdWriter writer(fd.get());
     std::ostream out(&writer);
     fill(out);

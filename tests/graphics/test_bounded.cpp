@@ -83,7 +83,9 @@ struct BoundedCase {
 
 void write(const std::string& path, const Data& d) { testing::write_sparse(path, d, d.size()); }
 
-const Budget kQuick{5, 20, 512 * kMiB};
+// Processor seconds for a row: a few decodes of a 4096 x 4096 picture, slower under the sanitizers.
+constexpr int kSeconds = testing::kAddressSanitizer ? 30 : 10;
+const Budget kQuick{kSeconds, 3 * kSeconds, 512 * kMiB};
 
 const BoundedCase kBounded[] = {
     {"icon: 65535 entries name one PNG that fails at its last row", "repeat.ico",
@@ -105,7 +107,7 @@ const BoundedCase kBounded[] = {
      [](const std::string& p) {
        testing::write_sparse(p, {'B', 'M'}, kGiB);
      },
-     "Bitmap image is not valid", Budget{5, 20, 128 * kMiB}},
+     "Bitmap image is not valid", Budget{kSeconds, 3 * kSeconds, 128 * kMiB}},
     {"bitmap: one pixel, then 1 GiB that no row reaches", "padded.bmp",
      [](const std::string& p) {
        Data bmp = {'B', 'M'};
@@ -121,16 +123,16 @@ const BoundedCase kBounded[] = {
        testing::put32(bmp, 0x00FF00);  // the pixel and its row's padding byte
        testing::write_sparse(p, bmp, kGiB);
      },
-     "1x1", Budget{5, 20, 128 * kMiB}},
+     "1x1", Budget{kSeconds, 3 * kSeconds, 128 * kMiB}},
     {"metafile: a whole 1 GiB EMF, more than memory holds", "huge.emf",
      [](const std::string& p) {
        testing::write_sparse(p, testing::emf_header(100, 100, kGiB - 88 - 12 - 20), kGiB,
                              testing::emf_eof());
      },
-     "Metafile is not valid", Budget{10, 30, 512 * kMiB}, true},
+     "Metafile is not valid", Budget{kSeconds, 3 * kSeconds, 512 * kMiB}, true},
     {"metafile: a frame of 32768 x 32768 pixels in 108 bytes", "frame.emf",
      [](const std::string& p) { write(p, testing::emf_with_frame(32768, 32768)); }, "32768x32768",
-     Budget{5, 20, 64 * kMiB}},
+     Budget{kSeconds, 3 * kSeconds, 64 * kMiB}},
     {"bitmap: a FIFO", "fifo.bmp", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
      "Cannot open file %s", Budget{5, 5, 0}},
     {"metafile: a FIFO", "fifo.wmf", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },

@@ -190,6 +190,8 @@ TEST_F(Writer, AKillHalfWayLeavesTheOldFileAndNothingElse) {
 
 TEST_F(Writer, ADeviceIsWrittenAsItStandsAndAFolderIsNoFile) {
   EXPECT_EQ(write_error("/dev/null", "anything"), "");
+  ASSERT_EQ(::mkfifo(path("unread").c_str(), 0644), 0);
+  EXPECT_EQ(write_error(path("unread"), "x"), "Cannot create file " + path("unread"));
   EXPECT_EQ(write_error(dir_.string(), "x"), "Cannot create file " + dir_.string());
   EXPECT_EQ(write_error(path("missing/x.txt"), "x"), "Cannot create file " + path("missing/x.txt"));
 }
