@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
-#include "graphics/memory.h"
-#include "graphics/parallel.h"
 #include "graphics/picture.h"
 #include "picture/gray.h"
 #include "picture/matrix.h"
+#include "process/memory.h"
+#include "support/threads.h"
+#include "transform/kinds.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
 
@@ -43,11 +44,6 @@ struct Size {
 };
 constexpr Size kWindow{400, 300};
 constexpr Size kFull{4000, 3000};
-
-const char* kind_name(Kind k) {
-  static const char* const kNames[] = {"DFT", "DHT", "DCT", "WALSH", "Hadamand"};
-  return kNames[static_cast<int>(k)];
-}
 
 // The flops of one block as the plain loops count them: a real product of two 8 x 8 matrices is
 // 64 x 8 multiplications and additions; a complex one four multiplications and four additions per
@@ -128,13 +124,15 @@ double pixels(Size size) { return static_cast<double>(size.width) * size.height;
 void gray_case(benchmark::State& state, Size size) {
   const graphics::Bitmap bitmap = make_bitmap(size);
   DynamicMatrix m(size.width, size.height);
-  timed(state, "pixels/s", pixels(size), [&] { picture::gray_from(bitmap, m.view()); });
+  picture::GrayTables tables;
+  timed(state, "pixels/s", pixels(size), [&] { picture::gray_from(bitmap, m.view(), tables); });
 }
 
 void draw_case(benchmark::State& state, Size size) {
   graphics::Bitmap bitmap(size.width, size.height);
   const DynamicMatrix& m = gray_picture(size);
-  timed(state, "pixels/s", pixels(size), [&] { picture::draw_into(bitmap, m.view()); });
+  picture::GrayTables tables;
+  timed(state, "pixels/s", pixels(size), [&] { picture::draw_into(bitmap, m.view(), tables); });
 }
 
 std::filesystem::path bmp_file(const char* what, Size size) {
@@ -166,10 +164,11 @@ void run_command_case(benchmark::State& state, Size size) {
   try {
     graphics::Picture(make_bitmap(size)).save(path.string());
     DynamicMatrix in(size.width, size.height), out(size.width, size.height);
+    picture::GrayTables tables;  // as the window keeps them
     {
       graphics::Picture input;
       input.load(path.string());
-      picture::gray_from(input.bitmap(), in.view());
+      picture::gray_from(input.bitmap(), in.view(), tables);
     }
     const transform::Settings settings{Kind::Dct, Mode::Roundtrip, 3, false};
     timed(state, "pixels/s", pixels(size), [&] {
@@ -178,7 +177,7 @@ void run_command_case(benchmark::State& state, Size size) {
       Kernels k(settings.kind);
       auto scratch = k.scratch();
       transform::run_blocks(in.view(), out.view(), k.refs(), settings, scratch);
-      picture::draw_into(output.bitmap(), out.view());
+      picture::draw_into(output.bitmap(), out.view(), tables);
     });
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -187,8 +186,8 @@ void run_command_case(benchmark::State& state, Size size) {
 }
 
 std::string pipeline_name(const char* prefix, Kind kind, Mode mode, int keep, Size size) {
-  return std::string(prefix) + "/" + kind_name(kind) + "/" + std::to_string(static_cast<int>(mode)) + "/" +
-         std::to_string(keep) + "/" + size.name();
+  return std::string(prefix) + "/" + std::string(transform::kind_info(kind).caption) + "/" +
+         std::to_string(static_cast<int>(mode)) + "/" + std::to_string(keep) + "/" + size.name();
 }
 
 // Registers a benchmark under exactly `name`, with the fastest repetition next to mean and
@@ -201,13 +200,12 @@ void add(const std::string& name, Size size, Args&&... args) {
 }
 
 void register_all() {
-  constexpr Kind kKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::Hadamard};
   struct Setting {
     Mode mode;
     int keep;
   };
   constexpr Setting kSettings[] = {{Mode::Transform, 3}, {Mode::Roundtrip, 1}, {Mode::Roundtrip, 3}, {Mode::Roundtrip, 8}};
-  for (Kind kind : kKinds)
+  for (Kind kind : transform::kAllKinds)
     for (const auto& s : kSettings)
       for (const auto& [prefix, run] : {std::pair{"plain_loop", RunFunction{transform::run_blocks_plain}},
                                         std::pair{"pipeline", RunFunction{transform::run_blocks}}})
@@ -243,8 +241,7 @@ bool take_own_flags(int& argc, char** argv) {
       }
     } else if (arg.rfind("--blocklab_threads=", 0) == 0) {
       const int limit = std::atoi(arg.c_str() + 19);
-      transform::limit_pipeline_threads(limit);
-      graphics::picture_thread_limit.store(std::max(limit, 0));
+      support::limit_threads(limit);
     } else {
       argv[kept++] = argv[i];
     }
@@ -256,7 +253,7 @@ bool take_own_flags(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  blocklab::graphics::keep_freed_memory();  // as the window does, which reloads a picture per Run
+  blocklab::process::keep_freed_memory();  // as the window does, which reloads a picture per Run
   if (!take_own_flags(argc, argv)) return 2;
   // A short default minimum time keeps the whole run well under two minutes; a full-size plain
   // run takes longer than it on its own and so runs once.

@@ -12,12 +12,23 @@
 #include "cli/session.h"
 #include "cli/svg_plot.h"
 #include "cli/sweep.h"
+#include "cli/texts.h"
 #include "graphics/errors.h"
 #include "graphics/file_io.h"
 #include "transform/kernels.h"
 
 namespace blocklab::cli {
 namespace {
+
+// The text a failure shows: the layer's own for a picture or figures the program cannot handle,
+// a fixed one when memory runs out, and the program's name before a fault of the system.
+std::string failure_text(const std::exception& e) {
+  if (dynamic_cast<const graphics::GraphicsError*>(&e) ||
+      dynamic_cast<const analysis::ArithmeticError*>(&e))
+    return e.what();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return text::kOutOfMemory;
+  return std::string(text::kProgramPrefix) + e.what();
+}
 
 // Runs body; a failure prints its text and gives exit code 1.
 template <typename Body>
@@ -26,18 +37,9 @@ int guarded(std::ostream& out, std::ostream& err, Body&& body) {
     body();
     out.flush();
     return 0;
-  } catch (const graphics::GraphicsError& e) {
+  } catch (const std::exception& e) {
     out.flush();
-    err << e.what() << '\n';
-  } catch (const analysis::ArithmeticError& e) {
-    out.flush();
-    err << e.what() << '\n';
-  } catch (const std::bad_alloc&) {
-    out.flush();
-    err << "Out of memory\n";
-  } catch (const std::exception& e) {  // a fault of the system, not of the picture or the figures
-    out.flush();
-    err << "blocklab-cli: " << e.what() << '\n';
+    err << failure_text(e) << '\n';
   }
   return 1;
 }
@@ -76,7 +78,8 @@ std::string info_line(const graphics::Picture& picture) {
 }
 
 int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
-  Progress progress(std::string("run ") + std::string(kind_caption(o.settings.kind)));
+  Progress progress(std::string("run ") +
+                    std::string(transform::kind_info(o.settings.kind).caption));
   // Progress shares the terminal with the log: its line is erased before anything else is written.
   const auto log = [&](const std::string& line) {
     progress.clear();
@@ -139,8 +142,8 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     const auto rows = run_sweep(session, &progress, [&](const SweepRow& row) {
       progress.clear();
       out.flush();
-      err << kind_caption(row.kind) << " N=" << row.keep << ": " << analysis::text::kLog10Singular
-          << '\n';
+      err << transform::kind_info(row.kind).caption << " N=" << row.keep << ": "
+          << analysis::text::kLog10Singular << '\n';
     });
 
     progress.clear();
@@ -160,8 +163,9 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
 
     if (!o.plot.empty()) {
       std::vector<PlotSeries> series;
-      for (const auto kind : kAllKinds) {
-        PlotSeries s{std::string(kind_caption(kind)), std::string(kind_key(kind)), {}};
+      for (const auto& info : transform::kKindTable) {
+        const auto kind = info.kind;
+        PlotSeries s{std::string(info.caption), std::string(info.key), {}, info.colour};
         for (const auto& row : rows)
           if (row.kind == kind)
             s.y.push_back(row.figures ? std::optional<double>(row.figures->psnr) : std::nullopt);

@@ -41,13 +41,11 @@
 #define BLOCKLAB_TRANSFORM_PIPELINE_SHARED
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
-#include "graphics/parallel.h"
+#include "support/threads.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
 
@@ -299,8 +297,6 @@ const std::vector<std::int64_t>& targets() {
   return list;
 }
 
-std::atomic<int> thread_limit{0};
-
 bool finite(const RealMatrix8& m) {
   for (const auto& row : m)
     for (double v : row)
@@ -354,15 +350,7 @@ bool use_pipeline_path(const std::string& name) {
   return false;
 }
 
-int pipeline_threads(long blocks) {
-  if (blocks < kThreadedBlocks) return 1;
-  const int limit = fast::thread_limit.load();
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (limit > 0) threads = std::min(threads, limit);
-  return threads;
-}
-
-void limit_pipeline_threads(int limit) { fast::thread_limit.store(std::max(limit, 0)); }
+int pipeline_threads(long blocks) { return support::threads_for(blocks * 8 * 8); }
 
 void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const KernelRefs& kernels,
                 const Settings& settings, Scratch& scratch) {
@@ -395,7 +383,8 @@ void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const Kern
   fast::lay_out(kernels, job);
   const int threads = std::min(pipeline_threads(static_cast<long>(across) * down), across);
   // Block columns in equal runs, one per thread; the calling thread takes the last run.
-  graphics::in_parts(across, 1, threads, [&](int q0, int q1) { fast::dispatch_columns(job, q0, q1, down); });
+  support::in_parts(across, 1, threads,
+                    [&](int q0, int q1) { fast::dispatch_columns(job, q0, q1, down); });
 }
 
 }  // namespace blocklab::transform
