@@ -3,7 +3,6 @@
 // error, so a terminal shows both in the order they happened.
 #include "cli/commands.h"
 
-#include <fstream>
 #include <new>
 #include <sstream>
 
@@ -15,6 +14,7 @@
 #include "cli/sweep.h"
 #include "cli/texts.h"
 #include "graphics/errors.h"
+#include "graphics/file_io.h"
 #include "transform/kernels.h"
 
 namespace blocklab::cli {
@@ -55,13 +55,6 @@ analysis::NoticeSink notices_to(std::ostream& out, std::ostream& err) {
 std::string file_name_of(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void save_text(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file << text;
-  if (file) file.close();
-  if (!file) graphics::fail(graphics::format_text(graphics::text::kCannotCreate, path));
 }
 
 }  // namespace
@@ -186,7 +179,7 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
       subtitle += " · 8 × 8 blocks, transform and inverse · PSNR with the program's peak 65535";
       const PlotText text{"PSNR against coefficients kept", subtitle,
                           "N (top-left N × N coefficients kept in each 8 × 8 block)", "PSNR (dB)"};
-      save_text(o.plot, rate_distortion_svg(series, text));
+      graphics::write_file_replacing(o.plot, rate_distortion_svg(series, text));
     }
   });
 }

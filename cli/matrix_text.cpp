@@ -3,10 +3,9 @@
 #include "cli/matrix_text.h"
 
 #include <charconv>
-#include <fstream>
 #include <vector>
 
-#include "graphics/errors.h"
+#include "graphics/file_io.h"
 
 namespace blocklab::cli {
 
@@ -27,10 +26,7 @@ void write_matrix_text(std::ostream& out, picture::ConstMatrixView m) {
 }
 
 void save_matrix_text(const std::string& path, picture::ConstMatrixView m) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) write_matrix_text(file, m);
-  if (file) file.close();
-  if (!file) graphics::fail(graphics::format_text(graphics::text::kCannotCreate, path));
+  graphics::write_file_replacing(path, [&](std::ostream& out) { write_matrix_text(out, m); });
 }
 
 }  // namespace blocklab::cli

@@ -11,7 +11,8 @@
 namespace blocklab::cli {
 
 void write_matrix_text(std::ostream& out, picture::ConstMatrixView m);
-// Throws graphics::GraphicsError "Cannot create file %s" when the file cannot be written.
+// Throws graphics::GraphicsError "Cannot create file %s" when the file cannot be written, and
+// leaves any old file of that name as it was.
 void save_matrix_text(const std::string& path, picture::ConstMatrixView m);
 
 }  // namespace blocklab::cli

@@ -83,13 +83,14 @@ void Session::open(const std::string& path) {
 }
 
 void Session::gray_load() {
-  const auto in = input_matrix();
   // With nothing opened the extent is empty: nothing is read or drawn, the line is still logged.
   if (input_.empty()) {
     log_(picture::text::kGrayLoaded);
     return;
   }
-  auto& bitmap = input_.bitmap();  // an icon or a metafile stops here, before the log line
+  // An icon or a metafile stops here, before the log line and before a matrix of its size is made.
+  auto& bitmap = input_.bitmap();
+  const auto in = input_matrix();
   picture::gray_from(bitmap, in, matrices_->gray_tables);
   log_(picture::text::kGrayLoaded);
   picture::draw_into(bitmap, picture::as_const(in), matrices_->gray_tables);

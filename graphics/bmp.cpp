@@ -27,6 +27,8 @@ struct Dib {
   std::uint32_t compression = kBiRgb;
   PixelFormat format;
   std::vector<Colour> palette;
+  std::uint32_t colours_used = 0;
+  std::size_t header_at = 0;
   std::size_t table_end = 0;  // where the colour table ends (the pixels of a bare DIB start here)
 };
 
@@ -51,16 +53,14 @@ bool masks_valid(const PixelFormat& f) {
   return true;
 }
 
-// Reads the header at r's position (file header already consumed), the masks that follow it and
-// the colour table. pixel_offset bounds the colour table when the file gives one (0: a bare DIB).
-Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
-                std::uint64_t max_pixels = kMaxPixels) {
-  const std::size_t header_at = r.position();
+// Reads the header at r's position (file header already consumed) up to its compression: the
+// size, depth and kind of the pixels, which decide how many bytes they take.
+Dib read_info(ByteReader& r, bool icon, std::uint64_t max_pixels) {
   Dib d;
+  d.header_at = r.position();
   d.header_size = r.u32();
   std::int64_t width = 0, height = 0;
   std::uint16_t planes = 0;
-  std::uint32_t colours_used = 0;
   switch (d.header_size) {
     case 12:
       width = r.u16();
@@ -82,7 +82,7 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
       if (d.header_size == 16) break;
       d.compression = r.u32();
       r.skip(12);  // image size (not trusted: the pixels are measured), density
-      colours_used = r.u32();
+      d.colours_used = r.u32();
       r.skip(4);  // important colours
       break;
     }
@@ -133,7 +133,15 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
     default:
       fail(r.error());  // JPEG, PNG, OS/2 Huffman and RLE24 are not read
   }
+  return d;
+}
 
+// Reads the whole header at r's position, the masks that follow it and the colour table.
+// pixel_offset bounds the colour table when the file gives one (0: a bare DIB).
+Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
+                std::uint64_t max_pixels = kMaxPixels) {
+  Dib d = read_info(r, icon, max_pixels);
+  const std::size_t header_at = d.header_at;
   d.format = default_format(d.bpp);
   r.seek(r.checked_add(header_at, d.header_size));
   if (d.compression == kBiBitfields || d.compression == kBiAlphaBitfields) {
@@ -151,7 +159,7 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
   }
 
   const std::size_t entry_size = d.header_size == 12 ? 3 : 4;
-  std::uint64_t entries = colours_used;
+  std::uint64_t entries = d.colours_used;
   if (d.bpp <= 8) {
     const std::uint32_t full = 1u << d.bpp;
     if (entries == 0) {
@@ -362,10 +370,8 @@ Bitmap read_pixels(ByteReader& r, const Dib& d) {
   return out;
 }
 
-}  // namespace
-
-Bitmap decode(Bytes file, std::uint64_t max_pixels) {
-  ByteReader r(file, text::kBitmapInvalid);
+// Reads the file header (after an OS/2 bitmap array's header) and returns the pixel offset.
+std::uint32_t read_file_header(ByteReader& r) {
   const std::uint8_t b = r.u8(), m = r.u8();
   if (b == 'B' && m == 'A') {
     // An OS/2 bitmap array: the first bitmap's file header follows the 14-byte array header, and
@@ -376,7 +382,25 @@ Bitmap decode(Bytes file, std::uint64_t max_pixels) {
     fail(r.error());
   }
   r.skip(8);  // file size (often wrong in real files) and two reserved words
-  const std::uint32_t offset = r.u32();
+  return r.u32();
+}
+
+}  // namespace
+
+std::uint64_t bytes_needed(Bytes head, std::uint64_t file_size) {
+  ByteReader r(head, text::kBitmapInvalid);
+  const std::uint32_t offset = read_file_header(r);
+  const Dib d = read_info(r, false, kMaxPixels);
+  if (d.compression == kBiRle8 || d.compression == kBiRle4 || offset == 0) return file_size;
+  // Uncompressed rows end where the file must still hold them; anything after them is not read.
+  const std::uint64_t end = std::uint64_t{offset} + std::uint64_t{row_stride(d)} * d.height;
+  if (end > file_size) fail(r.error());
+  return end;
+}
+
+Bitmap decode(Bytes file, std::uint64_t max_pixels) {
+  ByteReader r(file, text::kBitmapInvalid);
+  const std::uint32_t offset = read_file_header(r);
   const Dib d = read_header(r, offset, false, std::min(max_pixels, kMaxPixels));
   // A zero offset (some old writers) means the pixels follow the colour table.
   if (offset != 0 && offset < d.table_end) fail(r.error());

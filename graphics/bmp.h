@@ -17,7 +17,13 @@ namespace blocklab::graphics::bmp {
 // kMaxDimension and at most kMaxPixels pixels in all, checked before anything is allocated; the
 // colour table ends before the pixel data; the pixel data ends before the file does.
 constexpr std::uint32_t kMaxDimension = 1u << 15;
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;  // 8192 x 8192: a 48-megapixel photo fits
+constexpr std::uint64_t kMaxPixels = std::uint64_t{1}
+                                     << 26;  // 8192 x 8192: a 48-megapixel photo fits
+
+// How many bytes of a BMP file, from its start, decode needs, judged from the file's first bytes
+// (its headers) and its size: up to the end of uncompressed rows, else the whole file. Throws
+// GraphicsError("Bitmap image is not valid") when the headers already make it invalid.
+std::uint64_t bytes_needed(Bytes head, std::uint64_t file_size);
 
 // Decodes a whole BMP file (or the first bitmap of an OS/2 bitmap array); throws
 // GraphicsError("Bitmap image is not valid"). A caller may set a lower pixel budget (the fuzzer

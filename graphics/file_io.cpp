@@ -1,14 +1,22 @@
-// POSIX file access: open/read/write/fsync/rename, so that every failure is seen where it happens.
+// POSIX file access: open/read/write/fsync/link/rename, so that every failure is seen where it
+// happens. New content goes to an O_TMPFILE file, which has no name until it is complete, so a
+// process killed while writing leaves nothing; it is then linked under a hidden name and renamed
+// over the target (rename replaces a name atomically, link cannot).
 #include "graphics/file_io.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <new>
+#include <random>
+#include <streambuf>
+#include <utility>
 
 #include "graphics/errors.h"
 
@@ -24,6 +32,7 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
   bool close() {
     const int fd = fd_;
     fd_ = -1;
@@ -34,90 +43,278 @@ class Fd {
   int fd_;
 };
 
-template <class Buffer>
-Buffer read_whole(const std::string& path, std::string_view too_large) {
+// ---- Reading
+
+// Opens a regular file for reading and returns its descriptor. Anything else is refused before
+// it is opened, and the open does not wait (a FIFO made in between would hang it otherwise);
+// fstat then checks what was really opened.
+int open_regular(const std::string& path, std::uint64_t& size) {
   const auto cannot = [&]() { fail(format_text(text::kCannotOpen, path)); };
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) cannot();
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) cannot();
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) fail(too_large);
-  // Read straight into the vector, one byte more than the file's size so that a file that grew
-  // while being read is noticed; then go on in steps until the end.
-  Buffer bytes(static_cast<std::size_t>(st.st_size) + 1);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) cannot();
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) cannot();
+  size = static_cast<std::uint64_t>(st.st_size);
+  return fd.release();
+}
+
+// Reads until n bytes are in or the file ends; returns how many came.
+std::size_t read_into(int fd, std::uint8_t* into, std::size_t n, const std::string& path) {
   std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      if (bytes.size() > kMaxFileBytes) fail(too_large);  // it grew while being read
+  while (filled < n) {
+    const ssize_t got = ::read(fd, into + filled, n - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(format_text(text::kCannotOpen, path));
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
+}
+
+template <class Buffer>
+Buffer read_checked(const std::string& path, std::string_view invalid, const HeadCheck& check) {
+  std::uint64_t size = 0;
+  Fd fd(open_regular(path, size));
+  if (size > kMaxFileBytes) fail(invalid);
+  try {
+    Buffer bytes;
+    std::size_t filled = 0;
+    std::uint64_t wanted = size;
+    if (check) {
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeadBytes)));
+      filled = read_into(fd.get(), bytes.data(), bytes.size(), path);
+      wanted = std::min(check(Bytes(bytes.data(), filled), size), size);
+    }
+    if (wanted < size) {
+      // The decoder needs only the start of the file.
+      if (filled < wanted) {
+        bytes.resize(static_cast<std::size_t>(wanted));
+        filled += read_into(fd.get(), bytes.data() + filled, bytes.size() - filled, path);
+      }
+      bytes.resize(std::min<std::size_t>(filled, static_cast<std::size_t>(wanted)));
+      return bytes;
+    }
+    // The whole file, with one byte more than its size so that a file that grew while being
+    // read is noticed; then on in steps until the end.
+    bytes.resize(static_cast<std::size_t>(size) + 1);
+    for (;;) {
+      filled += read_into(fd.get(), bytes.data() + filled, bytes.size() - filled, path);
+      if (filled < bytes.size()) break;
+      if (bytes.size() > kMaxFileBytes) fail(invalid);
       bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxFileBytes + 1));
     }
-    const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) cannot();
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
+    bytes.resize(filled);
+    return bytes;
+  } catch (const std::bad_alloc&) {
+    fail(invalid);  // a file too large to hold is not a picture this program can show
   }
-  if (filled > kMaxFileBytes) fail(too_large);
-  bytes.resize(filled);
-  return bytes;
 }
+
+// ---- Writing
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The name a write to path lands on: path itself, or, through symbolic links, the name the last
+// link gives, whether or not a file has that name yet.
+bool resolve_links(std::string& target) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::array<char, PATH_MAX> link{};
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return false;
+    const std::string to(link.data(), static_cast<std::size_t>(n));
+    target = to.front() == '/' ? to : folder_of(target) + to;
+  }
+  return false;  // a loop of links, as open reports ELOOP
+}
+
+// A file descriptor's writes, buffered, with the first failure kept (errno is left as it was).
+class FdWriter : public std::streambuf {
+ public:
+  explicit FdWriter(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  bool ok() const { return ok_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!flush()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (n < static_cast<std::streamsize>(buffer_.size()) / 2) return std::streambuf::xsputn(s, n);
+    // Large blocks skip the buffer.
+    if (!flush() || !write_all(s, static_cast<std::size_t>(n))) return 0;
+    return n;
+  }
+  int sync() override { return flush() ? 0 : -1; }
+
+ private:
+  bool flush() {
+    const auto n = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return write_all(buffer_.data(), n);
+  }
+  bool write_all(const char* p, std::size_t n) {
+    while (ok_ && n > 0) {
+      const ssize_t done = ::write(fd_, p, n);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) {
+        ok_ = false;
+      } else {
+        p += done;
+        n -= static_cast<std::size_t>(done);
+      }
+    }
+    return ok_;
+  }
+
+  int fd_;
+  bool ok_ = true;
+  std::array<char, 1 << 16> buffer_;
+};
+
+// The new content of target while it is written: an unnamed file in target's folder, or where
+// the file system has none, a hidden .name.XXXXXX one. Unless committed it goes when this does.
+class NewFile {
+ public:
+  explicit NewFile(const std::string& target) : target_(target) {}
+  ~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  bool open() {
+    const std::string folder = folder_of(target_);
+    // A file the user may not open for writing is not replaced, as the platform's save, which
+    // opens it, would fail there; its folder being writable does not change that.
+    struct stat old {};
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    // An unnamed file is linked into place through /proc; without it, a named one is used.
+    if (::access("/proc/self/fd", X_OK) == 0)
+      fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      temp_ = hidden_name();
+      fd_ = ::mkstemp(temp_.data());
+      if (fd_ < 0) {
+        temp_.clear();
+        return false;
+      }
+    }
+    // The new file keeps the old one's permissions, and its owner and group where the user may
+    // give them (else it is the user's, as any new file); a new name gets the usual permissions.
+    mode_t mode = 0;
+    if (exists) {
+      [[maybe_unused]] const int owner_kept = ::fchown(fd_, old.st_uid, old.st_gid);
+      mode = old.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    return ::fchmod(fd_, mode) == 0;
+  }
+
+  int fd() const { return fd_; }
+
+  // Syncs the content and renames it over the target.
+  bool commit() {
+    bool ok = ::fsync(fd_) == 0;
+    if (ok && temp_.empty()) ok = link_unnamed();
+    ok = ::close(std::exchange(fd_, -1)) == 0 && ok;
+    ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (ok) temp_.clear();
+    return ok;
+  }
+
+ private:
+  std::string hidden_name() const {
+    const auto slash = target_.find_last_of('/');
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    return folder_of(target_) + "." + base + ".XXXXXX";
+  }
+
+  // Gives the unnamed file a hidden name next to the target, from which rename moves it.
+  bool link_unnamed() {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+    std::random_device random;
+    constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = hidden_name();
+      for (auto i = name.size() - 6; i < name.size(); ++i)
+        name[i] = kLetters[random() % (sizeof kLetters - 1)];
+      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_ = name;
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  std::string target_;
+  std::string temp_;  // the named temporary, while there is one
+  int fd_ = -1;
+};
 
 }  // namespace
 
-std::vector<std::uint8_t> read_file(const std::string& path, std::string_view too_large) {
-  return read_whole<std::vector<std::uint8_t>>(path, too_large);
+std::vector<std::uint8_t> read_file(const std::string& path, std::string_view invalid,
+                                    const HeadCheck& check) {
+  return read_checked<std::vector<std::uint8_t>>(path, invalid, check);
 }
 
-FileBuffer read_file_buffer(const std::string& path, std::string_view too_large) {
-  return read_whole<FileBuffer>(path, too_large);
+FileBuffer read_file_buffer(const std::string& path, std::string_view invalid,
+                            const HeadCheck& check) {
+  return read_checked<FileBuffer>(path, invalid, check);
 }
 
-void write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void write_file_replacing(const std::string& path, const std::function<void(std::ostream&)>& fill) {
   const auto cannot = [&]() { fail(format_text(text::kCannotCreate, path)); };
-  // Through a symbolic link the file it names is replaced, not the link.
+  if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or a pipe has no content to keep: it is written directly. A folder is no file,
+    // and a FIFO that nobody reads is refused rather than waited on.
+    if (S_ISDIR(st.st_mode)) cannot();
+    Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fcntl(fd.get(), F_SETFL, 0) != 0) cannot();
+    FdWriter writer(fd.get());
+    std::ostream out(&writer);
+    fill(out);
+    out.flush();
+    if (!writer.ok() || !fd.close()) cannot();
+    return;
+  }
   std::string target = path;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
-    const auto resolved = std::filesystem::weakly_canonical(path, ec);
-    if (ec) cannot();
-    target = resolved.string();
-  }
-  const auto slash = target.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) cannot();
-  std::string temp = folder + "." + base + ".XXXXXX";
-  Fd fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) cannot();
-  bool ok = true;
-  // mkstemp makes the file private; a saved picture keeps the permissions of the file it
-  // replaces, or gets the usual ones.
-  mode_t mode = 0;
-  if (struct stat old{}; ::stat(target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ok = ::fchmod(fd.get(), mode) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd.get()) == 0;
-  ok = fd.close() && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    cannot();
-  }
+  if (!resolve_links(target)) cannot();
+  NewFile file(target);
+  if (!file.open()) cannot();
+  FdWriter writer(file.fd());
+  std::ostream out(&writer);
+  fill(out);
+  out.flush();
+  if (!writer.ok() || !file.commit()) cannot();
+}
+
+void write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
+  write_file_replacing(path, [&](std::ostream& out) {
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  });
+}
+
+void write_file_replacing(const std::string& path, std::string_view text) {
+  write_file_replacing(path, [&](std::ostream& out) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  });
 }
 
 }  // namespace blocklab::graphics

@@ -1,27 +1,55 @@
-// Whole-file reading and crash-safe writing for the picture files. A write goes to a temporary
-// file in the target's folder that is renamed over the target only once it is complete, so an
-// existing file is never left half-written.
+// Reading picture files within bounds, and the one writer of every file the programs make.
+// Reading refuses anything that is not a regular file without waiting on it, and lets the decoder
+// look at the first bytes before the rest is read. Writing builds the new content in a file of its
+// own and puts it in place of the old one only once it is complete, so a failed or killed write
+// leaves the old file as it was and no temporary behind.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "graphics/buffer.h"
+#include "graphics/byte_reader.h"
 
 namespace blocklab::graphics {
 
 // No picture file of ours is larger; a bigger one is refused before it is read into memory.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+// How much of a file a decoder sees first, to refuse it or say how much more it needs.
+constexpr std::size_t kHeadBytes = std::size_t{1} << 16;
 
-// The file's bytes; throws "Cannot open file %s" when it cannot be opened or read, and
-// too_large (the kind's "not valid" text) when it holds more than kMaxFileBytes.
-std::vector<std::uint8_t> read_file(const std::string& path, std::string_view too_large);
+// A decoder's look at the first bytes of a file (up to kHeadBytes, fewer for a shorter file):
+// throws the kind's "not valid" text when they cannot start a picture, else returns how many
+// bytes of the file the decoder needs (at most file_size).
+using HeadCheck = std::function<std::uint64_t(Bytes head, std::uint64_t file_size)>;
+
+// The bytes a decoder needs of the file (the whole file without a check). Throws "Cannot open
+// file %s" when it is not a regular file or cannot be opened or read, and invalid (the kind's
+// "not valid" text) when the check refuses it, it holds more than kMaxFileBytes, or its bytes
+// cannot be held in memory.
+std::vector<std::uint8_t> read_file(const std::string& path, std::string_view invalid,
+                                    const HeadCheck& check = {});
 // The same, into a buffer that is not zero-filled before the file is read into it.
-FileBuffer read_file_buffer(const std::string& path, std::string_view too_large);
+FileBuffer read_file_buffer(const std::string& path, std::string_view invalid,
+                            const HeadCheck& check = {});
 
-// Replaces path with bytes; throws "Cannot create file %s" and leaves any old file as it was.
-void write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Replaces the file at path with new content, and is the only way the programs write a file.
+// Through a symbolic link (even one to a file that does not exist yet) the file it names is
+// written. The content goes to an unnamed file in the target's folder (a hidden temporary where
+// the file system has no unnamed files), which takes the old file's place, mode and owner only
+// when complete. Throws "Cannot create file %s" and leaves the old file as it was, with nothing
+// else in its folder, when the target cannot be opened for writing (a write-protected file, a
+// folder the user cannot write) or any write fails. A device or pipe (/dev/stdout) is written
+// as it stands.
+void write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
+void write_file_replacing(const std::string& path, std::string_view text);
+// The same with the content streamed by fill, for content too large to build in memory first.
+// An exception from fill abandons the write and goes on.
+void write_file_replacing(const std::string& path, const std::function<void(std::ostream&)>& fill);
 
 }  // namespace blocklab::graphics

@@ -1,7 +1,7 @@
 // Icon files: a directory of entries, each a bare DIB (colour rows plus a 1-bit AND mask) or a
 // PNG stream. The picture shows one entry, the largest (width × height), then the deepest (bits
 // per pixel); on a tie the first in the directory. An entry that does not decode gives way to the
-// next best. The file's bytes are kept for saving.
+// next best, within the bounds icon.h states. The file's bytes are kept for saving.
 #include "graphics/icon.h"
 
 #include <spng.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <map>
 #include <memory>
 
 #include "graphics/bmp.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr std::size_t kDirectoryHeader = 6, kEntrySize = 16;
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-// A PNG entry may claim at most this many pixels before it is decoded.
-constexpr std::uint64_t kMaxPngPixels = std::uint64_t{1} << 24;
-constexpr std::size_t kMaxPngChunk = std::size_t{1} << 24;
 
 bool is_png(Bytes b) {
   return b.size() >= kPngSignature.size() &&
@@ -37,13 +35,14 @@ struct Candidate {
   Bytes data;
   std::uint64_t area = 0;
   int depth = 0;
+  std::size_t offset = 0;
 };
 
 // Width, height and depth of an entry from its own header, not from the directory (which is often
 // wrong: 0 for 256, a bit count of 0, or sizes hand-edited).
 Candidate measure(Bytes data) {
   ByteReader r(data, text::kIconInvalid);
-  Candidate c{data, 0, 0};
+  Candidate c{data, 0, 0, 0};
   if (is_png(data)) {
     r.seek(16);  // signature, IHDR length and type
     const Bytes ihdr = r.take(8);
@@ -82,11 +81,11 @@ void decode_png(Bytes data, int& width, int& height, std::vector<std::uint32_t>&
   if (!ctx) fail(text::kIconInvalid);
   spng_set_image_limits(ctx.get(), bmp::kMaxDimension, bmp::kMaxDimension);
   // Ancillary chunks are cached (and text chunks inflated) within these bounds.
-  spng_set_chunk_limits(ctx.get(), kMaxPngChunk, kMaxPngChunk);
+  spng_set_chunk_limits(ctx.get(), Icon::kMaxPngChunk, Icon::kMaxPngChunk);
   if (spng_set_png_buffer(ctx.get(), data.data(), data.size()) != 0) fail(text::kIconInvalid);
   spng_ihdr ihdr{};
   if (spng_get_ihdr(ctx.get(), &ihdr) != 0) fail(text::kIconInvalid);
-  if (std::uint64_t{ihdr.width} * ihdr.height > kMaxPngPixels) fail(text::kIconInvalid);
+  if (std::uint64_t{ihdr.width} * ihdr.height > Icon::kMaxPngPixels) fail(text::kIconInvalid);
   std::size_t size = 0;
   if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size) != 0) fail(text::kIconInvalid);
   std::vector<std::uint8_t> rgba(size);
@@ -124,25 +123,73 @@ void decode_dib(Bytes data, int& width, int& height, std::vector<std::uint32_t>&
   }
 }
 
+struct Entry {
+  std::size_t offset = 0, size = 0;
+};
+
+// The directory's entries in its order, checked against the file's size; an entry outside the
+// file makes the whole file invalid. Entries that start at one offset are one image, listed
+// where it first appears, with the longest size any of them gives.
+std::vector<Entry> read_directory(ByteReader& r, std::uint64_t file_size,
+                                  std::size_t entries_in_view) {
+  r.seek(4);
+  const std::uint16_t count = r.u16();
+  if (count == 0) fail(r.error());
+  const std::uint64_t directory_end = kDirectoryHeader + kEntrySize * std::uint64_t{count};
+  if (directory_end > file_size) fail(r.error());
+  std::vector<Entry> entries;
+  std::map<std::size_t, std::size_t> index_at;  // offset -> its place in entries
+  for (std::size_t i = 0; i < std::min<std::size_t>(count, entries_in_view); ++i) {
+    r.seek(kDirectoryHeader + kEntrySize * i + 8);
+    const std::uint64_t size = r.u32();
+    const std::uint64_t offset = r.u32();
+    if (offset < directory_end || size < 12 || offset + size > file_size) fail(r.error());
+    const auto [at, added] = index_at.emplace(offset, entries.size());
+    if (added)
+      entries.push_back({static_cast<std::size_t>(offset), static_cast<std::size_t>(size)});
+    else
+      entries[at->second].size = std::max(entries[at->second].size, static_cast<std::size_t>(size));
+  }
+  return entries;
+}
+
+// Spans of the file already handed to a decoder, which never overlap.
+class TriedSpans {
+ public:
+  bool overlaps(std::size_t begin, std::size_t end) const {
+    auto next = spans_.lower_bound(begin);
+    if (next != spans_.end() && next->first < end) return true;
+    return next != spans_.begin() && std::prev(next)->second > begin;
+  }
+  void add(std::size_t begin, std::size_t end) { spans_.emplace(begin, end); }
+
+ private:
+  std::map<std::size_t, std::size_t> spans_;  // begin -> end
+};
+
+void check_header(ByteReader& r) {
+  if (r.u16() != 0 || r.u16() != 1) fail(r.error());  // reserved, type 1 = icon
+}
+
 }  // namespace
+
+std::uint64_t Icon::bytes_needed(Bytes head, std::uint64_t file_size) {
+  ByteReader r(head, text::kIconInvalid);
+  check_header(r);
+  // The entries that the first bytes hold are checked; the rest when the file is decoded.
+  read_directory(r, file_size,
+                 (head.size() - std::min(head.size(), kDirectoryHeader)) / kEntrySize);
+  return file_size;
+}
 
 Icon Icon::decode(std::vector<std::uint8_t> bytes) {
   ByteReader r(bytes, text::kIconInvalid);
-  if (r.u16() != 0 || r.u16() != 1) fail(r.error());  // reserved, type 1 = icon
-  const std::uint16_t count = r.u16();
-  if (count == 0) fail(r.error());
-  const std::size_t directory_end = kDirectoryHeader + kEntrySize * count;
-  if (directory_end > bytes.size()) fail(r.error());
-
+  check_header(r);
   std::vector<Candidate> candidates;
-  for (std::uint16_t i = 0; i < count; ++i) {
-    r.seek(kDirectoryHeader + kEntrySize * i + 8);
-    const std::uint32_t size = r.u32();
-    const std::uint32_t offset = r.u32();
-    if (offset < directory_end || size < 12) fail(r.error());
-    const Bytes data = r.at(offset, size);
+  for (const Entry& e : read_directory(r, bytes.size(), std::size_t{1} << 16)) {
     try {
-      candidates.push_back(measure(data));
+      candidates.push_back(measure(r.at(e.offset, e.size)));
+      candidates.back().offset = e.offset;
     } catch (const GraphicsError&) {
       // An entry whose header cannot be read is never shown; the others still can be.
     }
@@ -152,10 +199,17 @@ Icon Icon::decode(std::vector<std::uint8_t> bytes) {
                      return a.area != b.area ? a.area > b.area : a.depth > b.depth;
                    });
 
-  // The best entry that decodes is shown; a damaged entry gives way to the next best.
+  // The best entry that decodes is shown; a damaged entry gives way to the next best, unless its
+  // bytes were already tried or the decoding budget would be passed.
   Icon icon;
   bool decoded = false;
+  std::uint64_t budget = kMaxDecodedPixels;
+  TriedSpans tried;
   for (const Candidate& c : candidates) {
+    const std::size_t begin = c.offset, end = c.offset + c.data.size();
+    if (c.area > budget || tried.overlaps(begin, end)) continue;
+    budget -= c.area;
+    tried.add(begin, end);
     try {
       if (is_png(c.data))
         decode_png(c.data, icon.width_, icon.height_, icon.argb_);

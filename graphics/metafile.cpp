@@ -364,14 +364,36 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
   height = static_cast<int>(h);
 }
 
+// The content decides, as an enhanced metafile saved under a .wmf name is still one.
+Metafile::Format format_of(Bytes bytes, Metafile::Format format) {
+  if (bytes.size() >= 44 && le32(bytes, 0) == emr::kHeader && le32(bytes, 40) == kEmfSignature)
+    return Metafile::Format::Emf;
+  if (bytes.size() >= 4 && (le32(bytes, 0) == kWmfPlaceableKey || le16(bytes, 2) == 9))
+    return Metafile::Format::Wmf;
+  return format;
+}
+
 }  // namespace
 
+std::uint64_t Metafile::bytes_needed(Bytes head, std::uint64_t file_size, Format format) {
+  ByteReader r(head, text::kMetafileInvalid);
+  if (format_of(head, format) == Format::Emf) {
+    const std::uint32_t type = r.u32(), header_size = r.u32();
+    if (type != emr::kHeader || header_size < kEmfHeaderMin || header_size > file_size)
+      fail(r.error());
+    r.seek(40);
+    if (r.u32() != kEmfSignature) fail(r.error());
+  } else {
+    r.seek(r.u32() == kWmfPlaceableKey ? 22 : 0);  // after a placeable header
+    const std::uint16_t type = r.u16(), header_words = r.u16(), version = r.u16();
+    if ((type != 1 && type != 2) || header_words != 9 || (version != 0x0100 && version != 0x0300))
+      fail(r.error());
+  }
+  return file_size;
+}
+
 Metafile Metafile::decode(std::vector<std::uint8_t> bytes, Format format) {
-  // The content decides, as an enhanced metafile saved under a .wmf name is still one.
-  if (bytes.size() >= 44 && le32(bytes, 0) == emr::kHeader && le32(bytes, 40) == kEmfSignature)
-    format = Format::Emf;
-  else if (bytes.size() >= 4 && (le32(bytes, 0) == kWmfPlaceableKey || le16(bytes, 2) == 9))
-    format = Format::Wmf;
+  format = format_of(bytes, format);
   Metafile m;
   m.format_ = format;
   if (format == Format::Emf)

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/byte_reader.h"
+
 namespace blocklab::graphics {
 
 class Metafile {
@@ -24,6 +26,9 @@ class Metafile {
 
   static Metafile decode(std::vector<std::uint8_t> bytes,
                          Format format);  // "Metafile is not valid"
+  // From the first bytes of a metafile and its size: throws "Metafile is not valid" when its
+  // header already makes it invalid; else the whole file is needed (its bytes are kept).
+  static std::uint64_t bytes_needed(Bytes head, std::uint64_t file_size, Format format);
 
  private:
   Format format_ = Format::Emf;

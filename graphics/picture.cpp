@@ -1,5 +1,7 @@
 #include "graphics/picture.h"
 
+#include <new>
+
 #include "graphics/bmp.h"
 #include "graphics/errors.h"
 #include "graphics/file_io.h"
@@ -32,17 +34,25 @@ void Picture::load(const std::string& path) {
   const std::string_view invalid = kind == "bmp"   ? text::kBitmapInvalid
                                    : kind == "ico" ? text::kIconInvalid
                                                    : text::kMetafileInvalid;
-  // Decode into a fresh graphic first: the old one stays until this succeeds.
-  if (kind == "bmp") {
-    graphic_ = bmp::decode(read_file_buffer(path, invalid));  // the bytes are not kept
-    return;
+  // Each kind looks at the file's first bytes before the rest is read, and a decoded graphic
+  // that cannot be held in memory is not a picture this program can show. The old graphic stays
+  // until the new one is whole.
+  try {
+    if (kind == "bmp") {
+      graphic_ = bmp::decode(read_file_buffer(path, invalid, bmp::bytes_needed));  // not kept
+    } else if (kind == "ico") {
+      graphic_ = Icon::decode(read_file(path, invalid, Icon::bytes_needed));
+    } else {
+      const auto format = kind == "wmf" ? Metafile::Format::Wmf : Metafile::Format::Emf;
+      graphic_ = Metafile::decode(read_file(path, invalid,
+                                            [format](Bytes head, std::uint64_t size) {
+                                              return Metafile::bytes_needed(head, size, format);
+                                            }),
+                                  format);
+    }
+  } catch (const std::bad_alloc&) {
+    fail(invalid);
   }
-  std::vector<std::uint8_t> bytes = read_file(path, invalid);
-  if (kind == "ico")
-    graphic_ = Icon::decode(std::move(bytes));
-  else
-    graphic_ = Metafile::decode(std::move(bytes),
-                                kind == "wmf" ? Metafile::Format::Wmf : Metafile::Format::Emf);
 }
 
 void Picture::save(const std::string& path) const {

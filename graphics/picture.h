@@ -25,8 +25,8 @@ class Picture {
   // "Bitmap image is not valid", "Icon image is not valid", "Metafile is not valid").
   void load(const std::string& path);
   // Writes the graphic in its own format whatever the extension (a metafile as WMF when the
-  // name ends in ".wmf", else EMF), through a temporary file renamed into place. An empty
-  // picture writes nothing. Throws "Cannot create file %s".
+  // name ends in ".wmf", else EMF), through write_file_replacing, so a failed save leaves the
+  // old file as it was. An empty picture writes nothing. Throws "Cannot create file %s".
   void save(const std::string& path) const;
 
   GraphicKind kind() const;
