@@ -372,7 +372,7 @@ void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const Kern
   const bool dft = settings.kind == Kind::Dft;
   const bool usable = dft ? fast::finite(kernels.forward) && fast::finite(kernels.inverse)
                           : fast::finite(kernels.kernel);
-  if (!usable || settings.keep < 1 || settings.keep > 8) {
+  if (!usable || settings.mask || settings.keep < 1 || settings.keep > 8) {
     run_blocks_plain(in, out, kernels, settings, scratch);
     return;
   }

@@ -4,10 +4,29 @@
 // that starts at zero and adds its terms for k = 0..7 in turn. A block's first index runs along x.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "picture/matrix.h"
 #include "transform/kernels.h"
 
 namespace blocklab::transform {
+
+// The side of a block: the kernels are 8 x 8, and so is every block and every scratch matrix.
+inline constexpr int kBlock = 8;
+static_assert(kBlock == static_cast<int>(RealMatrix8{}.size()), "a block is as wide as a kernel");
+
+// Which coefficients of a block survive: [s][t] true keeps coefficient [s][t], false sets it to
+// zero before the inverse transform.
+using KeepMask = std::array<std::array<bool, kBlock>, kBlock>;
+
+// The window's mask: the top-left keep x keep coefficients.
+constexpr KeepMask zonal_mask(int keep) {
+  KeepMask m{};
+  for (int s = 0; s < kBlock; ++s)
+    for (int t = 0; t < kBlock; ++t) m[s][t] = s < keep && t < keep;
+  return m;
+}
 
 // The combo box's item index: 0 "轉換", 1 "轉換加反轉換", anything else writes nothing.
 enum class Mode { Transform = 0, Roundtrip = 1, None = 2 };
@@ -21,7 +40,14 @@ struct Settings {
   Mode mode = Mode::Roundtrip;
   int keep = 3;       // N: the top-left N x N coefficients survive the mask
   bool plus = false;  // clamp the real path's coefficients in Transform mode
+  // Any other mask, which then takes the place of the keep x keep one.
+  std::optional<KeepMask> mask;
 };
+
+// The mask a run applies: settings.mask, or the top-left keep x keep coefficients.
+constexpr KeepMask keep_mask(const Settings& settings) {
+  return settings.mask ? *settings.mask : zonal_mask(settings.keep);
+}
 
 // The kernel a run uses: Kernel_Matrix for the real kinds, Forward_Kernel and Inverse_Kernel for
 // the DFT.

@@ -13,16 +13,16 @@ using picture::MatrixView;
 // becomes +0.0, as a conversion through an integer gives, never -0.0.
 double whole_number(double c) { return std::trunc(c) + 0.0; }
 
-void mask(RealMatrix8& c, int keep) {
+void mask(RealMatrix8& c, const KeepMask& keep) {
   for (int s = 0; s < 8; ++s)
     for (int t = 0; t < 8; ++t)
-      if (s >= keep || t >= keep) c[s][t] = 0.0;
+      if (!keep[s][t]) c[s][t] = 0.0;
 }
 
-void mask(ComplexMatrix8& c, int keep) {
+void mask(ComplexMatrix8& c, const KeepMask& keep) {
   for (int s = 0; s < 8; ++s)
     for (int t = 0; t < 8; ++t)
-      if (s >= keep || t >= keep) c[s][t] = Complex(0.0, 0.0);
+      if (!keep[s][t]) c[s][t] = Complex(0.0, 0.0);
 }
 
 void real_block(ConstMatrixView in, MatrixView out, int x0, int y0, const RealMatrix8& T,
@@ -45,7 +45,7 @@ void real_block(ConstMatrixView in, MatrixView out, int x0, int y0, const RealMa
         out(x0 + s, y0 + t) = whole_number(c);
       }
     }
-  mask(C, settings.keep);
+  mask(C, keep_mask(settings));
   if (settings.mode != Mode::Roundtrip) return;
   for (int s = 0; s < 8; ++s)
     for (int t = 0; t < 8; ++t) {
@@ -78,7 +78,7 @@ void dft_block(ConstMatrixView in, MatrixView out, int x0, int y0, const Complex
       C[s][t] = z;
       if (settings.mode == Mode::Transform) out(x0 + s, y0 + t) = clamp_level(z.real());
     }
-  mask(C, settings.keep);
+  mask(C, keep_mask(settings));
   if (settings.mode != Mode::Roundtrip) return;
   for (int s = 0; s < 8; ++s)
     for (int t = 0; t < 8; ++t) {
