@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "graphics/memory.h"
 #include "study/figures.h"
 #include "study/pictures.h"
 #include "study/rate_distortion.h"
@@ -153,4 +154,11 @@ const int registered = [] {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  blocklab::graphics::keep_freed_memory();  // as the window does
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
