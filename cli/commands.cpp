@@ -13,11 +13,22 @@
 #include "cli/session.h"
 #include "cli/svg_plot.h"
 #include "cli/sweep.h"
+#include "cli/texts.h"
 #include "graphics/errors.h"
 #include "transform/kernels.h"
 
 namespace blocklab::cli {
 namespace {
+
+// The text a failure shows: the layer's own for a picture or figures the program cannot handle,
+// a fixed one when memory runs out, and the program's name before a fault of the system.
+std::string failure_text(const std::exception& e) {
+  if (dynamic_cast<const graphics::GraphicsError*>(&e) ||
+      dynamic_cast<const analysis::ArithmeticError*>(&e))
+    return e.what();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return text::kOutOfMemory;
+  return std::string(text::kProgramPrefix) + e.what();
+}
 
 // Runs body; a failure prints its text and gives exit code 1.
 template <typename Body>
@@ -26,18 +37,9 @@ int guarded(std::ostream& out, std::ostream& err, Body&& body) {
     body();
     out.flush();
     return 0;
-  } catch (const graphics::GraphicsError& e) {
+  } catch (const std::exception& e) {
     out.flush();
-    err << e.what() << '\n';
-  } catch (const analysis::ArithmeticError& e) {
-    out.flush();
-    err << e.what() << '\n';
-  } catch (const std::bad_alloc&) {
-    out.flush();
-    err << "Out of memory\n";
-  } catch (const std::exception& e) {  // a fault of the system, not of the picture or the figures
-    out.flush();
-    err << "blocklab-cli: " << e.what() << '\n';
+    err << failure_text(e) << '\n';
   }
   return 1;
 }

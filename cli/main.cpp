@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/texts.h"
 #include "transform/kinds.h"
 
 namespace {
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
                         : copy_cmd->parsed()  ? kCopyUsage
                         : sweep_cmd->parsed() ? kSweepUsage
                                               : kUsage;
-    std::cerr << "blocklab-cli: " << e.what() << '\n' << usage << '\n';
+    std::cerr << cli::text::kProgramPrefix << e.what() << '\n' << usage << '\n';
     return 2;
   }
   run.analyse = !no_analyse;

@@ -6,14 +6,12 @@
 
 #include "cli/progress.h"
 #include "picture/gray.h"
+#include "picture/texts.h"
 #include "transform/kernels.h"
 
 namespace blocklab::cli {
 
 namespace {
-constexpr const char* kOpened = "開檔完成";
-constexpr const char* kGrayDone = "灰階運算完成,載入矩陣!!";
-
 // One call over the whole extent, as the window makes it; the pipeline spreads a large picture
 // over the cores itself.
 void run_pipeline(picture::ConstMatrixView in, picture::MatrixView out,
@@ -31,6 +29,7 @@ struct Session::Matrices {
   picture::DynamicMatrix full_in, full_out;
   transform::RealMatrix8 kernel{};
   transform::ComplexMatrix8 forward{}, inverse{};
+  picture::GrayTables gray_tables;
 };
 
 Session::Session(bool full_size, LogSink log, analysis::NoticeSink notice)
@@ -80,20 +79,20 @@ void Session::open(const std::string& path) {
   open_file_name_ = path;
   input_.load(path);
   picture_size_ = {input_.width(), input_.height()};
-  log_(kOpened);
+  log_(picture::text::kOpened);
 }
 
 void Session::gray_load() {
   const auto in = input_matrix();
   // With nothing opened the extent is empty: nothing is read or drawn, the line is still logged.
   if (input_.empty()) {
-    log_(kGrayDone);
+    log_(picture::text::kGrayLoaded);
     return;
   }
   auto& bitmap = input_.bitmap();  // an icon or a metafile stops here, before the log line
-  picture::gray_from(bitmap, in);
-  log_(kGrayDone);
-  picture::draw_into(bitmap, picture::as_const(in));
+  picture::gray_from(bitmap, in, matrices_->gray_tables);
+  log_(picture::text::kGrayLoaded);
+  picture::draw_into(bitmap, picture::as_const(in), matrices_->gray_tables);
 }
 
 void Session::compute(const transform::Settings& settings) {
@@ -117,7 +116,8 @@ void Session::run(const transform::Settings& settings, bool proof, Progress* pro
   run_pipeline(input_matrix(), out, kernels, settings);
   if (progress) progress->update(to);
   // Drawn over the input picture's extent; an icon or metafile fails here, after the pipeline.
-  if (out.width > 0 && out.height > 0) picture::draw_into(output_.bitmap(), picture::as_const(out));
+  if (out.width > 0 && out.height > 0)
+    picture::draw_into(output_.bitmap(), picture::as_const(out), m.gray_tables);
   log_(transform::completion_line(settings.kind));
 }
 

@@ -18,14 +18,14 @@
 // zero, and each stored value is made +0.0 where it is a zero: by the clamp, or by adding +0.0,
 // which turns -0.0 into +0.0 and keeps any other value.
 //
-// Skipped terms. In mode Roundtrip only the coefficients [s][t] with s, t < N survive the mask, so
-// the rows s >= N of the forward step, the terms k >= N of both inverse sums and the columns
-// t >= N of the coefficients are not computed. A term with a masked coefficient is a zero; the
-// inverse work matrix's columns t >= N are sums of such zeros and so zeros too, as are their
-// products in the last step. Leaving out zero terms changes a sum at most between -0.0 and +0.0
-// (as above), which the store undoes. Column t of every product only depends on column
-// t of its right-hand factor, so the coefficients' columns t >= N, which only reach the inverse
-// work matrix's columns t >= N (never read), are not computed either.
+// Skipped terms (the steps as pipeline_plain.cpp names them). In mode Roundtrip a row of the
+// coefficients that the mask drops whole is not computed in the forward rows step, nor a column
+// it drops whole in the forward columns step; the inverse rows step leaves out the terms k of the
+// dropped rows and the inverse columns step those of dropped columns (the work matrix's column k
+// is then a sum of zeros). Kept rows and columns are packed in order, so every sum still adds its
+// remaining terms for rising k; leaving out zero terms changes a sum at most between -0.0 and
+// +0.0 (as above), which the store undoes. The mask step zeroes what the kept rows and columns
+// hold of dropped coefficients; the top-left N x N masks hold none and skip it.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "transform/pipeline.cpp"
@@ -42,14 +42,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "graphics/parallel.h"
+#include "support/threads.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
 
@@ -408,8 +406,6 @@ const std::vector<std::int64_t>& targets() {
   return list;
 }
 
-std::atomic<int> thread_limit{0};
-
 bool finite(const RealMatrix8& m) {
   for (const auto& row : m)
     for (double v : row)
@@ -483,7 +479,7 @@ bool usable(const KernelRefs& kernels, Kind kind) {
 template <class Columns>
 void in_threads(int across, int down, const Columns& columns) {
   const int threads = std::min(pipeline_threads(static_cast<long>(across) * down), across);
-  graphics::in_parts(across, 1, threads, [&](int q0, int q1) { columns(q0, q1, down); });
+  support::in_parts(across, 1, threads, [&](int q0, int q1) { columns(q0, q1, down); });
 }
 
 }  // namespace
@@ -511,15 +507,7 @@ bool use_pipeline_path(const std::string& name) {
   return false;
 }
 
-int pipeline_threads(long blocks) {
-  if (blocks < kThreadedBlocks) return 1;
-  const int limit = fast::thread_limit.load();
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (limit > 0) threads = std::min(threads, limit);
-  return threads;
-}
-
-void limit_pipeline_threads(int limit) { fast::thread_limit.store(std::max(limit, 0)); }
+int pipeline_threads(long blocks) { return support::threads_for(blocks * 8 * 8); }
 
 void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const KernelRefs& kernels,
                 const Settings& settings, Scratch& scratch) {
