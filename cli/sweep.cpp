@@ -126,7 +126,8 @@ void write_table(std::ostream& out, const std::vector<SweepRow>& rows, const std
   for (const auto& row : rows) {
     const auto p = program_cells(row, log_number);
     cells.push_back({std::string(transform::kind_info(row.kind).caption), std::to_string(row.keep),
-                     p[0], p[1], p[2], analysis::real_text(row.psnr_peak_255)});
+                     p[0], p[1], p[2], analysis::real_text(row.psnr_peak_255),
+                     analysis::real_text(row.psnr_whole_blocks)});
   }
   std::array<std::size_t, 7> widths{};
   for (const auto& line : cells)

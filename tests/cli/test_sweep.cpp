@@ -116,6 +116,8 @@ TEST(Sweep, TableIsAligned) {
   for (std::size_t i = 1; i <= 40; ++i)
     EXPECT_EQ(width_of(lines[i]), width_of(lines[0])) << lines[i];
   EXPECT_EQ(lines[1].substr(0, 12), "DFT        1");
+  EXPECT_NE(lines[0].find("PSNR whole blocks"), std::string::npos);
+  EXPECT_NE(lines[1].back(), ' ');  // every column filled
   EXPECT_EQ(lines[40].substr(0, 12), "Hadamand   8");
   EXPECT_EQ(lines[41],
             "PSNR uses the program's peak term 65535; PSNR (peak 255²) is the "
