@@ -8,6 +8,7 @@
 #include "SEGment.h"
 #include "graphics/memory.h"
 #include "setup.h"
+#include "study_hook.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     blocklab::app::install_qt_translations(app);
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
+    blocklab::app::study::install_study_window(*form);
     form->show();
     QApplication::exec();
     Form1 = nullptr;
