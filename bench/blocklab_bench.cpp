@@ -23,6 +23,7 @@
 #include "graphics/picture.h"
 #include "picture/gray.h"
 #include "picture/matrix.h"
+#include "transform/kinds.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
 
@@ -43,11 +44,6 @@ struct Size {
 };
 constexpr Size kWindow{400, 300};
 constexpr Size kFull{4000, 3000};
-
-const char* kind_name(Kind k) {
-  static const char* const kNames[] = {"DFT", "DHT", "DCT", "WALSH", "Hadamand"};
-  return kNames[static_cast<int>(k)];
-}
 
 // The flops of one block as the plain loops count them: a real product of two 8 x 8 matrices is
 // 64 x 8 multiplications and additions; a complex one four multiplications and four additions per
@@ -187,8 +183,8 @@ void run_command_case(benchmark::State& state, Size size) {
 }
 
 std::string pipeline_name(const char* prefix, Kind kind, Mode mode, int keep, Size size) {
-  return std::string(prefix) + "/" + kind_name(kind) + "/" + std::to_string(static_cast<int>(mode)) + "/" +
-         std::to_string(keep) + "/" + size.name();
+  return std::string(prefix) + "/" + std::string(transform::kind_info(kind).caption) + "/" +
+         std::to_string(static_cast<int>(mode)) + "/" + std::to_string(keep) + "/" + size.name();
 }
 
 // Registers a benchmark under exactly `name`, with the fastest repetition next to mean and
@@ -201,13 +197,12 @@ void add(const std::string& name, Size size, Args&&... args) {
 }
 
 void register_all() {
-  constexpr Kind kKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::Hadamard};
   struct Setting {
     Mode mode;
     int keep;
   };
   constexpr Setting kSettings[] = {{Mode::Transform, 3}, {Mode::Roundtrip, 1}, {Mode::Roundtrip, 3}, {Mode::Roundtrip, 8}};
-  for (Kind kind : kKinds)
+  for (Kind kind : transform::kAllKinds)
     for (const auto& s : kSettings)
       for (const auto& [prefix, run] : {std::pair{"plain_loop", RunFunction{transform::run_blocks_plain}},
                                         std::pair{"pipeline", RunFunction{transform::run_blocks}}})

@@ -83,7 +83,8 @@ std::string info_line(const graphics::Picture& picture) {
 }
 
 int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
-  Progress progress(std::string("run ") + std::string(kind_caption(o.settings.kind)));
+  Progress progress(std::string("run ") +
+                    std::string(transform::kind_info(o.settings.kind).caption));
   // Progress shares the terminal with the log: its line is erased before anything else is written.
   const auto log = [&](const std::string& line) {
     progress.clear();
@@ -146,8 +147,8 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     const auto rows = run_sweep(session, &progress, [&](const SweepRow& row) {
       progress.clear();
       out.flush();
-      err << kind_caption(row.kind) << " N=" << row.keep << ": " << analysis::text::kLog10Singular
-          << '\n';
+      err << transform::kind_info(row.kind).caption << " N=" << row.keep << ": "
+          << analysis::text::kLog10Singular << '\n';
     });
 
     progress.clear();
@@ -167,8 +168,9 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
 
     if (!o.plot.empty()) {
       std::vector<PlotSeries> series;
-      for (const auto kind : kAllKinds) {
-        PlotSeries s{std::string(kind_caption(kind)), std::string(kind_key(kind)), {}};
+      for (const auto& info : transform::kKindTable) {
+        const auto kind = info.kind;
+        PlotSeries s{std::string(info.caption), std::string(info.key), {}, info.colour};
         for (const auto& row : rows)
           if (row.kind == kind)
             s.y.push_back(row.figures ? std::optional<double>(row.figures->psnr) : std::nullopt);

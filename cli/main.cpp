@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "transform/kinds.h"
 
 namespace {
 
@@ -15,10 +16,10 @@ using namespace blocklab;
 
 constexpr const char* kUsage =
     "Usage: blocklab-cli run INPUT [options] | info FILE | copy IN OUT | sweep INPUT [options]";
-constexpr const char* kRunUsage =
-    "Usage: blocklab-cli run INPUT [-t dft|dht|dct|walsh|hadamard] [-m transform|roundtrip] "
-    "[-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] [--matrix FILE] [--no-analyse] "
-    "[--full-size]";
+const std::string kRunUsage =
+    "Usage: blocklab-cli run INPUT [-t " + transform::kind_keys("|") +
+    "] [-m transform|roundtrip] [-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] "
+    "[--matrix FILE] [--no-analyse] [--full-size]";
 constexpr const char* kInfoUsage = "Usage: blocklab-cli info FILE";
 constexpr const char* kCopyUsage = "Usage: blocklab-cli copy IN OUT";
 constexpr const char* kSweepUsage =
@@ -41,11 +42,11 @@ CLI::Option* add_choice(CLI::App* app, const std::string& name, T& target,
       ->check(CLI::IsMember(names, CLI::ignore_case).description(""));
 }
 
-const std::map<std::string, transform::Kind> kKinds = {{"dft", transform::Kind::Dft},
-                                                       {"dht", transform::Kind::Dht},
-                                                       {"dct", transform::Kind::Dct},
-                                                       {"walsh", transform::Kind::Walsh},
-                                                       {"hadamard", transform::Kind::Hadamard}};
+const std::map<std::string, transform::Kind> kKinds = [] {
+  std::map<std::string, transform::Kind> kinds;
+  for (const auto& k : transform::kKindTable) kinds.emplace(k.key, k.kind);
+  return kinds;
+}();
 const std::map<std::string, transform::Mode> kModes = {{"transform", transform::Mode::Transform},
                                                        {"roundtrip", transform::Mode::Roundtrip}};
 const std::map<std::string, cli::SweepFormat> kFormats = {{"table", cli::SweepFormat::Table},
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
       ->required()
       ->type_name("FILE");
   add_choice(run_cmd, "-t,--transform", run.settings.kind, kKinds,
-             "dft|dht|dct|walsh|hadamard (default dft)")
+             transform::kind_keys("|") + " (default " +
+                 std::string(transform::kind_info(transform::Kind::Dft).key) + ")")
       ->type_name("KIND");
   add_choice(run_cmd, "-m,--mode", run.settings.mode, kModes,
              "transform (轉換) or roundtrip (轉換加反轉換), default roundtrip")
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    const char* usage = run_cmd->parsed()     ? kRunUsage
+    const char* usage = run_cmd->parsed()     ? kRunUsage.c_str()
                         : info_cmd->parsed()  ? kInfoUsage
                         : copy_cmd->parsed()  ? kCopyUsage
                         : sweep_cmd->parsed() ? kSweepUsage

@@ -174,11 +174,12 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   svg += "<g class=\"legend\" font-size=\"12\" fill=\"#222\">\n";
   for (std::size_t i = 0; i < series.size(); ++i) {
     const double x = kLeft + 10 + 108.0 * static_cast<double>(i), y = 78;
-    const char* colour = kColours[i % 5];
+    const int style = series[i].colour % 5;
+    const char* colour = kColours[style];
     svg += "<line x1=\"" + num(x) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x + 28) + "\" y2=\"" +
            num(y) + "\" stroke=\"" + colour + "\" stroke-width=\"2.5\" stroke-dasharray=\"" +
-           kDashes[i % 5] + "\"/>\n";
-    svg += marker(static_cast<int>(i), x + 14, y, colour, false) + "\n";
+           kDashes[style] + "\"/>\n";
+    svg += marker(style, x + 14, y, colour, false) + "\n";
     svg += "<text x=\"" + num(x + 34) + "\" y=\"" + num(y + 4) + "\">" + escape(series[i].name) +
            "</text>\n";
   }
@@ -193,7 +194,8 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
 
   for (std::size_t i = 0; i < series.size(); ++i) {
     const auto& s = series[i];
-    const char* colour = kColours[i % 5];
+    const int style = s.colour % 5;
+    const char* colour = kColours[style];
     svg += "<g class=\"series\" id=\"series-" + escape(s.key) + "\">\n<title>" + escape(s.name) +
            "</title>\n";
     std::string path;
@@ -216,13 +218,13 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
     if (!path.empty())
       svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
              "\" stroke-width=\"2.5\" stroke-linejoin=\"round\" stroke-dasharray=\"" +
-             kDashes[i % 5] + "\"/>\n";
+             kDashes[style] + "\"/>\n";
     for (std::size_t k = 0; k < s.y.size(); ++k) {
       const auto& v = s.y[k];
       if (!drawable(v)) continue;
-      svg += marker(static_cast<int>(i), px(static_cast<int>(k) + 1),
-                    std::isinf(*v) ? kTop : py(*v), colour, true) +
-             "\n";
+      svg +=
+          marker(style, px(static_cast<int>(k) + 1), std::isinf(*v) ? kTop : py(*v), colour, true) +
+          "\n";
     }
     svg += "</g>\n";
     if (any) labels.push_back({i, last_x, last_y, last_y});
@@ -240,7 +242,7 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   }
   svg += "<g class=\"end-labels\" font-size=\"12\">\n";
   for (const auto& l : labels) {
-    const char* colour = kColours[l.series % 5];
+    const char* colour = kColours[series[l.series].colour % 5];
     svg += "<line x1=\"" + num(l.anchor_x + 6) + "\" y1=\"" + num(l.anchor) + "\" x2=\"" +
            num(kRight + 10) + "\" y2=\"" + num(l.y) + "\" stroke=\"" + colour +
            "\" stroke-width=\"1\"/>\n";

@@ -13,6 +13,7 @@ struct PlotSeries {
   std::string name;                      // shown in the legend and at the line's end
   std::string key;                       // a short identifier, written as the group's id
   std::vector<std::optional<double>> y;  // y[i] belongs to N = i + 1; empty when not computed
+  int colour = 0;                        // picks the line's colour, dash and marker
 };
 
 struct PlotText {

@@ -16,38 +16,6 @@
 
 namespace blocklab::cli {
 
-std::string_view kind_key(transform::Kind kind) {
-  switch (kind) {
-    case transform::Kind::Dft:
-      return "dft";
-    case transform::Kind::Dht:
-      return "dht";
-    case transform::Kind::Dct:
-      return "dct";
-    case transform::Kind::Walsh:
-      return "walsh";
-    case transform::Kind::Hadamard:
-      return "hadamard";
-  }
-  return "";
-}
-
-std::string_view kind_caption(transform::Kind kind) {
-  switch (kind) {
-    case transform::Kind::Dft:
-      return "DFT";
-    case transform::Kind::Dht:
-      return "DHT";
-    case transform::Kind::Dct:
-      return "DCT";
-    case transform::Kind::Walsh:
-      return "WALSH";
-    case transform::Kind::Hadamard:
-      return "Hadamand";
-  }
-  return "";
-}
-
 double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output) {
   double sq = 0.0;
   for (int x = 0; x < input.width; ++x)
@@ -61,14 +29,15 @@ double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixVi
 std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
                                 const std::function<void(const SweepRow&)>& notice) {
   std::vector<SweepRow> rows;
-  const int total = static_cast<int>(std::size(kAllKinds)) * kMaxKeep;
-  for (const auto kind : kAllKinds) {
+  const int total = static_cast<int>(std::size(transform::kAllKinds)) * kMaxKeep;
+  for (const auto kind : transform::kAllKinds) {
     for (int keep = 1; keep <= kMaxKeep; ++keep) {
       SweepRow row;
       row.kind = kind;
       row.keep = keep;
       if (progress) {
-        progress->set_label(std::string("sweep ") + std::string(kind_caption(kind)) +
+        progress->set_label(std::string("sweep ") +
+                            std::string(transform::kind_info(kind).caption) +
                             " N=" + std::to_string(keep));
         progress->update(static_cast<double>(rows.size()) / total);
       }
@@ -136,8 +105,8 @@ void write_table(std::ostream& out, const std::vector<SweepRow>& rows) {
   cells.push_back({"transform", "N", "SUM ERROR", "PSNR", "SNR", kPsnr255Header});
   for (const auto& row : rows) {
     const auto p = program_cells(row, log_number);
-    cells.push_back({std::string(kind_caption(row.kind)), std::to_string(row.keep), p[0], p[1],
-                     p[2], analysis::real_text(row.psnr_peak_255)});
+    cells.push_back({std::string(transform::kind_info(row.kind).caption), std::to_string(row.keep),
+                     p[0], p[1], p[2], analysis::real_text(row.psnr_peak_255)});
   }
   std::array<std::size_t, 6> widths{};
   for (const auto& line : cells)
@@ -160,9 +129,9 @@ void write_csv(std::ostream& out, const std::vector<SweepRow>& rows) {
   out << "transform,n,sum_error,psnr,snr,psnr_peak_255,notice\n";
   for (const auto& row : rows) {
     const auto p = program_cells(row, full_precision);
-    out << kind_key(row.kind) << ',' << row.keep << ',' << csv_field(p[0]) << ',' << csv_field(p[1])
-        << ',' << csv_field(p[2]) << ',' << full_precision(row.psnr_peak_255) << ','
-        << (row.log10_notice ? analysis::text::kLog10Singular : std::string_view()) << '\n';
+    out << transform::kind_info(row.kind).key << ',' << row.keep << ',' << csv_field(p[0]) << ','
+        << csv_field(p[1]) << ',' << csv_field(p[2]) << ',' << full_precision(row.psnr_peak_255)
+        << ',' << (row.log10_notice ? analysis::text::kLog10Singular : std::string_view()) << '\n';
   }
 }
 
@@ -175,8 +144,8 @@ void write_json(std::ostream& out, const SweepInfo& info, const std::vector<Swee
   nlohmann::json list = nlohmann::json::array();
   for (const auto& row : rows) {
     nlohmann::json r;
-    r["transform"] = kind_key(row.kind);
-    r["caption"] = kind_caption(row.kind);
+    r["transform"] = transform::kind_info(row.kind).key;
+    r["caption"] = transform::kind_info(row.kind).caption;
     r["n"] = row.keep;
     r["sum_error"] = row.figures ? number(row.figures->sum_error) : nullptr;
     r["psnr"] = row.figures ? number(row.figures->psnr) : nullptr;

@@ -11,22 +11,14 @@
 #include <vector>
 
 #include "analysis/error_figures.h"
-#include "transform/kernels.h"
+#include "transform/kinds.h"
 
 namespace blocklab::cli {
 
 class Session;
 class Progress;
 
-inline constexpr transform::Kind kAllKinds[] = {transform::Kind::Dft, transform::Kind::Dht,
-                                                transform::Kind::Dct, transform::Kind::Walsh,
-                                                transform::Kind::Hadamard};
 inline constexpr int kMaxKeep = 8;
-
-// The command line's name of a kind ("dft" ... "hadamard") and the window's caption ("DFT" ...
-// "Hadamand").
-std::string_view kind_key(transform::Kind kind);
-std::string_view kind_caption(transform::Kind kind);
 
 struct SweepRow {
   transform::Kind kind = transform::Kind::Dft;

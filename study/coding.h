@@ -11,6 +11,7 @@
 
 #include "picture/matrix.h"
 #include "transform/kernels.h"
+#include "transform/kinds.h"
 #include "transform/pipeline.h"
 
 namespace blocklab::study {
@@ -21,7 +22,7 @@ using transform::Kind;
 inline constexpr int kCoefficients = kBlock * kBlock;
 
 // The five kinds in the radio group's order.
-inline constexpr Kind kKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::Hadamard};
+inline constexpr auto kKinds = transform::kAllKinds;
 
 // The kernels of one kind, as Computer_Operation_Matrix builds them.
 struct Kernels {
@@ -99,6 +100,13 @@ struct Coded {
 // Throws std::invalid_argument with one of the texts below for a coding out of range.
 Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
                   const Coding& coding);
+
+// The rank of every coefficient within its block by magnitude, 0 the largest, ties to the earlier
+// in zig-zag order; the threshold coding keeps ranks below K. Codings of one picture with several
+// K can share it through the second code_blocks.
+std::vector<std::uint8_t> magnitude_ranks(const BlockCoefficients& coefficients);
+Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
+                  const Coding& coding, const std::vector<std::uint8_t>& ranks);
 
 namespace text {
 inline constexpr std::string_view kLargestRange = "K must be from 1 to 64";

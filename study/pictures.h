@@ -31,7 +31,8 @@ struct Rgb {
 
 enum class DifferenceStyle {
   Gray,       // 128 + gain * (output - input), clamped to 0..255
-  Diverging,  // blue below zero, white at zero, red above; gain * difference of 127 is full
+  Diverging,  // ColorBrewer's RdBu: blue below zero, near white at zero, red above;
+              // gain * difference of 127 is the full colour
 };
 
 inline constexpr int kGains[] = {1, 4, 16};
@@ -44,8 +45,9 @@ Image difference_picture(picture::ConstMatrixView input, picture::ConstMatrixVie
 // The colour of a scaled difference v in [-1, 1] on the diverging map.
 Rgb diverging_colour(double v);
 
-// |output - input| as a heat map (black, through red and yellow, to white); full_scale is the
-// error shown as white, 0 for the largest error of the picture. Three channels.
+// |output - input| as a heat map on the inferno colour map (near black through purple, red and
+// orange to pale yellow); full_scale is the error shown as pale yellow, 0 for the largest error
+// of the picture. Three channels.
 Image error_heat_map(picture::ConstMatrixView input, picture::ConstMatrixView output,
                      double full_scale = 0.0);
 Rgb heat_colour(double v);  // v in [0, 1]
@@ -66,8 +68,9 @@ std::array<BasisPicture, kCoefficients> basis_pictures(const Kernels& kernels, P
 
 // The 64 pictures in an 8 x 8 atlas, the picture of [s][t] in tile column s and tile row t, so the
 // kernel's rows read in their own order (Walsh's and Hadamard's sequency orders show). Each sample
-// is a cell x cell square, 128 + 1016 v in gray (v = +-1/8 is nearly white or black); tiles are
-// gap pixels apart on a ground of one gray level. One channel.
+// is a cell x cell square of gray 128 + 127 v / m, m the largest |v| of the kind's pictures (both
+// parts, so a DFT's two atlases share one scale); tiles are gap pixels apart on a ground of one
+// gray level. One channel.
 struct AtlasStyle {
   int cell = 4;  // 1..64
   int gap = 2;   // 0..64

@@ -59,6 +59,14 @@ void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points);
 // Columns: transform,measure,n,share  (measure "zonal" with n = N, "largest" with n = K)
 void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& family);
 
+namespace text {
+inline constexpr std::string_view kTooManySettings = "at most 20 settings per method";
+inline constexpr std::string_view kKeepRange = "N must be from 1 to 8";
+inline constexpr std::string_view kNoWholeBlock = "the picture has no whole 8x8 block";
+inline constexpr std::string_view kExact = "PSNR is infinite: the rebuilt blocks equal the input";
+inline constexpr std::string_view kLog10Notice = "log10: SING error";
+}  // namespace text
+
 // A finite number as the CSV writers put it: the shortest text that reads back to the same double.
 std::string number_text(double v);
 

@@ -98,15 +98,6 @@ std::vector<std::string> proof_lines(const RealMatrix8& kernel) {
   return lines;
 }
 
-std::string completion_line(Kind kind) {
-  switch (kind) {
-    case Kind::Dft: return "DFT運算完成";
-    case Kind::Dht: return "DHT運算完成";
-    case Kind::Dct: return "DCT運算完成";
-    case Kind::Walsh: return "Walsh運算完成";
-    case Kind::Hadamard: return "Hadamand運算完成";
-  }
-  return {};
-}
+std::string completion_line(Kind kind) { return std::string(kind_info(kind).completion); }
 
 }  // namespace blocklab::transform

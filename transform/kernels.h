@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "transform/complex.h"
+#include "transform/kinds.h"
 
 namespace blocklab::transform {
 
 using RealMatrix8 = std::array<std::array<double, 8>, 8>;
 using ComplexMatrix8 = std::array<std::array<Complex, 8>, 8>;
-
-// The transform kind is the index of the radio item: 0 "DFT" ... 4 "Hadamand".
-enum class Kind { Dft = 0, Dht = 1, Dct = 2, Walsh = 3, Hadamard = 4 };
 
 inline constexpr double kTwoPiTenDigits = 6.283185308;  // the ten-digit value, not 2*pi
 inline constexpr double kPiTenDigits = 3.141592654;     // the ten-digit value, not pi
@@ -32,7 +30,7 @@ void build_kernels(Kind kind, RealMatrix8& kernel, ComplexMatrix8& forward,
 // "Proof" followed by the 64 entries of kernel x kernel^T, row by row, in the log's number format.
 std::vector<std::string> proof_lines(const RealMatrix8& kernel);
 
-// The line Run logs when it completes: "DFT運算完成" ... "Hadamand運算完成".
+// The line Run logs when it completes, from the kinds' table.
 std::string completion_line(Kind kind);
 
 }  // namespace blocklab::transform

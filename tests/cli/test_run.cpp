@@ -212,8 +212,9 @@ TEST(Run, FullSizeLargePictureMatchesTheReference) {
   for (const auto kind : {Kind::Dft, Kind::Dct}) {
     const transform::Settings s{kind, Mode::Transform, 3, true};
     SCOPED_TRACE(transform::completion_line(kind));
-    const auto r = run_cli({"run", large, "--full-size", "-m", "transform", "--plus", "-t",
-                            kind == Kind::Dft ? "dft" : "dct", "--matrix", dir.path("m.txt")});
+    const auto r =
+        run_cli({"run", large, "--full-size", "-m", "transform", "--plus", "-t",
+                 std::string(transform::kind_info(kind).key), "--matrix", dir.path("m.txt")});
     const auto ex = expected_run(1035, 1029, busy, s, false, true);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, joined(ex.lines));

@@ -167,5 +167,31 @@ TEST(Proof, CompletionLines) {
   EXPECT_EQ(completion_line(Kind::Hadamard), "Hadamand運算完成");
 }
 
+// The radio captions, the command line's names and the chart's styles, each kind its own.
+TEST(Kinds, CaptionKeyAndColourOfEach) {
+  struct Case {
+    Kind kind;
+    const char* caption;
+    const char* key;
+    int colour;
+  };
+  const Case cases[] = {{Kind::Dft, "DFT", "dft", 0},
+                        {Kind::Dht, "DHT", "dht", 1},
+                        {Kind::Dct, "DCT", "dct", 2},
+                        {Kind::Walsh, "WALSH", "walsh", 3},
+                        {Kind::Hadamard, "Hadamand", "hadamard", 4}};
+  ASSERT_EQ(kAllKinds.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(kAllKinds[i], c.kind);
+    EXPECT_EQ(kind_info(c.kind).kind, c.kind);
+    EXPECT_EQ(kind_info(c.kind).caption, c.caption);
+    EXPECT_EQ(kind_info(c.kind).key, c.key);
+    EXPECT_EQ(kind_info(c.kind).colour, c.colour);
+  }
+  EXPECT_EQ(kind_keys("|"), "dft|dht|dct|walsh|hadamard");
+}
+
 }  // namespace
 }  // namespace blocklab::transform

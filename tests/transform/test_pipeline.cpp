@@ -13,8 +13,6 @@ namespace {
 using picture::Extent;
 using picture::PictureMatrix;
 
-constexpr Kind kAllKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::Hadamard};
-
 // The matrices and scratch a run needs, as the window holds them.
 struct Bench {
   std::unique_ptr<PictureMatrix> in = std::make_unique<PictureMatrix>();

@@ -23,17 +23,11 @@ using picture::DynamicMatrix;
 using picture::Extent;
 using picture::MatrixView;
 
-constexpr Kind kAllKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::Hadamard};
 constexpr Mode kAllModes[] = {Mode::Transform, Mode::Roundtrip, Mode::None};
-
-const char* kind_name(Kind k) {
-  static const char* const kNames[] = {"DFT", "DHT", "DCT", "WALSH", "Hadamard"};
-  return kNames[static_cast<int>(k)];
-}
 
 std::string describe(const Settings& s) {
   const char* mode = s.mode == Mode::Transform ? "transform" : s.mode == Mode::Roundtrip ? "roundtrip" : "none";
-  return std::string(kind_name(s.kind)) + " " + mode + " N=" + std::to_string(s.keep) +
+  return std::string(kind_info(s.kind).caption) + " " + mode + " N=" + std::to_string(s.keep) +
          (s.plus ? " PLUS" : "");
 }
 
