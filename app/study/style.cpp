@@ -9,7 +9,7 @@ namespace blocklab::app::study {
 
 QPen kind_pen(int kind) {
   QPen pen(kind_colour(kind), 2.5);
-  pen.setStyle(kKindStyles.at(kind).dash);
+  pen.setStyle(kind_style(kind).dash);
   pen.setJoinStyle(Qt::RoundJoin);
   return pen;
 }
@@ -22,7 +22,7 @@ QImage kind_marker(int kind, int size) {
   p.setPen(QPen(Qt::white, 1.0));
   p.setBrush(kind_colour(kind));
   const double c = size / 2.0, r = size / 2.0 - 1.0;
-  switch (kKindStyles.at(kind).marker) {
+  switch (kind_style(kind).marker) {
     case Marker::Circle:
       p.drawEllipse(QPointF(c, c), r * 0.85, r * 0.85);
       break;

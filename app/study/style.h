@@ -9,32 +9,40 @@
 #include <QString>
 #include <array>
 
+#include "transform/kinds.h"
+
 namespace blocklab::app::study {
 
 inline constexpr int kKinds = 5;
 
 enum class Marker { Circle, Square, TriangleUp, Diamond, TriangleDown };
 
-struct KindStyle {
-  const char* name;    // as the form's radio item reads
+// One curve style: colour, marker and dash, in the order of the command line's chart styles.
+struct CurveStyle {
   const char* colour;  // #RRGGBB
   Marker marker;
   Qt::PenStyle dash;
 };
 
-// Indexed by the transform kind, 0 "DFT" ... 4 "Hadamand".
-inline constexpr std::array<KindStyle, kKinds> kKindStyles{{
-    {"DFT", "#0072B2", Marker::Circle, Qt::SolidLine},
-    {"DHT", "#E69F00", Marker::Square, Qt::SolidLine},
-    {"DCT", "#009E73", Marker::TriangleUp, Qt::SolidLine},
-    {"WALSH", "#CC79A7", Marker::Diamond, Qt::DashLine},
-    {"Hadamand", "#D55E00", Marker::TriangleDown, Qt::DotLine},
+inline constexpr std::array<CurveStyle, kKinds> kCurveStyles{{
+    {"#0072B2", Marker::Circle, Qt::SolidLine},
+    {"#E69F00", Marker::Square, Qt::SolidLine},
+    {"#009E73", Marker::TriangleUp, Qt::SolidLine},
+    {"#CC79A7", Marker::Diamond, Qt::DashLine},
+    {"#D55E00", Marker::TriangleDown, Qt::DotLine},
 }};
 
-inline QString kind_name(int kind) { return QString::fromUtf8(kKindStyles.at(kind).name); }
-inline QColor kind_colour(int kind) {
-  return QColor(QString::fromUtf8(kKindStyles.at(kind).colour));
+// The style of a transform (0 "DFT" ... 4 "Hadamand"), as the transform table assigns it.
+inline const CurveStyle& kind_style(int kind) {
+  return kCurveStyles.at(
+      static_cast<std::size_t>(transform::kind_info(static_cast<transform::Kind>(kind)).colour));
 }
+
+inline QString kind_name(int kind) {
+  const std::string_view caption = transform::kind_info(static_cast<transform::Kind>(kind)).caption;
+  return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+inline QColor kind_colour(int kind) { return QColor(QString::fromUtf8(kind_style(kind).colour)); }
 
 // The pen of a transform's line in a chart.
 QPen kind_pen(int kind);
