@@ -19,6 +19,7 @@
 
 #include "SEGment.h"
 #include "graphics/colour.h"
+#include "graphics/memory.h"
 #include "graphics/picture.h"
 #include "study_hook.h"
 #include "views.h"
@@ -92,9 +93,13 @@ void difference(benchmark::State& state) {
 }
 
 void coefficients(benchmark::State& state) {
-  // Each change is a new transform whose coefficients are not cached yet.
+  // Each change is a new transform on a picture whose coefficients are not computed yet.
   time_view(state, StudyWindow::Coefficients, [](Fixture& f, int i) {
-    f.window->model().set_pictures(f.window->model().pictures());
+    study::FormPictures fresh = f.window->model().pictures();
+    auto input = std::make_shared<blocklab::picture::PictureMatrix>(*fresh.input);
+    (*input)[0][0] = i % 2;
+    fresh.input = std::move(input);
+    f.window->model().set_pictures(std::move(fresh));
     (i % 2 ? f.form->RadioGroup1Item2 : f.form->RadioGroup1Item3)->setChecked(true);
   });
 }
@@ -150,6 +155,7 @@ void families(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  blocklab::graphics::keep_freed_memory();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -1,5 +1,5 @@
 // The chart pane; see chart_pane.h. The five series exist from the start, so an update only
-// replaces their points. Markers are images drawn four times larger than shown, so that an
+// replaces their points. Markers are images drawn twice as large as shown, so that an
 // exported SVG keeps them sharp when enlarged.
 #include "chart_pane.h"
 
@@ -56,7 +56,7 @@ ChartPane::ChartPane(QWidget* parent) : QWidget(parent) {
     auto* line = new QLineSeries(chart_);
     line->setName(kind_name(kind));
     line->setPen(kind_pen(kind));
-    line->setLightMarker(kind_marker(kind, kMarkerPixels * 4));
+    line->setLightMarker(kind_marker(kind, kMarkerPixels * 2));
     line->setMarkerSize(kMarkerPixels);
     line->setPointsVisible(true);
     chart_->addSeries(line);
@@ -74,32 +74,47 @@ ChartPane::ChartPane(QWidget* parent) : QWidget(parent) {
 }
 
 void ChartPane::set_data(const ChartAxes& axes, const QVector<ChartSeries>& series) {
-  QVector<ChartSeries> data = series;
   tips_ = QVector<QStringList>(kKinds);
   chart_->setTitle(axes.title);
   x_axis_->setTitleText(axes.x_title);
   y_axis_->setTitleText(axes.y_title);
+  const auto off_scale = [&](double y) { return axes.y_ceiling > 0 && y > axes.y_ceiling; };
+  // The ranges come from the values on the scale; values above the ceiling (a rebuild exact to
+  // rounding) then sit on the top edge, as in the command line's charts, and their tip says so.
   double x_low = std::numeric_limits<double>::infinity(), x_high = -x_low;
   double y_low = x_low, y_high = -x_low;
-  QVector<QVector<QPointF>> shown(kKinds);
-  for (auto& s : data) {
+  bool any_off = false;
+  for (const auto& s : series) {
+    for (const QPointF& p : s.points) {
+      if (!std::isfinite(p.x()) || std::isnan(p.y()) || p.y() == -HUGE_VAL) continue;
+      x_low = std::min(x_low, p.x()), x_high = std::max(x_high, p.x());
+      if (off_scale(p.y())) {
+        any_off = true;
+        continue;
+      }
+      y_low = std::min(y_low, p.y()), y_high = std::max(y_high, p.y());
+    }
+  }
+  if (any_off && !(y_low <= y_high)) y_low = y_high = axes.y_ceiling;
+  set_range(x_axis_, axes.x_range, x_low, x_high, axes.x_ticks);
+  set_range(y_axis_, axes.y_range, y_low, y_high, 0);
+  const double top = y_axis_->max();
+  QVector<QList<QPointF>> shown(kKinds);
+  for (const auto& s : series) {
     if (s.kind < 0 || s.kind >= kKinds) continue;
     for (qsizetype i = 0; i < s.points.size(); ++i) {
       QPointF p = s.points[i];
       if (!std::isfinite(p.x()) || std::isnan(p.y()) || p.y() == -HUGE_VAL) continue;
-      if (axes.y_ceiling > 0 && p.y() > axes.y_ceiling) {
-        p.setY(axes.y_ceiling);
-        if (i < s.tips.size()) s.tips[i] += QStringLiteral("（超出圖表上緣）");
+      QString tip = i < s.tips.size() ? s.tips[i] : QString();
+      if (off_scale(p.y())) {
+        p.setY(top);
+        tip += QStringLiteral("\n（超出圖表，畫在上緣）");
       }
-      x_low = std::min(x_low, p.x()), x_high = std::max(x_high, p.x());
-      y_low = std::min(y_low, p.y()), y_high = std::max(y_high, p.y());
       shown[s.kind].push_back(p);
-      tips_[s.kind].push_back(i < s.tips.size() ? s.tips[i] : QString());
+      tips_[s.kind].push_back(tip);
     }
   }
   for (int kind = 0; kind < kKinds; ++kind) lines_[kind]->replace(shown[kind]);
-  set_range(x_axis_, axes.x_range, x_low, x_high, axes.x_ticks);
-  set_range(y_axis_, axes.y_range, y_low, y_high, 0);
   // Each legend entry shows its transform's line and marker.
   for (QLegendMarker* marker : chart_->legend()->markers())
     marker->setShape(QLegend::MarkerShapeFromSeries);

@@ -31,8 +31,13 @@ ImagePane::ImagePane(const QString& caption, QWidget* parent) : QWidget(parent),
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+// The painter draws 32-bit images without converting them first.
+static QImage drawable(const QImage& image) {
+  return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
 void ImagePane::set_image(const QImage& image) {
-  image_ = image;
+  image_ = drawable(image);
   updateGeometry();
   update();
 }
@@ -95,7 +100,7 @@ LoupePane::LoupePane(QWidget* parent) : QWidget(parent) {
 
 void LoupePane::set_image(const QImage& image) {
   const bool resized = image.size() != image_.size();
-  image_ = image;
+  image_ = drawable(image);
   if (resized) resize(sizeHint());
   update();
 }

@@ -22,6 +22,17 @@ std::shared_ptr<const Families> compute_families(
 }
 
 void StudyModel::set_pictures(FormPictures pictures) {
+  const bool same_input = pictures_.input && pictures.input &&
+                          pictures.extent == pictures_.extent &&
+                          *pictures.input == *pictures_.input;
+  const GraySource source = pictures.source;
+  if (same_input) {
+    // Run changed only the output matrix, or Gray/Load wrote the levels already studied.
+    pictures_.output = std::move(pictures.output);
+    pictures_.source = source;
+    run_output_valid_ = false;
+    return;
+  }
   pictures_ = std::move(pictures);
   ++generation_;
   for (auto& c : coefficients_) c.reset();
@@ -51,11 +62,12 @@ const core::Kernels& StudyModel::kernels(core::Kind kind) {
   return *k;
 }
 
-const core::BlockCoefficients& StudyModel::coefficients(core::Kind kind) {
+std::shared_ptr<const core::BlockCoefficients> StudyModel::shared_coefficients(core::Kind kind) {
   auto& c = coefficients_.at(static_cast<std::size_t>(kind));
   if (!c)
-    c = std::make_unique<core::BlockCoefficients>(core::forward_blocks(input(), kernels(kind)));
-  return *c;
+    c = std::make_shared<const core::BlockCoefficients>(
+        core::forward_blocks(input(), kernels(kind)));
+  return c;
 }
 
 picture::ConstMatrixView StudyModel::run_output() {

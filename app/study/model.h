@@ -41,6 +41,7 @@ std::shared_ptr<const Families> compute_families(
 
 class StudyModel {
  public:
+  // A picture whose gray levels and extent are those held keeps the results computed from them.
   void set_pictures(FormPictures pictures);
   // Returns true when the settings differ from those held.
   bool set_settings(const FormSettings& settings);
@@ -53,7 +54,10 @@ class StudyModel {
   picture::ConstMatrixView input() const;
 
   const core::Kernels& kernels(core::Kind kind);
-  const core::BlockCoefficients& coefficients(core::Kind kind);
+  const core::BlockCoefficients& coefficients(core::Kind kind) {
+    return *shared_coefficients(kind);
+  }
+  std::shared_ptr<const core::BlockCoefficients> shared_coefficients(core::Kind kind);
   // The output matrix a Run with the form's settings would leave: Output_Matrix's copy with every
   // whole block run into it.
   picture::ConstMatrixView run_output();
@@ -71,7 +75,7 @@ class StudyModel {
   FormSettings settings_;
   int generation_ = 0;
   std::array<std::unique_ptr<core::Kernels>, 5> kernels_;
-  std::array<std::unique_ptr<core::BlockCoefficients>, 5> coefficients_;
+  std::array<std::shared_ptr<const core::BlockCoefficients>, 5> coefficients_;
   std::unique_ptr<picture::PictureMatrix> run_output_;
   bool run_output_valid_ = false;
   std::shared_ptr<const Families> families_;

@@ -62,6 +62,7 @@ inline constexpr const char* kInput = "輸入";
 inline constexpr const char* kOutput = "輸出";
 inline constexpr const char* kRebuilt = "重建";
 inline constexpr const char* kDiff = "差";
+inline constexpr const char* kDifferenceGain4 = "差異（中灰 + 4 × 差）";
 inline constexpr const char* kComputing = "計算中…";
 
 // Chart axes, with their units.

@@ -154,7 +154,8 @@ void StudyWindow::refresh_current() {
           tr8(p.source == GraySource::Picture ? text::kGrayFromPicture : text::kGrayFromMatrix);
     }
     follow_->setText(follow);
-    if (views_[v]->needs_families() && !model_.families()) start_families();
+    // The families are wanted sooner or later: start them now, away from the GUI thread.
+    if (!model_.families()) start_families();
     if (!dirty_[v]) return;
     dirty_[v] = false;
     views_[v]->refresh(model_);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -49,7 +50,10 @@ QString figure_lines(const core::Distortion& d, const core::Rate* rate, picture:
   if (rate)
     s += QStringLiteral("　位元率=%1 bpp　非零係數=%2 個/塊")
              .arg(fixed(rate->bits_per_pixel, 3), fixed(rate->nonzero_per_block, 2));
-  s += QStringLiteral("\n視窗的算法（全範圍 %1×%2，含不完整區塊）：").arg(e.width).arg(e.height);
+  s += QStringLiteral("\n視窗的算法（全範圍 %1×%2%3）：")
+           .arg(e.width)
+           .arg(e.height)
+           .arg(w == e.width && h == e.height ? QString() : QStringLiteral("，含不完整區塊"));
   if (d.window)
     s += QStringLiteral("SUM ERROR=%1　PSNR=%2　SNR=%3")
              .arg(real(d.window->sum_error), real(d.window->psnr), real(d.window->snr));
@@ -240,15 +244,37 @@ CoefficientView::CoefficientView(QWidget* parent) : StudyView(Png, parent) {
       "每個 8×8 區塊顯示它的 64 個係數：亮度 = log(1+|c|) / log(1+2040)，左上角是直流係數。"));
   note->setWordWrap(true);
   body()->addWidget(note);
+  connect(coefficients_, &ImagePane::hovered, this, &CoefficientView::show_cell);
+}
+
+void CoefficientView::show_cell(int x, int y) {
+  const core::BlockCoefficients* c = shown_.get();
+  if (!c || x < 0 || y < 0 || x >= c->across * 8 || y >= c->down * 8) {
+    emit status(QString());
+    return;
+  }
+  const int q = x / 8, r = y / 8, s = x % 8, t = y % 8;
+  const std::size_t at = std::size_t(64) * std::size_t(q * c->down + r) + std::size_t(8 * s + t);
+  QString value = real(c->re[at]);
+  if (c->complex()) value += QStringLiteral("　虛部 ") + real(c->im[at]);
+  emit status(QStringLiteral("%1　區塊 (%2, %3)　係數 [%4][%5] = %6")
+                  .arg(kind_text(c->kind))
+                  .arg(q)
+                  .arg(r)
+                  .arg(s)
+                  .arg(t)
+                  .arg(value));
 }
 
 void CoefficientView::refresh(StudyModel& model) {
+  shown_.reset();
   if (!model.has_blocks()) {
     input_->set_image({});
     coefficients_->set_image({});
     return;
   }
   const core::Kind kind = model.settings().kind;
+  shown_ = model.shared_coefficients(kind);
   input_->set_image(gray_image(model.input()));
   coefficients_->set_caption(QStringLiteral("%1 係數（對數幅度）").arg(kind_text(kind)));
   coefficients_->set_image(to_qimage(core::coefficient_picture(model.coefficients(kind))));
@@ -284,18 +310,31 @@ int BasisView::panes_shown() const {
   return n;
 }
 
+void BasisView::resizeEvent(QResizeEvent* event) {
+  StudyView::resizeEvent(event);
+  emit changed();
+}
+
 void BasisView::refresh(StudyModel& model) {
+  const bool all = all_->isChecked();
+  const bool dft = model.settings().kind == core::Kind::Dft;
+  // Each sample a square as large as the panes allow: an atlas is 64 cells and 7 gaps across.
+  const int panes = all ? 6 : dft ? 2 : 1;
+  const int room = std::min((width() - 40) / panes - 8, height() - 150);
+  core::AtlasStyle style;
+  style.cell = std::clamp((room - 7 * style.gap) / 64, 1, 16);
   std::vector<std::pair<QString, core::Image>> shown;
   const auto add = [&](core::Kind kind) {
     const core::Kernels& k = model.kernels(kind);
     if (kind == core::Kind::Dft) {
-      shown.emplace_back(QStringLiteral("DFT 實部"), core::basis_atlas(k, core::Part::Real));
-      shown.emplace_back(QStringLiteral("DFT 虛部"), core::basis_atlas(k, core::Part::Imaginary));
+      shown.emplace_back(QStringLiteral("DFT 實部"), core::basis_atlas(k, core::Part::Real, style));
+      shown.emplace_back(QStringLiteral("DFT 虛部"),
+                         core::basis_atlas(k, core::Part::Imaginary, style));
     } else {
-      shown.emplace_back(kind_text(kind), core::basis_atlas(k, core::Part::Real));
+      shown.emplace_back(kind_text(kind), core::basis_atlas(k, core::Part::Real, style));
     }
   };
-  if (all_->isChecked())
+  if (all)
     for (core::Kind kind : core::kKinds) add(kind);
   else
     add(model.settings().kind);
@@ -504,7 +543,7 @@ MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
     }
   }
   rebuilt_ = new ImagePane(tr8(text::kRebuilt));
-  difference_ = new ImagePane(QStringLiteral("差異（中灰 + 4 × 差）"));
+  difference_ = new ImagePane(tr8(text::kDifferenceGain4));
   auto* row = new QHBoxLayout;
   row->addLayout(grid);
   row->addWidget(rebuilt_, 1);
@@ -567,7 +606,20 @@ void MaskView::set_icons(StudyModel& model) {
         for (int x = 0; x < 8; ++x)
           image.scanLine(y)[x] =
               static_cast<uchar>(std::clamp(128.0 + 1016.0 * b[8 * x + y], 0.0, 255.0));
-      toggles_[s][t]->setIcon(QIcon(QPixmap::fromImage(image.scaled(32, 32))));
+      // A dropped coefficient's picture is faded, a kept one's at full contrast.
+      const QImage kept = image.scaled(32, 32);
+      QImage dropped = kept.convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < dropped.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(dropped.scanLine(y));
+        for (int x = 0; x < dropped.width(); ++x) {
+          const int v = 160 + qGray(line[x]) * 95 / 255;
+          line[x] = qRgb(v, v, v);
+        }
+      }
+      QIcon icon;
+      icon.addPixmap(QPixmap::fromImage(kept), QIcon::Normal, QIcon::On);
+      icon.addPixmap(QPixmap::fromImage(dropped), QIcon::Normal, QIcon::Off);
+      toggles_[s][t]->setIcon(icon);
     }
   }
 }
@@ -617,7 +669,7 @@ LoupeView::LoupeView(QWidget* parent) : StudyView(Png, parent) {
   controls()->addStretch(1);
 
   auto* row = new QHBoxLayout;
-  const char* captions[] = {text::kInput, text::kOutput, text::kDifference};
+  const char* captions[] = {text::kInput, text::kOutput, text::kDifferenceGain4};
   for (int i = 0; i < 3; ++i) {
     auto* column = new QVBoxLayout;
     column->addWidget(new QLabel(tr8(captions[i])), 0, Qt::AlignHCenter);
@@ -689,7 +741,7 @@ void LoupeView::show_cell(int x, int y) {
 bool LoupeView::write_png(const QString& path) const {
   // What the three areas show now, enlarged as shown.
   std::vector<std::pair<QString, QImage>> parts;
-  const char* captions[] = {text::kInput, text::kOutput, text::kDifference};
+  const char* captions[] = {text::kInput, text::kOutput, text::kDifferenceGain4};
   for (int i = 0; i < 3; ++i) {
     const QImage& image = panes_[i]->image();
     if (image.isNull()) return false;

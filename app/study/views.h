@@ -94,10 +94,13 @@ class CoefficientView : public StudyView {
   void refresh(StudyModel& model) override;
   QString file_stem() const override { return QStringLiteral("coefficients"); }
   bool write_png(const QString& path) const override;
+  // The status text for the cell (x, y) of the coefficient picture: its block and its value.
+  void show_cell(int x, int y);
 
  private:
   ImagePane* input_;
   ImagePane* coefficients_;
+  std::shared_ptr<const core::BlockCoefficients> shown_;
 };
 
 // 基底圖: the 64 basis pictures of the chosen transform (DFT: real and imaginary parts), or of
@@ -111,6 +114,9 @@ class BasisView : public StudyView {
   bool write_png(const QString& path) const override;
   QCheckBox* all_box() const { return all_; }
   int panes_shown() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QCheckBox* all_;

@@ -191,7 +191,7 @@ class TstStudy : public QObject {
       click(f->Button7);
       QVERIFY2(script_.errors.isEmpty(), qPrintable(script_.errors.join('|')));
       const QStringList logged = lines_after(*f, lines);
-      const QImage run = f->Image2->image().convertToFormat(QImage::Format_Grayscale8);
+      const QImage run = f->Image2->image().convertToFormat(QImage::Format_RGB32);
       const auto panes = diff->findChildren<study::ImagePane*>();
       const QImage shown = panes.at(1)->image();
       QCOMPARE(shown.size(), run.size());
@@ -248,7 +248,7 @@ class TstStudy : public QObject {
     QCOMPARE(mask->mask(), blocklab::transform::zonal_mask(2));
     QCOMPARE(mask->kept_count(), 4);
     click(f->Button2);
-    const QImage run = f->Image2->image().convertToFormat(QImage::Format_Grayscale8);
+    const QImage run = f->Image2->image().convertToFormat(QImage::Format_RGB32);
     const auto rebuilt = [mask] { return mask->findChildren<study::ImagePane*>().at(0)->image(); };
     QVERIFY(rebuilt() == run);
 
