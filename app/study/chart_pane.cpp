@@ -99,6 +99,9 @@ void ChartPane::set_data(const ChartAxes& axes, const QVector<ChartSeries>& seri
   set_range(x_axis_, axes.x_range, x_low, x_high, axes.x_ticks);
   set_range(y_axis_, axes.y_range, y_low, y_high, 0);
   const double top = y_axis_->max();
+  if (any_off && !axes.off_scale_note.isEmpty())
+    chart_->setTitle(axes.title + QStringLiteral("<br><small>") + axes.off_scale_note +
+                     QStringLiteral("</small>"));
   QVector<QList<QPointF>> shown(kKinds);
   for (const auto& s : series) {
     if (s.kind < 0 || s.kind >= kKinds) continue;

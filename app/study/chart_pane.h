@@ -28,8 +28,9 @@ struct ChartAxes {
   QString title, x_title, y_title;
   // Fixed ranges; a missing one is taken from the data, widened to round ticks.
   std::optional<std::pair<double, double>> x_range, y_range;
-  int x_ticks = 0;       // 0: chosen from the range
-  double y_ceiling = 0;  // > 0: values above it sit on the top edge, their tip says so
+  int x_ticks = 0;         // 0: chosen from the range
+  double y_ceiling = 0;    // > 0: values above it sit on the top edge, their tip says so
+  QString off_scale_note;  // added under the title when some value sits on the top edge
 };
 
 class ChartPane : public QWidget {

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace blocklab::app::study {
 namespace {
@@ -51,16 +52,18 @@ int ImagePane::caption_height() const {
   return caption_.isEmpty() ? 0 : fontMetrics().height() + kGap;
 }
 
-int ImagePane::factor() const {
-  if (image_.isNull()) return 1;
-  const int fx = width() / image_.width();
-  const int fy = (height() - caption_height()) / image_.height();
-  return std::max(1, std::min(fx, fy));
+double ImagePane::scale() const {
+  if (image_.isNull()) return 1.0;
+  const double fx = double(width()) / image_.width();
+  const double fy = double(height() - caption_height()) / image_.height();
+  const double fit = std::min(fx, fy);
+  // Whole factors keep every cell a sharp square; a pane too small for the picture shrinks it.
+  return fit >= 1.0 ? std::floor(fit) : std::max(fit, 0.05);
 }
 
 QRect ImagePane::picture_rect() const {
   if (image_.isNull()) return {};
-  const QSize size = image_.size() * factor();
+  const QSize size = (QSizeF(image_.size()) * scale()).toSize();
   return {QPoint(std::max(0, (width() - size.width()) / 2), caption_height()), size};
 }
 
@@ -77,15 +80,22 @@ void ImagePane::paintEvent(QPaintEvent* event) {
     p.drawText(QRect(0, 0, width(), caption_height()), Qt::AlignHCenter | Qt::AlignTop, caption_);
   if (image_.isNull()) return;
   const QRect r = picture_rect();
-  draw_enlarged(p, image_, r.topLeft(), factor(), event->rect());
+  const double f = scale();
+  if (f >= 1.0) {
+    draw_enlarged(p, image_, r.topLeft(), int(f), event->rect());
+  } else {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(r, image_);
+  }
 }
 
 void ImagePane::mouseMoveEvent(QMouseEvent* event) {
   const QRect r = picture_rect();
   const QPoint at = event->position().toPoint();
   if (r.contains(at)) {
-    const int f = factor();
-    emit hovered((at.x() - r.left()) / f, (at.y() - r.top()) / f);
+    const double f = scale();
+    emit hovered(std::min(image_.width() - 1, int((at.x() - r.left()) / f)),
+                 std::min(image_.height() - 1, int((at.y() - r.top()) / f)));
   } else {
     emit hovered(-1, -1);
   }

@@ -1,5 +1,6 @@
 // Picture panes of the study window. ImagePane shows a picture enlarged by the largest whole
-// factor that fits (never smoothed, so every cell stays a sharp square), with a caption above.
+// factor that fits (never smoothed, so every cell stays a sharp square), or shrunk to fit a pane
+// smaller than the picture, with a caption above.
 // LoupePane shows a picture at a chosen whole factor with the 8x8 block grid, inside a scroll
 // area, and reports the picture cell under the cursor.
 #pragma once
@@ -20,8 +21,8 @@ class ImagePane : public QWidget {
   void set_caption(const QString& caption);
   const QImage& image() const { return image_; }
   const QString& caption() const { return caption_; }
-  // The whole factor the picture is drawn at now (at least 1).
-  int factor() const;
+  // The scale the picture is drawn at now: a whole factor, or below 1 when the pane is smaller.
+  double scale() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

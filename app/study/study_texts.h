@@ -69,8 +69,8 @@ inline constexpr const char* kComputing = "計算中…";
 inline constexpr const char* kAxisBpp = "位元率（位元/像素，bpp）";
 inline constexpr const char* kAxisPsnr = "PSNR（dB，峰值 255，整塊區域）";
 inline constexpr const char* kAxisEnergy = "能量比例（%）";
-inline constexpr const char* kAxisN = "保留 N×N 的 N（係數）";
-inline constexpr const char* kAxisK = "每塊保留的係數個數 K";
+inline constexpr const char* kAxisN = "N（每塊保留左上 N×N 個係數）";
+inline constexpr const char* kAxisK = "K（每塊保留最大的 K 個係數）";
 inline constexpr const char* kChartRd = "率失真：PSNR 對位元率";
 inline constexpr const char* kChartCompaction = "能量集中：保留的係數所占能量";
 

@@ -479,6 +479,7 @@ void RateDistortionView::refresh(StudyModel& model) {
   axes.x_title = tr8(text::kAxisBpp);
   axes.y_title = tr8(text::kAxisPsnr);
   axes.y_ceiling = 100.0;  // a rebuild exact to rounding: on the top edge, as the command line does
+  axes.off_scale_note = QStringLiteral("↑ 畫在上緣的點超過 100 dB（重建只差捨入誤差）");
   points_.clear();
   QVector<ChartSeries> series;
   if (model.families() && model.has_blocks()) {
@@ -598,6 +599,11 @@ void MaskView::set_icons(StudyModel& model) {
   if (icons_kind_ == static_cast<int>(kind)) return;
   icons_kind_ = static_cast<int>(kind);
   const auto pictures = core::basis_pictures(model.kernels(kind), core::Part::Real);
+  // The basis atlas's scale: the largest value of the kind is full white or black.
+  double largest = 0.0;
+  for (const auto& picture : pictures)
+    for (const double v : picture) largest = std::max(largest, std::fabs(v));
+  const double gain = largest > 0.0 ? 127.0 / largest : 0.0;
   for (int s = 0; s < 8; ++s) {
     for (int t = 0; t < 8; ++t) {
       const core::BasisPicture& b = pictures[8 * s + t];
@@ -605,7 +611,7 @@ void MaskView::set_icons(StudyModel& model) {
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
           image.scanLine(y)[x] =
-              static_cast<uchar>(std::clamp(128.0 + 1016.0 * b[8 * x + y], 0.0, 255.0));
+              static_cast<uchar>(std::clamp(128.0 + gain * b[8 * x + y], 0.0, 255.0));
       // A dropped coefficient's picture is faded, a kept one's at full contrast.
       const QImage kept = image.scaled(32, 32);
       QImage dropped = kept.convertToFormat(QImage::Format_RGB32);
