@@ -166,6 +166,7 @@ bool ChartPane::save_svg(const QString& path) const {
     svg.setSize(source.size().toSize());
     svg.setViewBox(QRectF(QPointF(0, 0), source.size()));
     svg.setTitle(chart_->title());
+    svg.setResolution(96);
     QPainter p;
     if (!p.begin(&svg)) return;
     p.setRenderHint(QPainter::Antialiasing);

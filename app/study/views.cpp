@@ -181,7 +181,10 @@ DifferenceView::DifferenceView(QWidget* parent) : StudyView(Png | Csv, parent) {
   difference_ = new ImagePane(tr8(text::kDifference));
   body()->addLayout(pane_row({input_, output_, difference_}), 1);
   note_ = new QLabel;
+  legend_ = new QLabel;
+  legend_->setWordWrap(true);
   figures_ = figures_label();
+  body()->addWidget(legend_);
   body()->addWidget(note_);
   body()->addWidget(figures_);
 }
@@ -209,13 +212,21 @@ void DifferenceView::refresh(StudyModel& model) {
     case 1:
       difference_->set_image(
           to_qimage(core::difference_picture(in, out, gain, core::DifferenceStyle::Diverging)));
+      legend_->setText(QStringLiteral("白 = 無差異，紅 = 輸出比輸入亮，藍 = 輸出比輸入暗；"
+                                      "差 ±%1 以上為最深的顏色。")
+                           .arg(fixed(127.0 / gain, 2)));
       break;
     case 2:
       difference_->set_image(to_qimage(core::error_heat_map(in, out)));
+      legend_->setText(QStringLiteral("黑 = 無誤差，經紅、黃到白 = 本圖最大的絕對誤差 %1。")
+                           .arg(real(core::largest_error(in, out))));
       break;
     default:
       difference_->set_image(
           to_qimage(core::difference_picture(in, out, gain, core::DifferenceStyle::Gray)));
+      legend_->setText(QStringLiteral("中灰 = 無差異，較亮 = 輸出比輸入亮，較暗 = 輸出比輸入暗；"
+                                      "差 ±%1 以上截為白或黑。")
+                           .arg(fixed(128.0 / gain, 2)));
   }
   const core::Distortion d = core::distortion_of(in, out);
   std::optional<core::Rate> rate;
@@ -375,8 +386,8 @@ void CompactionView::refresh(StudyModel& model) {
   axes.title = tr8(text::kChartCompaction);
   axes.x_title = tr8(zonal ? text::kAxisN : text::kAxisK);
   axes.y_title = tr8(text::kAxisEnergy);
-  axes.x_range = zonal ? std::pair{1.0, 8.0} : std::pair{1.0, 64.0};
-  axes.x_ticks = zonal ? 8 : 8;
+  axes.x_range = zonal ? std::pair{1.0, 8.0} : std::pair{0.0, 64.0};
+  axes.x_ticks = zonal ? 8 : 9;  // every N; K by eights
   QVector<ChartSeries> series;
   family_.clear();
   if (model.families() && model.has_blocks()) {
@@ -745,7 +756,7 @@ void LoupeView::show_cell(int x, int y) {
 }
 
 bool LoupeView::write_png(const QString& path) const {
-  // What the three areas show now, enlarged as shown.
+  // What the three areas show now, enlarged as shown, with the block grid when it is on.
   std::vector<std::pair<QString, QImage>> parts;
   const char* captions[] = {text::kInput, text::kOutput, text::kDifferenceGain4};
   for (int i = 0; i < 3; ++i) {
@@ -754,11 +765,22 @@ bool LoupeView::write_png(const QString& path) const {
     const int z = panes_[i]->zoom();
     const QRect seen = QRect(-panes_[i]->pos(), areas_[i]->viewport()->size())
                            .intersected(QRect(QPoint(0, 0), image.size() * z));
-    const QRect cells(seen.left() / z, seen.top() / z, (seen.width() + z - 1) / z,
-                      (seen.height() + z - 1) / z);
-    parts.emplace_back(tr8(captions[i]), image.copy(cells.isEmpty() ? image.rect() : cells));
+    QRect cells(seen.left() / z, seen.top() / z, (seen.width() + z - 1) / z,
+                (seen.height() + z - 1) / z);
+    if (cells.isEmpty()) cells = image.rect();
+    QImage part =
+        image.copy(cells).scaled(cells.size() * z, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (grid_->isChecked()) {
+      QPainter p(&part);
+      p.setPen(QPen(QColor(0, 114, 178, 170), 1));
+      for (int x = (8 - cells.left() % 8) % 8; x < cells.width(); x += 8)
+        p.drawLine(x * z, 0, x * z, part.height());
+      for (int y = (8 - cells.top() % 8) % 8; y < cells.height(); y += 8)
+        p.drawLine(0, y * z, part.width(), y * z);
+    }
+    parts.emplace_back(tr8(captions[i]), part);
   }
-  return side_by_side(parts, panes_[0]->zoom(), font()).save(path, "PNG");
+  return side_by_side(parts, 1, font()).save(path, "PNG");
 }
 
 }  // namespace blocklab::app::study

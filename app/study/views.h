@@ -78,6 +78,7 @@ class DifferenceView : public StudyView {
  private:
   QComboBox* style_;
   QComboBox* gain_;
+  QLabel* legend_;
   QLabel* note_;
   QLabel* figures_;
   ImagePane* input_;
