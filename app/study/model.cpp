@@ -97,6 +97,15 @@ CodingResult StudyModel::code(core::Kind kind, const core::Coding& coding) {
   return r;
 }
 
+core::Rate StudyModel::zonal_rate(core::Kind kind, int keep) {
+  if (families_)
+    for (const core::RdPoint& p : families_->rd)
+      if (p.kind == kind && p.method == core::Method::Mask && p.setting == keep) return p.rate;
+  core::Coding zonal;
+  zonal.mask = transform::zonal_mask(keep);
+  return code(kind, zonal).rate;
+}
+
 QImage to_qimage(const core::Image& image) {
   const QImage::Format format =
       image.channels == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8;

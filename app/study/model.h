@@ -63,6 +63,9 @@ class StudyModel {
   picture::ConstMatrixView run_output();
   // Codes the picture's blocks with the given kind and coding.
   CodingResult code(core::Kind kind, const core::Coding& coding);
+  // The rate of the top-left keep x keep coefficients: from the rate-distortion family when it
+  // is there, else coded now.
+  core::Rate zonal_rate(core::Kind kind, int keep);
 
   // The families, once computed for the picture held.
   const std::shared_ptr<const Families>& families() const { return families_; }

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -164,16 +165,25 @@ void StudyWindow::refresh_current() {
   }
 }
 
+// One job at a time, at low priority, so the GUI thread keeps a core: a job for an older picture
+// runs out, and its end starts the one for the picture shown now.
 void StudyWindow::start_families() {
-  if (!model_.has_blocks()) return;
-  if (families_generation_ == model_.picture_generation() && families_watcher_.isRunning()) return;
+  if (!model_.has_blocks() || families_watcher_.isRunning()) return;
   families_generation_ = model_.picture_generation();
-  families_watcher_.setFuture(
-      QtConcurrent::run(compute_families, model_.pictures().input, model_.extent()));
+  families_watcher_.setFuture(QtConcurrent::run(
+      [](std::shared_ptr<const picture::PictureMatrix> input, picture::Extent extent) {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        return compute_families(std::move(input), extent);
+      },
+      model_.pictures().input, model_.extent()));
 }
 
 void StudyWindow::families_done() {
-  if (families_generation_ != model_.picture_generation() || model_.families()) return;
+  if (families_generation_ != model_.picture_generation()) {
+    if (isVisible() && !families_watcher_.isRunning()) start_families();
+    return;
+  }
+  if (model_.families()) return;
   try {
     model_.set_families(families_watcher_.future().result());
   } catch (const std::exception& e) {
@@ -186,7 +196,11 @@ void StudyWindow::families_done() {
 
 void StudyWindow::refresh_now(bool wait) {
   refresh_current();
-  if (wait && views_[tabs_->currentIndex()]->needs_families() && !model_.families()) {
+  // A job for an older picture first runs out; a job that failed is not tried forever.
+  for (int jobs = 0; jobs < 3 && wait && views_[tabs_->currentIndex()]->needs_families() &&
+                     !model_.families() && model_.has_blocks();
+       ++jobs) {
+    if (!families_watcher_.isRunning()) start_families();
     families_watcher_.waitForFinished();
     families_done();
   }

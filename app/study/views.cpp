@@ -231,9 +231,7 @@ void DifferenceView::refresh(StudyModel& model) {
   const core::Distortion d = core::distortion_of(in, out);
   std::optional<core::Rate> rate;
   if (s.mode == transform::Mode::Roundtrip) {
-    core::Coding zonal;
-    zonal.mask = transform::zonal_mask(s.keep);
-    rate = model.code(s.kind, zonal).rate;
+    rate = model.zonal_rate(s.kind, s.keep);
     row_.push_back(row_of(s.kind, s.keep, *rate, d));
   }
   figures_->setText(figure_lines(d, rate ? &*rate : nullptr, model.extent()));
