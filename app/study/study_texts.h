@@ -25,7 +25,8 @@ inline constexpr const char* kExportTitle = "匯出";
 inline constexpr const char* kPngFilter = "PNG 圖檔 (*.png)";
 inline constexpr const char* kSvgFilter = "SVG 圖檔 (*.svg)";
 inline constexpr const char* kCsvFilter = "CSV 資料 (*.csv)";
-inline constexpr const char* kExported = "已匯出至 ";          // followed by the path
+inline constexpr const char* kExported = "已匯出至 ";  // followed by the path
+inline constexpr const char* kNothingToExport = "這個畫面目前沒有可匯出的內容";
 inline constexpr const char* kExportFailed = "無法寫入檔案 ";  // followed by the path
 
 // What the window follows.

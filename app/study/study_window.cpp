@@ -160,6 +160,7 @@ void StudyWindow::refresh_current() {
     if (!dirty_[v]) return;
     dirty_[v] = false;
     views_[v]->refresh(model_);
+    views_[v]->update_export_buttons();
   } catch (const std::exception& e) {
     set_status(QString::fromUtf8(e.what()));
   }
@@ -213,6 +214,10 @@ bool StudyWindow::export_view(int kind) {
   for (const ExportKind& e : kExportKinds)
     if (e.kind == kind) k = &e;
   if (!k || !(v->exports() & kind)) return false;
+  if (!v->can_export(StudyView::Export(kind))) {
+    set_status(tr8(text::kNothingToExport));
+    return false;
+  }
   QString stem = v->file_stem();
   if (v != views_[Compaction] && v != views_[RateDistortion])
     stem += QLatin1Char('-') + kind_name(static_cast<int>(model_.settings().kind));

@@ -153,6 +153,11 @@ StudyView::StudyView(int exports, QWidget* parent) : QWidget(parent), exports_(e
   layout->addLayout(row);
 }
 
+void StudyView::update_export_buttons() {
+  for (const Export kind : {Png, Svg, Csv})
+    if (QToolButton* b = export_button(kind)) b->setEnabled(can_export(kind));
+}
+
 QToolButton* StudyView::export_button(Export kind) const {
   return buttons_[kind == Png ? 0 : kind == Svg ? 1 : 2];
 }
@@ -243,6 +248,10 @@ bool DifferenceView::write_png(const QString& path) const {
 
 bool DifferenceView::write_csv(const QString& path) const { return write_rd_rows(path, row_); }
 
+bool DifferenceView::can_export(Export kind) const {
+  return kind == Csv ? !row_.empty() : !difference_->image().isNull();
+}
+
 // ---- 係數圖 -----------------------------------------------------------------------------------
 
 CoefficientView::CoefficientView(QWidget* parent) : StudyView(Png, parent) {
@@ -288,6 +297,8 @@ void CoefficientView::refresh(StudyModel& model) {
   coefficients_->set_caption(QStringLiteral("%1 係數（對數幅度）").arg(kind_text(kind)));
   coefficients_->set_image(to_qimage(core::coefficient_picture(model.coefficients(kind))));
 }
+
+bool CoefficientView::can_export(Export) const { return !coefficients_->image().isNull(); }
 
 bool CoefficientView::write_png(const QString& path) const {
   return !coefficients_->image().isNull() && coefficients_->image().save(path, "PNG");

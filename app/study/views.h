@@ -42,6 +42,10 @@ class StudyView : public QWidget {
   virtual bool write_svg(const QString&) const { return false; }
   virtual bool write_csv(const QString&) const { return false; }
   int exports() const { return exports_; }
+  // Whether the view now shows something to export in that kind (a picture, a chart's data).
+  virtual bool can_export(Export kind) const = 0;
+  // Enables the export buttons that have something to write.
+  void update_export_buttons();
   // The export buttons, by kind, for tests and shortcuts.
   QToolButton* export_button(Export kind) const;
 
@@ -70,6 +74,7 @@ class DifferenceView : public StudyView {
   QString file_stem() const override { return QStringLiteral("difference"); }
   bool write_png(const QString& path) const override;
   bool write_csv(const QString& path) const override;
+  bool can_export(Export kind) const override;
 
   QComboBox* style_box() const { return style_; }
   QComboBox* gain_box() const { return gain_; }
@@ -95,6 +100,7 @@ class CoefficientView : public StudyView {
   void refresh(StudyModel& model) override;
   QString file_stem() const override { return QStringLiteral("coefficients"); }
   bool write_png(const QString& path) const override;
+  bool can_export(Export) const override;
   // The status text for the cell (x, y) of the coefficient picture: its block and its value.
   void show_cell(int x, int y);
 
@@ -113,6 +119,7 @@ class BasisView : public StudyView {
   void refresh(StudyModel& model) override;
   QString file_stem() const override { return QStringLiteral("basis"); }
   bool write_png(const QString& path) const override;
+  bool can_export(Export) const override { return true; }
   QCheckBox* all_box() const { return all_; }
   int panes_shown() const;
 
@@ -135,6 +142,7 @@ class CompactionView : public StudyView {
   bool write_png(const QString& path) const override;
   bool write_svg(const QString& path) const override;
   bool write_csv(const QString& path) const override;
+  bool can_export(Export) const override { return !family_.empty(); }
   ChartPane* chart() const { return chart_; }
   QComboBox* measure_box() const { return measure_; }
 
@@ -155,6 +163,7 @@ class RateDistortionView : public StudyView {
   bool write_png(const QString& path) const override;
   bool write_svg(const QString& path) const override;
   bool write_csv(const QString& path) const override;
+  bool can_export(Export) const override { return !points_.empty(); }
   ChartPane* chart() const { return chart_; }
   QComboBox* method_box() const { return method_; }
   QCheckBox* jpeg_box() const { return jpeg_; }
@@ -177,6 +186,7 @@ class MaskView : public StudyView {
   QString file_stem() const override { return QStringLiteral("mask"); }
   bool write_png(const QString& path) const override;
   bool write_csv(const QString& path) const override;
+  bool can_export(Export) const override { return !row_.empty(); }
 
   // Sets the toggles to the top-left n x n.
   void reset(int n);
@@ -209,6 +219,7 @@ class LoupeView : public StudyView {
   void refresh(StudyModel& model) override;
   QString file_stem() const override { return QStringLiteral("loupe"); }
   bool write_png(const QString& path) const override;
+  bool can_export(Export) const override { return input_ != nullptr; }
   QSpinBox* zoom_box() const { return zoom_; }
   const QString& value_text() const { return value_text_; }
   // The text for the cell (x, y), as the status line shows it.

@@ -360,6 +360,52 @@ class TstStudy : public QObject {
     QVERIFY(w->status_text().isEmpty());
   }
 
+  // Before any picture, and with a picture smaller than one block, every view shows the reason
+  // and exports nothing but the basis pictures, without an error box.
+  void no_picture_or_no_whole_block() {
+    struct Case {
+      const char* name;
+      QSize size;
+      const char* says;
+    };
+    const Case cases[] = {{"no picture", {}, "尚未開啟圖片"},
+                          {"7 x 30", {7, 30}, "小於一個 8×8 區塊"}};
+    for (const Case& c : cases) {
+      auto f = make_form(script_);
+      study::install_study_window(*f);
+      f->show();
+      if (c.size.isValid()) {
+        script_.opens << write_image(
+            dir_.filePath(QStringLiteral("small.bmp")),
+            colour_image(c.size.width(), c.size.height(),
+                         [](int x, int y) { return qRgb(x * 30, y * 8, 90); }),
+            "BMP");
+        click(f->Button1);
+        click(f->Button5);
+      }
+      StudyWindow* w = study::open_study_window(*f);
+      QStringList errors, written;
+      w->showError = [&errors](const QString& text) { errors << text; };
+      w->askExportFileName = [&](const QString&, const QString& name) {
+        return written << dir_.filePath(name), written.last();
+      };
+      for (int v = 0; v < StudyWindow::kViews; ++v) {
+        w->show_view(StudyWindow::View(v));
+        w->refresh_now();
+        const bool basis = v == StudyWindow::Basis;
+        QCOMPARE(w->export_view(study::StudyView::Png), basis);
+        if (!basis) QCOMPARE(w->status_text(), QStringLiteral("這個畫面目前沒有可匯出的內容"));
+      }
+      QVERIFY2(w->view_as<study::DifferenceView>(StudyWindow::Difference)
+                   ->figures_text()
+                   .contains(QString::fromUtf8(c.says)),
+               c.name);
+      QVERIFY2(errors.isEmpty(), c.name);
+      QCOMPARE(written.size(), 1);
+      QVERIFY(script_.errors.isEmpty());
+    }
+  }
+
   // The window opens where and as large as it was last closed.
   void remembers_its_geometry() {
     QRect closed;
