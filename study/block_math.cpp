@@ -35,67 +35,6 @@ Used used_columns(const Block& a, const Block* b) {
 
 }  // namespace
 
-void forward_real(const transform::RealMatrix8& T, const double* column0, std::ptrdiff_t stride,
-                  Block& c) {
-  Block w;
-  // Forward rows: W[s][t] = sum_k T[s][k] B[k][t].
-  for (int s = 0; s < kBlock; ++s) {
-    Row sum{};
-    for (int k = 0; k < kBlock; ++k) {
-      const double a = T[s][k];
-      const double* b = column0 + k * stride;
-      for (int t = 0; t < kBlock; ++t) sum[t] = sum[t] + a * b[t];
-    }
-    for (int t = 0; t < kBlock; ++t) w[kBlock * s + t] = sum[t];
-  }
-  // Forward columns: C[s][t] = sum_k W[s][k] T[t][k].
-  for (int s = 0; s < kBlock; ++s) {
-    Row sum{};
-    for (int k = 0; k < kBlock; ++k) {
-      const double a = w[kBlock * s + k];
-      for (int t = 0; t < kBlock; ++t) sum[t] = sum[t] + a * T[t][k];
-    }
-    for (int t = 0; t < kBlock; ++t) c[kBlock * s + t] = sum[t];
-  }
-}
-
-void forward_complex(const transform::ComplexMatrix8& F, const double* column0,
-                     std::ptrdiff_t stride, Block& c_re, Block& c_im) {
-  Block w_re, w_im;
-  // Forward rows: W[s][t] = sum_k F[s][k] B[k][t], a complex value times a real sample.
-  for (int s = 0; s < kBlock; ++s) {
-    Row re{}, im{};
-    for (int k = 0; k < kBlock; ++k) {
-      const transform::Complex a = F[s][k];
-      const double* b = column0 + k * stride;
-      for (int t = 0; t < kBlock; ++t) {
-        re[t] = re[t] + a.re * b[t];
-        im[t] = im[t] + a.im * b[t];
-      }
-    }
-    for (int t = 0; t < kBlock; ++t) {
-      w_re[kBlock * s + t] = re[t];
-      w_im[kBlock * s + t] = im[t];
-    }
-  }
-  // Forward columns: C[s][t] = sum_k W[s][k] F[t][k].
-  for (int s = 0; s < kBlock; ++s) {
-    Row re{}, im{};
-    for (int k = 0; k < kBlock; ++k) {
-      const double ar = w_re[kBlock * s + k], ai = w_im[kBlock * s + k];
-      for (int t = 0; t < kBlock; ++t) {
-        const transform::Complex b = F[t][k];
-        re[t] = re[t] + (ar * b.re - ai * b.im);
-        im[t] = im[t] + (ar * b.im + ai * b.re);
-      }
-    }
-    for (int t = 0; t < kBlock; ++t) {
-      c_re[kBlock * s + t] = re[t];
-      c_im[kBlock * s + t] = im[t];
-    }
-  }
-}
-
 void inverse_real(const transform::RealMatrix8& T, const Block& c, Block& v) {
   const Used rows = used_rows(c, nullptr);
   const Used columns = used_columns(c, nullptr);

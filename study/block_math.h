@@ -1,6 +1,6 @@
-// The block steps of the pipeline on one 8 x 8 block, written so that the compiler can run each
-// row of eight sums side by side: every element is a sum that starts at +0.0 and adds its terms
-// for k = 0..7 in turn, as the plain pipeline's loops do, so the values are the same bits.
+// The pipeline's inverse steps on one 8 x 8 block without the clamp, and with the imaginary part
+// of the DFT's result, for the basis pictures: every element is a sum that starts at +0.0 and adds
+// its terms for k = 0..7 in turn, as the plain pipeline's loops do.
 //
 // The inverse leaves out the terms of coefficient rows and columns that are all zero. A term with
 // a zero coefficient is a zero (the kernels are finite), and adding a zero to a sum that started
@@ -16,13 +16,6 @@
 namespace blocklab::study::detail {
 
 using Block = std::array<double, kCoefficients>;  // [s][t] at 8 s + t
-
-// The forward steps (forward rows, forward columns) of a real kind; b[8 k + t] is sample
-// B[k][t], k along x.
-void forward_real(const transform::RealMatrix8& T, const double* column0, std::ptrdiff_t stride,
-                  Block& c);
-void forward_complex(const transform::ComplexMatrix8& F, const double* column0,
-                     std::ptrdiff_t stride, Block& c_re, Block& c_im);
 
 // The inverse steps (inverse rows, inverse columns) without the clamp; c_im is ignored for the
 // real kinds and im (the imaginary part of the result) is only written for the DFT when given.

@@ -1,17 +1,13 @@
-// Coding every whole block: the forward transform once, then the chosen coefficients, then the
-// inverse transform and the clamp, with the pipeline's sums (block_math.h).
+// Coding every whole block: the pipeline's forward steps once, then the chosen coefficients, then
+// its inverse steps and the clamp, so that a masked coding is Run's output bit for bit.
 #include "study/coding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "study/block_math.h"
-
 namespace blocklab::study {
 namespace {
-
-using detail::Block;
 
 constexpr int kJpegLuminance[kCoefficients] = {16, 11, 10, 16, 24,  40,  51,  61,   //
                                                12, 12, 14, 19, 26,  58,  60,  55,   //
@@ -24,12 +20,33 @@ constexpr int kJpegLuminance[kCoefficients] = {16, 11, 10, 16, 24,  40,  51,  61
 
 [[noreturn]] void refuse(std::string_view text) { throw std::invalid_argument(std::string(text)); }
 
-// A rounded coefficient as a symbol; the range is checked before the conversion (coefficients of
-// samples far outside 0..255 are held at the ends).
+constexpr double kSymbolLimit = 1 << 30;
+
+// v rounded to the nearest whole number, halves away from zero (as std::round), for
+// |v| < 2^30: the truncation is exact and so is the fraction v - truncation.
+double round_near(double v) {
+  const double whole = static_cast<double>(static_cast<std::int32_t>(v));
+  const double fraction = v - whole;
+  return fraction >= 0.5 ? whole + 1.0 : fraction <= -0.5 ? whole - 1.0 : whole;
+}
+
+// A coefficient's symbol: the nearest whole number; the range is checked before the conversion
+// (coefficients of samples far outside 0..255 are held at the ends, NaN is 0).
 std::int32_t symbol_of(double v) {
-  constexpr double kLimit = 1 << 30;
-  if (!(std::fabs(v) < kLimit)) return std::isnan(v) ? 0 : (v > 0 ? (1 << 30) : -(1 << 30));
-  return static_cast<std::int32_t>(std::round(v));
+  if (!(std::fabs(v) < kSymbolLimit)) return std::isnan(v) ? 0 : (v > 0 ? (1 << 30) : -(1 << 30));
+  return static_cast<std::int32_t>(round_near(v));
+}
+
+// The nearest multiple of step, and its index as a symbol.
+double quantise(double v, double step, std::int32_t& symbol) {
+  const double q = v / step;
+  if (!(std::fabs(q) < kSymbolLimit)) {
+    symbol = symbol_of(q);
+    return std::round(q) * step;
+  }
+  const double index = round_near(q);
+  symbol = static_cast<std::int32_t>(index);
+  return index * step;
 }
 
 std::array<int, kCoefficients> make_zig_zag() {
@@ -65,46 +82,60 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
   }
 }
 
-// The chosen coefficients of one block, in place; symbols gets one (real) or two (complex) per
-// coefficient. Returns how many coefficients are not zero.
-int choose(const Coding& coding, const std::array<double, kCoefficients>& steps,
-           const std::uint8_t* ranks, Block& re, Block* im, std::int32_t* symbols) {
-  int nonzero = 0;
-  const int per = im ? 2 : 1;
-  for (int p = 0; p < kCoefficients; ++p) {
-    bool keep = true;
-    double step = 1.0;
-    switch (coding.method) {
-      case Method::Mask:
-        keep = coding.mask[p / kBlock][p % kBlock];
-        break;
-      case Method::Threshold:
-        keep = ranks[p] < coding.largest;
-        break;
-      case Method::Quantise:
-        step = steps[p];
-        break;
-    }
-    if (!keep) {
-      re[p] = 0.0;
-      if (im) (*im)[p] = 0.0;
-    }
+// Drops what the method does not keep from one part (real or imaginary) of a block: a position the
+// mask leaves out, or a coefficient ranked at K or below.
+void drop(const Coding& coding, const std::array<bool, kCoefficients>& mask,
+          const std::uint8_t* ranks, double* part) {
+  if (coding.method == Method::Mask) {
+    for (int p = 0; p < kCoefficients; ++p) part[p] = mask[p] ? part[p] : 0.0;
+  } else if (coding.method == Method::Threshold) {
+    for (int p = 0; p < kCoefficients; ++p) part[p] = ranks[p] < coding.largest ? part[p] : 0.0;
+  }
+}
+
+// The chosen coefficients of every block, in place, with their symbols (one per coefficient, two
+// for a complex one, the real part's first) and each block's count of coefficients not zero.
+void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks, BlockCoefficients& c,
+            std::int32_t* symbols, std::uint8_t* nonzero) {
+  const bool complex = c.complex();
+  const int per = complex ? 2 : 1;
+  const auto steps = quantiser_steps(coding);
+  std::array<bool, kCoefficients> mask{};
+  for (int p = 0; p < kCoefficients; ++p) mask[p] = coding.mask[p / kBlock][p % kBlock];
+  std::array<std::int32_t, kCoefficients> sym_re, sym_im;
+  for (int b = 0; b < c.blocks(); ++b) {
+    const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+    double* re = c.re.data() + at;
+    double* im = complex ? c.im.data() + at : nullptr;
+    const std::uint8_t* block_ranks = ranks.empty() ? nullptr : ranks.data() + at;
     if (coding.method == Method::Quantise) {
-      const double qr = std::round(re[p] / step);
-      re[p] = qr * step;
-      symbols[per * p] = symbol_of(qr);
+      for (int p = 0; p < kCoefficients; ++p) re[p] = quantise(re[p], steps[p], sym_re[p]);
+      if (im)
+        for (int p = 0; p < kCoefficients; ++p) im[p] = quantise(im[p], steps[p], sym_im[p]);
+    } else {
+      drop(coding, mask, block_ranks, re);
+      for (int p = 0; p < kCoefficients; ++p) sym_re[p] = symbol_of(re[p]);
       if (im) {
-        const double qi = std::round((*im)[p] / step);
-        (*im)[p] = qi * step;
-        symbols[per * p + 1] = symbol_of(qi);
+        drop(coding, mask, block_ranks, im);
+        for (int p = 0; p < kCoefficients; ++p) sym_im[p] = symbol_of(im[p]);
+      }
+    }
+    std::int32_t* out = symbols + at * per;
+    int count = 0;
+    if (im) {
+      for (int p = 0; p < kCoefficients; ++p) {
+        out[2 * p] = sym_re[p];
+        out[2 * p + 1] = sym_im[p];
+        count += re[p] != 0.0 || im[p] != 0.0;
       }
     } else {
-      symbols[per * p] = symbol_of(re[p]);
-      if (im) symbols[per * p + 1] = symbol_of((*im)[p]);
+      for (int p = 0; p < kCoefficients; ++p) {
+        out[p] = sym_re[p];
+        count += re[p] != 0.0;
+      }
     }
-    nonzero += re[p] != 0.0 || (im && (*im)[p] != 0.0);
+    nonzero[b] = static_cast<std::uint8_t>(count);
   }
-  return nonzero;
 }
 
 }  // namespace
@@ -123,22 +154,9 @@ BlockCoefficients forward_blocks(picture::ConstMatrixView input, const Kernels& 
   out.across = std::max(input.width, 0) / kBlock;
   out.down = std::max(input.height, 0) / kBlock;
   const std::size_t n = static_cast<std::size_t>(out.blocks()) * kCoefficients;
-  const bool dft = kernels.kind == Kind::Dft;
   out.re.resize(n);
-  if (dft) out.im.resize(n);
-  Block re, im;
-  for (int q = 0; q < out.across; ++q)
-    for (int r = 0; r < out.down; ++r) {
-      const std::size_t at = (static_cast<std::size_t>(q) * out.down + r) * kCoefficients;
-      const double* column0 = &input(kBlock * q, kBlock * r);
-      if (dft) {
-        detail::forward_complex(kernels.forward, column0, input.stride, re, im);
-        std::copy(im.begin(), im.end(), out.im.begin() + at);
-      } else {
-        detail::forward_real(kernels.kernel, column0, input.stride, re);
-      }
-      std::copy(re.begin(), re.end(), out.re.begin() + at);
-    }
+  if (kernels.kind == Kind::Dft) out.im.resize(n);
+  transform::forward_blocks(input, kernels.refs(), kernels.kind, {out.re.data(), out.im.data()});
   return out;
 }
 
@@ -172,74 +190,64 @@ std::vector<std::uint8_t> magnitude_ranks(const BlockCoefficients& coefficients)
   std::vector<std::uint8_t> ranks(coefficients.re.size());
   const auto& order = zig_zag();
   const bool complex = coefficients.complex();
-  std::array<double, kCoefficients> magnitude;
-  std::array<int, kCoefficients> by_size;
+  struct Entry {
+    double magnitude;  // squared
+    int position;      // 8 s + t
+    int zig_zag;       // the position's place in zig-zag order
+  };
+  std::array<int, kCoefficients> place{};
+  for (int i = 0; i < kCoefficients; ++i) place[order[i]] = i;
+  std::array<Entry, kCoefficients> entries;
   for (int b = 0; b < coefficients.blocks(); ++b) {
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
     for (int p = 0; p < kCoefficients; ++p) {
       const double re = coefficients.re[at + p];
       const double im = complex ? coefficients.im[at + p] : 0.0;
-      magnitude[p] = re * re + im * im;
+      entries[p] = {re * re + im * im, p, place[p]};
     }
-    // Zig-zag order first, then a stable sort by size keeps it among equal magnitudes.
-    by_size = order;
-    std::stable_sort(by_size.begin(), by_size.end(),
-                     [&](int a, int c) { return magnitude[a] > magnitude[c]; });
-    for (int i = 0; i < kCoefficients; ++i) ranks[at + by_size[i]] = static_cast<std::uint8_t>(i);
+    // Larger first; equal magnitudes in zig-zag order. The order is total, so any sort gives it.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) {
+      return a.magnitude > c.magnitude || (a.magnitude == c.magnitude && a.zig_zag < c.zig_zag);
+    });
+    for (int i = 0; i < kCoefficients; ++i)
+      ranks[at + entries[i].position] = static_cast<std::uint8_t>(i);
   }
   return ranks;
 }
 
 Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
                   const Coding& coding) {
-  if (coding.method == Method::Threshold) {
-    check(coefficients, coding);
-    return code_blocks(coefficients, kernels, coding, magnitude_ranks(coefficients));
-  }
   return code_blocks(coefficients, kernels, coding, {});
 }
 
 Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
                   const Coding& coding, const std::vector<std::uint8_t>& ranks) {
-  check(coefficients, coding);
-  const bool complex = coefficients.complex();
-  const int per = complex ? 2 : 1;
-  const auto steps = quantiser_steps(coding);
   Coded coded;
+  code_blocks_into(coefficients, kernels, coding, ranks, coded);
+  return coded;
+}
+
+void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
+                      const Coding& coding, const std::vector<std::uint8_t>& ranks, Coded& coded) {
+  check(coefficients, coding);
+  if (coding.method == Method::Threshold && ranks.size() != coefficients.re.size())
+    return code_blocks_into(coefficients, kernels, coding, magnitude_ranks(coefficients), coded);
   coded.kept.kind = coefficients.kind;
   coded.kept.extent = coefficients.extent;
   coded.kept.across = coefficients.across;
   coded.kept.down = coefficients.down;
-  coded.kept.re.resize(coefficients.re.size());
-  coded.kept.im.resize(coefficients.im.size());
-  coded.symbols.resize(coefficients.re.size() * per);
-  coded.nonzero.resize(coefficients.blocks());
-  coded.output = picture::DynamicMatrix(coefficients.extent.width, coefficients.extent.height);
-  const picture::MatrixView out = coded.output.view();
-  Block re, im, v;
-  for (int q = 0; q < coefficients.across; ++q)
-    for (int r = 0; r < coefficients.down; ++r) {
-      const int b = q * coefficients.down + r;
-      const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
-      std::copy_n(coefficients.re.begin() + at, kCoefficients, re.begin());
-      if (complex) std::copy_n(coefficients.im.begin() + at, kCoefficients, im.begin());
-      const std::uint8_t* block_ranks = ranks.empty() ? nullptr : ranks.data() + at;
-      coded.nonzero[b] =
-          static_cast<std::uint8_t>(choose(coding, steps, block_ranks, re, complex ? &im : nullptr,
-                                           coded.symbols.data() + at * per));
-      std::copy(re.begin(), re.end(), coded.kept.re.begin() + at);
-      if (complex) {
-        std::copy(im.begin(), im.end(), coded.kept.im.begin() + at);
-        detail::inverse_complex(kernels.inverse, re, im, v, nullptr);
-      } else {
-        detail::inverse_real(kernels.kernel, re, v);
-      }
-      for (int s = 0; s < kBlock; ++s) {
-        double* column = out.column(kBlock * q + s) + kBlock * r;
-        for (int t = 0; t < kBlock; ++t) column[t] = transform::clamp_level(v[kBlock * s + t]);
-      }
-    }
-  return coded;
+  coded.kept.re.assign(coefficients.re.begin(), coefficients.re.end());
+  coded.kept.im.assign(coefficients.im.begin(), coefficients.im.end());
+  coded.symbols.resize(coefficients.re.size() * (coefficients.complex() ? 2 : 1));
+  coded.nonzero.assign(coefficients.blocks(), 0);
+  choose(coding, ranks, coded.kept, coded.symbols.data(), coded.nonzero.data());
+  // A reused output of the same size keeps its zeros outside whole blocks; the blocks are
+  // written in full.
+  if (coded.output.width() != coefficients.extent.width ||
+      coded.output.height() != coefficients.extent.height)
+    coded.output = picture::DynamicMatrix(coefficients.extent.width, coefficients.extent.height);
+  transform::inverse_blocks({coded.kept.re.data(), coded.kept.im.data()}, kernels.refs(),
+                            kernels.kind, coded.output.view());
 }
 
 }  // namespace blocklab::study

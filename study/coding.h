@@ -107,6 +107,11 @@ Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
 std::vector<std::uint8_t> magnitude_ranks(const BlockCoefficients& coefficients);
 Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
                   const Coding& coding, const std::vector<std::uint8_t>& ranks);
+// The same into coded, reusing its storage: for callers that code one picture again and again
+// (a toggle of the mask, the settings of a rate-distortion family). coded's output must be one
+// that only codings of this extent wrote (or empty).
+void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
+                      const Coding& coding, const std::vector<std::uint8_t>& ranks, Coded& coded);
 
 namespace text {
 inline constexpr std::string_view kLargestRange = "K must be from 1 to 64";

@@ -108,12 +108,14 @@ double psnr_255(double mse) {
   return 10.0 * std::log10(65025.0 / mse);
 }
 
-Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output) {
+Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
+                         bool window) {
   Distortion d;
   d.cells = static_cast<long>(std::max(input.width, 0) / kBlock * kBlock) *
             (std::max(input.height, 0) / kBlock * kBlock);
   d.mse = whole_block_mse(input, output);
   d.psnr = psnr_255(d.mse);
+  if (!window) return d;
   try {
     d.window =
         analysis::error_figures(input, output, [&](std::string_view) { d.log10_notice = true; });

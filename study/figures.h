@@ -40,8 +40,10 @@ struct Distortion {
   bool log10_notice = false;  // "log10: SING error" was raised while computing them
 };
 
-// input and output share the extent.
-Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output);
+// input and output share the extent. With window false the window's figures are left out (empty,
+// with no error text).
+Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
+                         bool window = true);
 
 // Mean squared error and PSNR over the whole blocks only.
 double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView output);

@@ -104,17 +104,19 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
     const Kernels kernels = kernels_of(kind);
     const BlockCoefficients coefficients = forward_blocks(input, kernels);
     std::vector<std::uint8_t> ranks;
+    Coded coded;
     for (const Method method : options.methods) {
       if (method == Method::Threshold && ranks.empty()) ranks = magnitude_ranks(coefficients);
       for (const auto& [coding, setting] : codings(kind, method, options)) {
-        const Coded coded = code_blocks(coefficients, kernels, coding, ranks);
+        code_blocks_into(coefficients, kernels, coding, ranks, coded);
         RdPoint p;
         p.kind = kind;
         p.method = method;
         p.quantiser = coding.quantiser;
         p.setting = setting;
         p.rate = rate_of(coded);
-        p.distortion = distortion_of(input, coded.output.view());
+        const bool window = method == Method::Mask || options.window_figures_everywhere;
+        p.distortion = distortion_of(input, coded.output.view(), window);
         points.push_back(std::move(p));
       }
     }
@@ -154,7 +156,8 @@ void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points) {
           << cell(d.window->psnr, text::kLog10Notice, error) << ','
           << cell(d.window->snr, text::kLog10Notice, error) << ',';
     } else {
-      cell(NAN, d.window_error, error);
+      cell(NAN, d.window_error.empty() ? text::kNotRunsSetting : std::string_view(d.window_error),
+           error);
       out << ",,,";
     }
     out << csv_field(error) << '\n';

@@ -31,6 +31,9 @@ struct RdOptions {
   // The DCT's quantiser: the JPEG table at these qualities instead of the uniform steps.
   bool jpeg_for_dct = false;
   std::vector<int> qualities{5, 10, 15, 20, 25, 30, 40, 50, 60, 70, 75, 80, 85, 90, 95, 100};
+  // The window's figures (SUM ERROR, its PSNR and SNR over the extent) come with the zonal points,
+  // the settings Run itself has; with this set, with every point.
+  bool window_figures_everywhere = false;
 };
 inline constexpr int kMaxRdPoints = 20;
 
@@ -65,6 +68,7 @@ inline constexpr std::string_view kKeepRange = "N must be from 1 to 8";
 inline constexpr std::string_view kNoWholeBlock = "the picture has no whole 8x8 block";
 inline constexpr std::string_view kExact = "PSNR is infinite: the rebuilt blocks equal the input";
 inline constexpr std::string_view kLog10Notice = "log10: SING error";
+inline constexpr std::string_view kNotRunsSetting = "the window's figures are for its zonal runs";
 }  // namespace text
 
 // A finite number as the CSV writers put it: the shortest text that reads back to the same double.

@@ -41,7 +41,7 @@ struct Settings {
   int keep = 3;       // N: the top-left N x N coefficients survive the mask
   bool plus = false;  // clamp the real path's coefficients in Transform mode
   // Any other mask, which then takes the place of the keep x keep one.
-  std::optional<KeepMask> mask;
+  std::optional<KeepMask> mask = std::nullopt;
 };
 
 // The mask a run applies: settings.mask, or the top-left keep x keep coefficients.
@@ -81,5 +81,30 @@ void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const Kern
 // versions of run_blocks are checked against bit for bit.
 void run_blocks_plain(picture::ConstMatrixView in, picture::MatrixView out,
                       const KernelRefs& kernels, const Settings& settings, Scratch& scratch);
+
+// The coefficients of every whole block, one block after another: block b = q * down + r, in the
+// pipeline's order, holds coefficient [s][t] at 64 b + 8 s + t. im is used for the DFT only.
+struct BlockStore {
+  double* re = nullptr;
+  double* im = nullptr;
+};
+struct ConstBlockStore {
+  const double* re = nullptr;
+  const double* im = nullptr;
+};
+
+// The pipeline's forward steps (forward rows, forward columns) of every whole block of in, into
+// the store: the coefficients a run computes, bit for bit.
+void forward_blocks(picture::ConstMatrixView in, const KernelRefs& kernels, Kind kind,
+                    const BlockStore& store);
+// The inverse steps (inverse rows, inverse columns, clamp) of every whole block of out from the
+// store: what a run writes when the store holds its masked coefficients. Other cells are left.
+void inverse_blocks(const ConstBlockStore& store, const KernelRefs& kernels, Kind kind,
+                    picture::MatrixView out);
+// The same as plain loops: the reference for the two above.
+void forward_blocks_plain(picture::ConstMatrixView in, const KernelRefs& kernels, Kind kind,
+                          const BlockStore& store);
+void inverse_blocks_plain(const ConstBlockStore& store, const KernelRefs& kernels, Kind kind,
+                          picture::MatrixView out);
 
 }  // namespace blocklab::transform

@@ -102,7 +102,8 @@ TEST(StudyRateDistortion, CsvColumnsStayNumeric) {
   EXPECT_EQ(first,
             "walsh,zonal,,1,0,0,0,,,,,PSNR is infinite: the rebuilt blocks equal the input; "
             "Invalid floating point operation");
-  // A photograph: every cell of the numeric columns is a number.
+  // A photograph: every cell of the numeric columns is a number, or empty with the reason.
+  options.window_figures_everywhere = true;
   std::ostringstream photo_csv;
   write_rd_csv(photo_csv, rate_distortion(photo(40, 24).view(), options));
   std::istringstream rows(photo_csv.str());
@@ -122,6 +123,11 @@ TEST(StudyRateDistortion, CsvColumnsStayNumeric) {
     }
   }
   EXPECT_EQ(count, 6);
+  options.window_figures_everywhere = false;
+  std::ostringstream zonal_only;
+  write_rd_csv(zonal_only, rate_distortion(photo(40, 24).view(), options));
+  EXPECT_NE(zonal_only.str().find(",,,,the window's figures are for its zonal runs\n"),
+            std::string::npos);
 }
 
 }  // namespace
