@@ -68,6 +68,9 @@ Fixture& fixture() {
     study::install_study_window(*f.form);
     f.window = study::open_study_window(*f.form);
     f.window->resize(1100, 720);
+    // The steady state: the families of the picture are there (computed once per picture).
+    f.window->show_view(StudyWindow::RateDistortion);
+    f.window->refresh_now();
   }
   return f;
 }

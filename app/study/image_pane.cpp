@@ -116,7 +116,9 @@ void LoupePane::set_image(const QImage& image) {
 }
 
 void LoupePane::set_zoom(int zoom) {
-  zoom_ = std::clamp(zoom, 1, 16);
+  zoom = std::clamp(zoom, 1, 16);
+  if (zoom == zoom_ && size() == sizeHint()) return;
+  zoom_ = zoom;
   resize(sizeHint());
   update();
 }
