@@ -10,6 +10,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
+#include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -66,6 +67,16 @@ ChartPane::ChartPane(QWidget* parent) : QWidget(parent) {
             [this, kind](const QPointF& p, bool state) { hover(kind, p, state); });
     lines_.push_back(line);
   }
+  ring_ = new QScatterSeries(chart_);
+  ring_->setName(QStringLiteral("主視窗的設定"));
+  ring_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+  ring_->setMarkerSize(20);
+  ring_->setColor(Qt::transparent);
+  ring_->setBorderColor(QColor(0x22, 0x22, 0x22));
+  ring_->setPen(QPen(QColor(0x22, 0x22, 0x22), 2));
+  chart_->addSeries(ring_);
+  ring_->attachAxis(x_axis_);
+  ring_->attachAxis(y_axis_);
   view_ = new QChartView(chart_, this);
   view_->setRenderHint(QPainter::Antialiasing);
   auto* layout = new QVBoxLayout(this);
@@ -118,6 +129,13 @@ void ChartPane::set_data(const ChartAxes& axes, const QVector<ChartSeries>& seri
     }
   }
   for (int kind = 0; kind < kKinds; ++kind) lines_[kind]->replace(shown[kind]);
+  QList<QPointF> ring;
+  if (axes.highlight && axes.highlight->first >= 0 && axes.highlight->first < kKinds &&
+      axes.highlight->second >= 0 && axes.highlight->second < shown[axes.highlight->first].size())
+    ring << shown[axes.highlight->first][axes.highlight->second];
+  ring_->replace(ring);
+  for (QLegendMarker* marker : chart_->legend()->markers(ring_))
+    marker->setVisible(!ring.isEmpty());
   // Each legend entry shows its transform's line and marker.
   for (QLegendMarker* marker : chart_->legend()->markers())
     marker->setShape(QLegend::MarkerShapeFromSeries);

@@ -14,6 +14,7 @@ class QChart;
 class QChartView;
 class QValueAxis;
 class QLineSeries;
+class QScatterSeries;
 class QLabel;
 
 namespace blocklab::app::study {
@@ -31,6 +32,8 @@ struct ChartAxes {
   int x_ticks = 0;         // 0: chosen from the range
   double y_ceiling = 0;    // > 0: values above it sit on the top edge, their tip says so
   QString off_scale_note;  // added under the title when some value sits on the top edge
+  // A point to ring: the main window's own setting (transform and N), when the chart has it.
+  std::optional<std::pair<int, int>> highlight;  // (kind, index of the point in its series)
 };
 
 class ChartPane : public QWidget {
@@ -61,6 +64,7 @@ class ChartPane : public QWidget {
   QValueAxis* x_axis_ = nullptr;
   QValueAxis* y_axis_ = nullptr;
   QVector<QLineSeries*> lines_;
+  QScatterSeries* ring_ = nullptr;
   QVector<QStringList> tips_;  // per transform, one per point shown
   QString hovered_;
 };

@@ -416,6 +416,9 @@ void CompactionView::refresh(StudyModel& model) {
       }
       series.push_back(s);
     }
+    if (zonal)
+      axes.highlight =
+          std::pair{static_cast<int>(model.settings().kind), model.settings().keep - 1};
     // The low end is where the transforms differ; the top is always 100 %.
     double low = 100.0;
     for (const auto& s : series)
@@ -515,6 +518,10 @@ void RateDistortionView::refresh(StudyModel& model) {
       s.kind = static_cast<int>(kind);
       for (const core::RdPoint& p : points_) {
         if (p.kind != kind) continue;
+        // The zonal point of the main window's transform and N gets a ring.
+        if (method == core::Method::Mask && kind == model.settings().kind &&
+            p.setting == model.settings().keep)
+          axes.highlight = std::pair{s.kind, static_cast<int>(s.points.size())};
         s.points.push_back({p.rate.bits_per_pixel, p.distortion.psnr});
         s.tips << point_tip(p);
       }

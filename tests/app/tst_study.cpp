@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
+#include <QScatterSeries>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -324,9 +325,14 @@ class TstStudy : public QObject {
     auto* rd = w->view_as<study::RateDistortionView>(StudyWindow::RateDistortion);
     for (int method = 0; method < 3; ++method) {
       rd->method_box()->setCurrentIndex(method);
-      const auto lines = rd->chart()->chart()->series();
-      QCOMPARE(lines.size(), 5);
-      for (auto* s : lines) QVERIFY(!static_cast<QLineSeries*>(s)->points().isEmpty());
+      int lines = 0;
+      for (auto* s : rd->chart()->chart()->series()) {
+        if (auto* line = qobject_cast<QLineSeries*>(s)) {
+          ++lines;
+          QVERIFY(!line->points().isEmpty());
+        }
+      }
+      QCOMPARE(lines, 5);
     }
     rd->method_box()->setCurrentIndex(0);
     auto* dct = static_cast<QLineSeries*>(rd->chart()->chart()->series().at(2));
@@ -339,7 +345,13 @@ class TstStudy : public QObject {
     w->refresh_now();
     auto* compaction = w->view_as<study::CompactionView>(StudyWindow::Compaction);
     for (auto* s : compaction->chart()->chart()->series())
-      QCOMPARE(static_cast<QLineSeries*>(s)->count(), 8);
+      if (auto* line = qobject_cast<QLineSeries*>(s)) QCOMPARE(line->count(), 8);
+    // The form's own transform and N are ringed: DFT (the start), N = 3.
+    auto* ring = qobject_cast<QScatterSeries*>(compaction->chart()->chart()->series().last());
+    QVERIFY(ring);
+    QCOMPARE(ring->points(),
+             QList<QPointF>{
+                 static_cast<QLineSeries*>(compaction->chart()->chart()->series().at(0))->at(2)});
   }
 
   // The loupe shows the values of the cell under the cursor.
