@@ -678,7 +678,12 @@ void MaskView::refresh(StudyModel& model) {
   difference_->set_image(
       to_qimage(core::difference_picture(model.input(), out, 4, core::DifferenceStyle::Gray)));
   figures_->setText(figure_lines(r.distortion, &r.rate, model.extent()));
-  row_.push_back(row_of(kind, kept_count(), r.rate, r.distortion));
+  // The data row: an N x N mask is the zonal setting N, as `rd --method zonal` writes it; any
+  // other mask gives the number of coefficients it keeps.
+  double setting = kept_count();
+  for (int n = 1; n <= 8; ++n)
+    if (coding.mask == transform::zonal_mask(n)) setting = n;
+  row_.push_back(row_of(kind, setting, r.rate, r.distortion));
 }
 
 bool MaskView::write_png(const QString& path) const {

@@ -261,10 +261,16 @@ class TstStudy : public QObject {
     QVERIFY(rebuilt() != run);
     mask->toggle(7, 0)->click();
     QCOMPARE(mask->figures_text(), zonal);
-    // The form's N resets the toggles.
+    // The form's N resets the toggles; the data row of an N x N mask is the zonal row of N.
     f->TrackBar1->setValue(5);
     QCOMPARE(mask->mask(), blocklab::transform::zonal_mask(5));
     QVERIFY(mask->figures_text() != zonal);
+    const QString csv = dir_.filePath(QStringLiteral("mask.csv"));
+    w->askExportFileName = [&csv](const QString&, const QString&) { return csv; };
+    QVERIFY(w->export_view(study::StudyView::Csv));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\ndct,zonal,,5,"));
   }
 
   // Every view writes its exports; a cancelled dialog writes nothing, a failed write says so.
