@@ -86,7 +86,7 @@ void TForm1::Button5Click() {
   guarded([&] {
     const picture::Extent extent = input_extent();
     if (extent.width > 0 && extent.height > 0) {
-      picture::gray_from(Image1->canvas(), picture::view(Input_Matrix, extent));
+      picture::gray_from(Image1->canvas(), picture::view(Input_Matrix, extent), Gray_Tables);
     }
     log(QString::fromUtf8(app::text::kGrayLoaded));
     Drawanswer(0);
@@ -180,9 +180,11 @@ void TForm1::Drawanswer(int which) {
   const picture::Extent extent = input_extent();
   if (extent.width > 0 && extent.height > 0) {
     if (which == 0) {
-      picture::draw_into(Image1->canvas(), picture::view(std::as_const(Input_Matrix), extent));
+      picture::draw_into(Image1->canvas(), picture::view(std::as_const(Input_Matrix), extent),
+                         Gray_Tables);
     } else if (which == 1) {
-      picture::draw_into(Image2->canvas(), picture::view(std::as_const(Output_Matrix), extent));
+      picture::draw_into(Image2->canvas(), picture::view(std::as_const(Output_Matrix), extent),
+                         Gray_Tables);
     }
   }
   Image1->refresh();

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "dialogs.h"
+#include "picture/gray.h"
 #include "picture/matrix.h"
 #include "transform/kernels.h"
 #include "ui_SEGment.h"
@@ -56,6 +57,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   blocklab::transform::RealMatrix8 Coefficient_Matrix{};
   blocklab::picture::PictureMatrix Input_Matrix{};
   blocklab::picture::PictureMatrix Output_Matrix{};
+  blocklab::picture::GrayTables Gray_Tables;  // kept between Gray/Load and every drawing
 
  public slots:
   void Button1Click();     // Open

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SEGment.h"
-#include "graphics/memory.h"
+#include "process/memory.h"
 #include "setup.h"
 #include "study_hook.h"
 
@@ -32,7 +32,7 @@ class Application : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
-  blocklab::graphics::keep_freed_memory();
+  blocklab::process::keep_freed_memory();
   Application app(argc, argv);
   try {
     QApplication::setApplicationName(QStringLiteral("blocklab"));

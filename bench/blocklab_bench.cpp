@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
-#include "graphics/memory.h"
-#include "graphics/parallel.h"
 #include "graphics/picture.h"
 #include "picture/gray.h"
 #include "picture/matrix.h"
+#include "process/memory.h"
+#include "support/threads.h"
 #include "transform/kinds.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
@@ -124,13 +124,15 @@ double pixels(Size size) { return static_cast<double>(size.width) * size.height;
 void gray_case(benchmark::State& state, Size size) {
   const graphics::Bitmap bitmap = make_bitmap(size);
   DynamicMatrix m(size.width, size.height);
-  timed(state, "pixels/s", pixels(size), [&] { picture::gray_from(bitmap, m.view()); });
+  picture::GrayTables tables;
+  timed(state, "pixels/s", pixels(size), [&] { picture::gray_from(bitmap, m.view(), tables); });
 }
 
 void draw_case(benchmark::State& state, Size size) {
   graphics::Bitmap bitmap(size.width, size.height);
   const DynamicMatrix& m = gray_picture(size);
-  timed(state, "pixels/s", pixels(size), [&] { picture::draw_into(bitmap, m.view()); });
+  picture::GrayTables tables;
+  timed(state, "pixels/s", pixels(size), [&] { picture::draw_into(bitmap, m.view(), tables); });
 }
 
 std::filesystem::path bmp_file(const char* what, Size size) {
@@ -162,10 +164,11 @@ void run_command_case(benchmark::State& state, Size size) {
   try {
     graphics::Picture(make_bitmap(size)).save(path.string());
     DynamicMatrix in(size.width, size.height), out(size.width, size.height);
+    picture::GrayTables tables;  // as the window keeps them
     {
       graphics::Picture input;
       input.load(path.string());
-      picture::gray_from(input.bitmap(), in.view());
+      picture::gray_from(input.bitmap(), in.view(), tables);
     }
     const transform::Settings settings{Kind::Dct, Mode::Roundtrip, 3, false};
     timed(state, "pixels/s", pixels(size), [&] {
@@ -174,7 +177,7 @@ void run_command_case(benchmark::State& state, Size size) {
       Kernels k(settings.kind);
       auto scratch = k.scratch();
       transform::run_blocks(in.view(), out.view(), k.refs(), settings, scratch);
-      picture::draw_into(output.bitmap(), out.view());
+      picture::draw_into(output.bitmap(), out.view(), tables);
     });
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -238,8 +241,7 @@ bool take_own_flags(int& argc, char** argv) {
       }
     } else if (arg.rfind("--blocklab_threads=", 0) == 0) {
       const int limit = std::atoi(arg.c_str() + 19);
-      transform::limit_pipeline_threads(limit);
-      graphics::picture_thread_limit.store(std::max(limit, 0));
+      support::limit_threads(limit);
     } else {
       argv[kept++] = argv[i];
     }
@@ -251,7 +253,7 @@ bool take_own_flags(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  blocklab::graphics::keep_freed_memory();  // as the window does, which reloads a picture per Run
+  blocklab::process::keep_freed_memory();  // as the window does, which reloads a picture per Run
   if (!take_own_flags(argc, argv)) return 2;
   // A short default minimum time keeps the whole run well under two minutes; a full-size plain
   // run takes longer than it on its own and so runs once.

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/memory.h"
+#include "process/memory.h"
 #include "study/figures.h"
 #include "study/pictures.h"
 #include "study/rate_distortion.h"
@@ -155,7 +155,7 @@ const int registered = [] {
 }  // namespace
 
 int main(int argc, char** argv) {
-  blocklab::graphics::keep_freed_memory();  // as the window does
+  blocklab::process::keep_freed_memory();  // as the window does
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -19,8 +19,8 @@
 
 #include "SEGment.h"
 #include "graphics/colour.h"
-#include "graphics/memory.h"
 #include "graphics/picture.h"
+#include "process/memory.h"
 #include "study_hook.h"
 #include "views.h"
 
@@ -158,7 +158,7 @@ void families(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  blocklab::graphics::keep_freed_memory();  // as the program does
+  blocklab::process::keep_freed_memory();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -7,7 +7,12 @@
 #include <fstream>
 #include <vector>
 
+#include "graphics/byte_writer.h"
+
 namespace {
+
+using blocklab::graphics::put16;
+using blocklab::graphics::put32;
 
 constexpr int kWidth = 400, kHeight = 296;  // every pixel in a whole 8 x 8 block
 
@@ -154,15 +159,6 @@ Rgb gradients(int x, int y) {  // 200..399 x 150..299
 Rgb chart(int x, int y) {
   if (y < 150) return x < 200 ? landscape(x, y) : stripes(x, y);
   return x < 200 ? edges(x, y) : gradients(x, y);
-}
-
-void put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "graphics/parallel.h"
+#include "graphics/byte_writer.h"
+#include "support/threads.h"
 
 namespace blocklab::graphics::bmp {
 namespace {
@@ -261,24 +262,38 @@ void read_row_24(Bytes line, std::uint32_t width, std::uint32_t* out) {
   for (; x < width; ++x) out[x] = pixel_value(line, x, 24);
 }
 
+// Rows [first, end) of an uncompressed bitmap whose rows, stride bytes each, are all.
+void read_rows(Bytes all, std::size_t stride, const Dib& d, Bitmap& out, std::uint32_t first,
+               std::uint32_t end) {
+  for (std::uint32_t row = first; row < end; ++row) {
+    const Bytes line = all.subspan(std::size_t{row} * stride, stride);
+    std::uint32_t* pixels_of_row = out.row(static_cast<int>(d.top_down ? row : d.height - 1 - row));
+    switch (d.bpp) {
+      case 8:
+        read_row<8>(line, d.width, pixels_of_row);
+        break;
+      case 24:
+        read_row_24(line, d.width, pixels_of_row);
+        break;
+      case 32:
+        read_row<32>(line, d.width, pixels_of_row);
+        break;
+      default:
+        for (std::uint32_t x = 0; x < d.width; ++x) pixels_of_row[x] = pixel_value(line, x, d.bpp);
+    }
+  }
+}
+
 void read_uncompressed(ByteReader& r, const Dib& d, Bitmap& out) {
   const std::size_t stride = row_stride(d);
   const Bytes all = r.take(r.checked_mul(stride, d.height));
   // Rows are independent: a large bitmap is decoded in runs of rows on several threads.
   const long pixels = static_cast<long>(std::uint64_t{d.width} * d.height);
-  in_parts(static_cast<int>(d.height), 1, picture_threads(pixels), [&](int first, int end) {
-    for (auto row = static_cast<std::uint32_t>(first); row < static_cast<std::uint32_t>(end); ++row) {
-      const Bytes line = all.subspan(std::size_t{row} * stride, stride);
-      std::uint32_t* pixels_of_row = out.row(static_cast<int>(d.top_down ? row : d.height - 1 - row));
-      switch (d.bpp) {
-        case 8: read_row<8>(line, d.width, pixels_of_row); break;
-        case 24: read_row_24(line, d.width, pixels_of_row); break;
-        case 32: read_row<32>(line, d.width, pixels_of_row); break;
-        default:
-          for (std::uint32_t x = 0; x < d.width; ++x) pixels_of_row[x] = pixel_value(line, x, d.bpp);
-      }
-    }
-  });
+  support::in_parts(static_cast<int>(d.height), 1, support::threads_for(pixels),
+                    [&](int first, int end) {
+                      read_rows(all, stride, d, out, static_cast<std::uint32_t>(first),
+                                static_cast<std::uint32_t>(end));
+                    });
 }
 
 // RLE8 / RLE4: pairs (count, value) and escapes (0,0 end of line; 0,1 end of bitmap; 0,2 dx dy
@@ -345,15 +360,6 @@ Bitmap read_pixels(ByteReader& r, const Dib& d) {
         if (out.raw_at(x, y) >= d.palette.size()) fail(r.error());
   }
   return out;
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFFu);
-  put16(out, v >> 16);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Gray conversion and drawing through per-format lookup tables built with the bitmap's own colour
 // conversions, so the results are those of colour_at / set_colour pixel by pixel: a paletted
 // bitmap's gray per index and nearest colour per gray byte, and per-channel weights for packed
-// pixels. The tables depend only on the pixel format and palette and are kept between calls.
+// pixels. The tables depend only on the pixel format and palette; the caller keeps them between
+// calls in a GrayTables.
 // Pixels are walked in tiles a strip of columns wide, through a small buffer, so that the bitmap
 // is read or written along its rows while each matrix column is walked in order.
 #include "picture/gray.h"
@@ -10,9 +11,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <vector>
 
-#include "graphics/parallel.h"
+#include "support/threads.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -159,14 +161,14 @@ class DrawTable {
   std::array<std::uint32_t, 256> raw_{};
 };
 
-const GrayTable* gray_table(const Bitmap& bitmap) {
-  thread_local GrayTable table;
+// The tables for bitmap, rebuilt when they were built for another format or palette; no gray
+// table when the format cannot be tabled.
+const GrayTable* gray_table(GrayTable& table, const Bitmap& bitmap) {
   if (!table.built_for(bitmap)) table.set_valid(table.build(bitmap));
   return table.built_for(bitmap) ? &table : nullptr;
 }
 
-const DrawTable& draw_table(const Bitmap& bitmap) {
-  thread_local DrawTable table;
+const DrawTable& draw_table(DrawTable& table, const Bitmap& bitmap) {
   if (!table.built_for(bitmap)) table.build(bitmap);
   return table;
 }
@@ -369,22 +371,40 @@ BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in, const DrawTa
 
 }  // namespace
 
+struct GrayTables::Tables {
+  GrayTable gray;
+  DrawTable draw;
+};
+
+GrayTables::GrayTables() : tables_(std::make_unique<Tables>()) {}
+GrayTables::~GrayTables() = default;
+
 // Large pictures are split into runs of whole strips, one per thread; the tables are made first,
 // here, and only read by the threads.
-void gray_from(const graphics::Bitmap& bitmap, MatrixView out) {
-  const GrayTable* table = gray_table(bitmap);
+void gray_from(const graphics::Bitmap& bitmap, MatrixView out, GrayTables& tables) {
+  const GrayTable* table = gray_table(tables.tables_->gray, bitmap);
   const long pixels = static_cast<long>(out.width) * out.height;
-  graphics::in_parts(out.width, kGrayStrip, graphics::picture_threads(pixels),
-                     [&](int begin, int end) { gray_cells(bitmap, out, table, begin, end); });
+  support::in_parts(out.width, kGrayStrip, support::threads_for(pixels),
+                    [&](int begin, int end) { gray_cells(bitmap, out, table, begin, end); });
+}
+
+void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in, GrayTables& tables) {
+  const Extent inside = on_bitmap(bitmap, in.extent());
+  if (inside.width == 0 || inside.height == 0) return;
+  const DrawTable& table = draw_table(tables.tables_->draw, bitmap);
+  const long pixels = static_cast<long>(inside.width) * inside.height;
+  support::in_parts(inside.width, kDrawStrip, support::threads_for(pixels),
+                    [&](int begin, int end) { draw_cells(bitmap, in, table, begin, end); });
+}
+
+void gray_from(const graphics::Bitmap& bitmap, MatrixView out) {
+  GrayTables tables;
+  gray_from(bitmap, out, tables);
 }
 
 void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in) {
-  const Extent inside = on_bitmap(bitmap, in.extent());
-  if (inside.width == 0 || inside.height == 0) return;
-  const DrawTable& table = draw_table(bitmap);
-  const long pixels = static_cast<long>(inside.width) * inside.height;
-  graphics::in_parts(inside.width, kDrawStrip, graphics::picture_threads(pixels),
-                     [&](int begin, int end) { draw_cells(bitmap, in, table, begin, end); });
+  GrayTables tables;
+  draw_into(bitmap, in, tables);
 }
 
 }  // namespace blocklab::picture

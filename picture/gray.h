@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "graphics/bitmap.h"
 #include "graphics/colour.h"
@@ -22,11 +23,32 @@ inline double gray_level(graphics::Colour c) {
 // wrap modulo 256 and are never clamped.
 std::uint8_t gray_byte(double v);
 
+// The lookup tables the conversion and drawing go through, built for a bitmap's pixel format and
+// palette and rebuilt when a call brings another. A caller that converts or draws again and again
+// keeps one, so the tables are made once; one GrayTables serves one call at a time.
+class GrayTables {
+ public:
+  GrayTables();
+  ~GrayTables();
+  GrayTables(const GrayTables&) = delete;
+  GrayTables& operator=(const GrayTables&) = delete;
+
+ private:
+  struct Tables;
+  std::unique_ptr<Tables> tables_;
+  friend void gray_from(const graphics::Bitmap& bitmap, MatrixView out, GrayTables& tables);
+  friend void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in, GrayTables& tables);
+};
+
 // Fills the view's extent of out from the bitmap's pixels.
-void gray_from(const graphics::Bitmap& bitmap, MatrixView out);
+void gray_from(const graphics::Bitmap& bitmap, MatrixView out, GrayTables& tables);
 
 // Sets every pixel of the view's extent to the gray colour of its cell; pixels that fall
 // outside the bitmap are dropped.
+void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in, GrayTables& tables);
+
+// The same with tables made for the one call.
+void gray_from(const graphics::Bitmap& bitmap, MatrixView out);
 void draw_into(graphics::Bitmap& bitmap, ConstMatrixView in);
 
 }  // namespace blocklab::picture

@@ -46,12 +46,6 @@ int conjugate(int p) {
   return kBlock * ((kBlock - s) % kBlock) + (kBlock - t) % kBlock;
 }
 
-double energy_of(const BlockCoefficients& c, std::size_t i) {
-  const double re = c.re[i];
-  const double im = c.complex() ? c.im[i] : 0.0;
-  return re * re + im * im;
-}
-
 }  // namespace
 
 double entropy_bits(const std::vector<long>& histogram) {
@@ -131,23 +125,31 @@ Compaction compaction_of(const BlockCoefficients& coefficients) {
   std::array<double, kCoefficients> energy;
   std::array<double, kBlock> zonal{};
   std::array<double, kCoefficients> largest{};
+  const bool complex = coefficients.complex();
   for (int b = 0; b < coefficients.blocks(); ++b) {
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+    const double* re = coefficients.re.data() + at;
+    const double* im = complex ? coefficients.im.data() + at : nullptr;
     double total = 0.0;
-    for (int p = 0; p < kCoefficients; ++p) total += energy[p] = energy_of(coefficients, at + p);
+    for (int p = 0; p < kCoefficients; ++p) {
+      energy[p] = re[p] * re[p] + (im ? im[p] * im[p] : 0.0);
+      total += energy[p];
+    }
     if (!(total > 0.0)) continue;
     ++c.blocks;
+    const double share = 1.0 / total;
+    // The top-left n x n grows by row n - 1 and column n - 1 of the n x n square.
+    double part = 0.0;
     for (int n = 1; n <= kBlock; ++n) {
-      double part = 0.0;
-      for (int s = 0; s < n; ++s)
-        for (int t = 0; t < n; ++t) part += energy[kBlock * s + t];
-      zonal[n - 1] += part / total;
+      for (int t = 0; t < n; ++t) part += energy[kBlock * (n - 1) + t];
+      for (int s = 0; s + 1 < n; ++s) part += energy[kBlock * s + n - 1];
+      zonal[n - 1] += part * share;
     }
     std::sort(energy.begin(), energy.end(), std::greater<>());
-    double part = 0.0;
+    part = 0.0;
     for (int k = 0; k < kCoefficients; ++k) {
       part += energy[k];
-      largest[k] += part / total;
+      largest[k] += part * share;
     }
   }
   if (c.blocks > 0) {

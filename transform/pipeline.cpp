@@ -18,14 +18,14 @@
 // zero, and each stored value is made +0.0 where it is a zero: by the clamp, or by adding +0.0,
 // which turns -0.0 into +0.0 and keeps any other value.
 //
-// Skipped terms. In mode Roundtrip only the coefficients [s][t] with s, t < N survive the mask, so
-// the rows s >= N of the forward step, the terms k >= N of both inverse sums and the columns
-// t >= N of the coefficients are not computed. A term with a masked coefficient is a zero; the
-// inverse work matrix's columns t >= N are sums of such zeros and so zeros too, as are their
-// products in the last step. Leaving out zero terms changes a sum at most between -0.0 and +0.0
-// (as above), which the store undoes. Column t of every product only depends on column
-// t of its right-hand factor, so the coefficients' columns t >= N, which only reach the inverse
-// work matrix's columns t >= N (never read), are not computed either.
+// Skipped terms (the steps as pipeline_plain.cpp names them). In mode Roundtrip a row of the
+// coefficients that the mask drops whole is not computed in the forward rows step, nor a column
+// it drops whole in the forward columns step; the inverse rows step leaves out the terms k of the
+// dropped rows and the inverse columns step those of dropped columns (the work matrix's column k
+// is then a sum of zeros). Kept rows and columns are packed in order, so every sum still adds its
+// remaining terms for rising k; leaving out zero terms changes a sum at most between -0.0 and
+// +0.0 (as above), which the store undoes. The mask step zeroes what the kept rows and columns
+// hold of dropped coefficients; the top-left N x N masks hold none and skip it.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "transform/pipeline.cpp"
@@ -42,14 +42,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "graphics/parallel.h"
+#include "support/threads.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
 
@@ -66,22 +64,22 @@ struct Job {
   Kind kind = Kind::Dft;
   Mode mode = Mode::Roundtrip;
   bool plus = false;
-  int rows = 8, columns = 8;  // how many rows and columns of the coefficients are kept
-  int zonal = 0;              // N when the mask is the top-left N x N, else 0
+  int rows = kBlock, columns = kBlock;  // how many rows and columns of the coefficients are kept
+  int zonal = 0;                        // N when the mask is the top-left N x N, else 0
   // [8 i + j]: 1.0 where kept row i and kept column j meet at a coefficient the mask keeps
-  alignas(64) double keep[64];
-  alignas(64) double t_rows[64];   // forward rows:      [8 i + k] = T[S_i][k]
-  alignas(64) double t_cols[64];   // forward columns:   [8 k + j] = T[T_j][k]
-  alignas(64) double ti_rows[64];  // inverse rows:      [8 s + i] = T[S_i][s]
-  alignas(64) double ti_cols[64];  // inverse columns:   [8 j + t] = T[T_j][t]
-  alignas(64) double f_re[64];     // forward rows:      [8 i + k] = F[S_i][k]
-  alignas(64) double f_im[64];
-  alignas(64) double ft_re[64];  // forward columns:   [8 k + j] = F[T_j][k]
-  alignas(64) double ft_im[64];
-  alignas(64) double ir_re[64];  // inverse rows:      [8 s + i] = I[S_i][s]
-  alignas(64) double ir_im[64];
-  alignas(64) double ic_re[64];  // inverse columns:   [8 j + t] = I[t][T_j]
-  alignas(64) double ic_im[64];
+  alignas(64) double keep[kCells];
+  alignas(64) double t_rows[kCells];   // forward rows:      [8 i + k] = T[S_i][k]
+  alignas(64) double t_cols[kCells];   // forward columns:   [8 k + j] = T[T_j][k]
+  alignas(64) double ti_rows[kCells];  // inverse rows:      [8 s + i] = T[S_i][s]
+  alignas(64) double ti_cols[kCells];  // inverse columns:   [8 j + t] = T[T_j][t]
+  alignas(64) double f_re[kCells];     // forward rows:      [8 i + k] = F[S_i][k]
+  alignas(64) double f_im[kCells];
+  alignas(64) double ft_re[kCells];  // forward columns:   [8 k + j] = F[T_j][k]
+  alignas(64) double ft_im[kCells];
+  alignas(64) double ir_re[kCells];  // inverse rows:      [8 s + i] = I[S_i][s]
+  alignas(64) double ir_im[kCells];
+  alignas(64) double ic_re[kCells];  // inverse columns:   [8 j + t] = I[t][T_j]
+  alignas(64) double ic_im[kCells];
   // The coefficient store of forward_blocks and inverse_blocks.
   BlockStore store;
   ConstBlockStore source;
@@ -96,7 +94,7 @@ HWY_BEFORE_NAMESPACE();
 namespace blocklab::transform::fast::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-using D = hn::CappedTag<double, 8>;
+using D = hn::CappedTag<double, kBlock>;
 using V = hn::Vec<D>;
 constexpr int kLanes = static_cast<int>(hn::MaxLanes(D()));
 constexpr int kParts = kBlock / kLanes;  // vectors per row of 8
@@ -130,10 +128,10 @@ HWY_INLINE void product(Rows rows, Terms terms, Parts parts, const double* HWY_R
   const D d;
   for (int s = 0; s < rows; ++s)
     for (int j = 0; j < parts; ++j) {
-      V sum = hn::Mul(hn::Set(d, a[8 * s]), hn::LoadU(d, b + j * kLanes));
+      V sum = hn::Mul(hn::Set(d, a[kBlock * s]), hn::LoadU(d, b + j * kLanes));
       for (int k = 1; k < terms; ++k)
-        sum = hn::Add(
-            sum, hn::Mul(hn::Set(d, a[8 * s + k]), hn::LoadU(d, b + k * b_stride + j * kLanes)));
+        sum = hn::Add(sum, hn::Mul(hn::Set(d, a[kBlock * s + k]),
+                                   hn::LoadU(d, b + k * b_stride + j * kLanes)));
       store(s, j, sum);
     }
 }
@@ -147,12 +145,12 @@ HWY_INLINE void product_complex_real(Rows rows, const double* HWY_RESTRICT a_re,
   for (int s = 0; s < rows; ++s)
     for (int j = 0; j < kParts; ++j) {
       const V x0 = hn::LoadU(d, b + j * kLanes);
-      V re = hn::Mul(hn::Set(d, a_re[8 * s]), x0);
-      V im = hn::Mul(hn::Set(d, a_im[8 * s]), x0);
-      for (int k = 1; k < 8; ++k) {
+      V re = hn::Mul(hn::Set(d, a_re[kBlock * s]), x0);
+      V im = hn::Mul(hn::Set(d, a_im[kBlock * s]), x0);
+      for (int k = 1; k < kBlock; ++k) {
         const V x = hn::LoadU(d, b + k * b_stride + j * kLanes);
-        re = hn::Add(re, hn::Mul(hn::Set(d, a_re[8 * s + k]), x));
-        im = hn::Add(im, hn::Mul(hn::Set(d, a_im[8 * s + k]), x));
+        re = hn::Add(re, hn::Mul(hn::Set(d, a_re[kBlock * s + k]), x));
+        im = hn::Add(im, hn::Mul(hn::Set(d, a_im[kBlock * s + k]), x));
       }
       store(s, j, re, im);
     }
@@ -170,10 +168,10 @@ HWY_INLINE void product_complex(Rows rows, Terms terms, Parts parts,
     for (int j = 0; j < parts; ++j) {
       V re = hn::Zero(d), im = hn::Zero(d);
       for (int k = 0; k < terms; ++k) {
-        const V ar = hn::Set(d, a_re[8 * s + k]);
-        const V ai = hn::Set(d, a_im[8 * s + k]);
-        const V br = hn::LoadU(d, b_re + 8 * k + j * kLanes);
-        const V bi = hn::LoadU(d, b_im + 8 * k + j * kLanes);
+        const V ar = hn::Set(d, a_re[kBlock * s + k]);
+        const V ai = hn::Set(d, a_im[kBlock * s + k]);
+        const V br = hn::LoadU(d, b_re + kBlock * k + j * kLanes);
+        const V bi = hn::LoadU(d, b_im + kBlock * k + j * kLanes);
         const V term_re = hn::Sub(hn::Mul(ar, br), hn::Mul(ai, bi));
         re = k == 0 ? term_re : hn::Add(re, term_re);
         if constexpr (kImaginary) {
@@ -201,16 +199,17 @@ HWY_INLINE void through_memory() {
 HWY_INLINE V mask_packed(const Job& job, int i, int j, V v) {
   const D d;
   if (job.zonal != 0) return v;
-  return hn::IfThenElseZero(hn::Ne(hn::Load(d, job.keep + 8 * i + j * kLanes), hn::Zero(d)), v);
+  return hn::IfThenElseZero(hn::Ne(hn::Load(d, job.keep + kBlock * i + j * kLanes), hn::Zero(d)),
+                            v);
 }
 
 HWY_INLINE auto keep_in(double* m) {
-  return [m](int s, int j, V v) { hn::Store(v, D(), m + 8 * s + j * kLanes); };
+  return [m](int s, int j, V v) { hn::Store(v, D(), m + kBlock * s + j * kLanes); };
 }
 HWY_INLINE auto keep_in(double* m_re, double* m_im) {
   return [m_re, m_im](int s, int j, V re, V im) {
-    hn::Store(re, D(), m_re + 8 * s + j * kLanes);
-    hn::Store(im, D(), m_im + 8 * s + j * kLanes);
+    hn::Store(re, D(), m_re + kBlock * s + j * kLanes);
+    hn::Store(im, D(), m_im + kBlock * s + j * kLanes);
   };
 }
 
@@ -218,11 +217,11 @@ HWY_INLINE auto keep_in(double* m_re, double* m_im) {
 template <bool kPlus>
 HWY_INLINE void real_transform(const Job& job, int x0, int y0) {
   const D d;
-  HWY_ALIGN double w[64];
+  HWY_ALIGN double w[kCells];
   double* out = job.out.column(x0) + y0;
   const std::ptrdiff_t out_stride = job.out.stride;
   product(All(), All(), AllParts(), job.t_rows, job.in.column(x0) + y0, job.in.stride, keep_in(w));
-  product(All(), All(), AllParts(), w, job.t_cols, 8, [&](int s, int j, V v) {
+  product(All(), All(), AllParts(), w, job.t_cols, kBlock, [&](int s, int j, V v) {
     if constexpr (kPlus) {
       hn::StoreU(hn::Trunc(clamp(v)), d, out + s * out_stride + j * kLanes);
     } else {
@@ -236,28 +235,28 @@ HWY_INLINE void real_transform(const Job& job, int x0, int y0) {
 template <class Rows, class Columns>
 HWY_INLINE void real_roundtrip(const Job& job, int x0, int y0, Rows rows, Columns columns) {
   const D d;
-  HWY_ALIGN double w[64];
-  HWY_ALIGN double c[64];
+  HWY_ALIGN double w[kCells];
+  HWY_ALIGN double c[kCells];
   double* out = job.out.column(x0) + y0;
   const std::ptrdiff_t out_stride = job.out.stride;
   const auto used = parts_of(columns);
   const bool through = rows >= 7;
   product(rows, All(), AllParts(), job.t_rows, job.in.column(x0) + y0, job.in.stride, keep_in(w));
   if (through) through_memory();
-  product(rows, All(), used, w, job.t_cols, 8, [&](int i, int j, V v) {
-    hn::Store(mask_packed(job, i, j, v), d, c + 8 * i + j * kLanes);
+  product(rows, All(), used, w, job.t_cols, kBlock, [&](int i, int j, V v) {
+    hn::Store(mask_packed(job, i, j, v), d, c + kBlock * i + j * kLanes);
   });
-  product(All(), rows, used, job.ti_rows, c, 8, keep_in(w));
+  product(All(), rows, used, job.ti_rows, c, kBlock, keep_in(w));
   if (through) through_memory();
-  product(All(), columns, AllParts(), w, job.ti_cols, 8,
+  product(All(), columns, AllParts(), w, job.ti_cols, kBlock,
           [&](int s, int j, V v) { hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes); });
 }
 
 // Transform mode of the DFT path: the real part of each coefficient, clamped.
 HWY_INLINE void dft_transform(const Job& job, int x0, int y0) {
   const D d;
-  HWY_ALIGN double w_re[64];
-  HWY_ALIGN double w_im[64];
+  HWY_ALIGN double w_re[kCells];
+  HWY_ALIGN double w_im[kCells];
   double* out = job.out.column(x0) + y0;
   const std::ptrdiff_t out_stride = job.out.stride;
   product_complex_real(All(), job.f_re, job.f_im, job.in.column(x0) + y0, job.in.stride,
@@ -271,10 +270,10 @@ HWY_INLINE void dft_transform(const Job& job, int x0, int y0) {
 template <class Rows, class Columns>
 HWY_INLINE void dft_roundtrip(const Job& job, int x0, int y0, Rows rows, Columns columns) {
   const D d;
-  HWY_ALIGN double w_re[64];
-  HWY_ALIGN double w_im[64];
-  HWY_ALIGN double c_re[64];
-  HWY_ALIGN double c_im[64];
+  HWY_ALIGN double w_re[kCells];
+  HWY_ALIGN double w_im[kCells];
+  HWY_ALIGN double c_re[kCells];
+  HWY_ALIGN double c_im[kCells];
   double* out = job.out.column(x0) + y0;
   const std::ptrdiff_t out_stride = job.out.stride;
   const auto used = parts_of(columns);
@@ -282,8 +281,8 @@ HWY_INLINE void dft_roundtrip(const Job& job, int x0, int y0, Rows rows, Columns
                        keep_in(w_re, w_im));
   product_complex<true>(rows, All(), used, w_re, w_im, job.ft_re, job.ft_im,
                         [&](int i, int j, V re, V im) {
-                          hn::Store(mask_packed(job, i, j, re), d, c_re + 8 * i + j * kLanes);
-                          hn::Store(mask_packed(job, i, j, im), d, c_im + 8 * i + j * kLanes);
+                          hn::Store(mask_packed(job, i, j, re), d, c_re + kBlock * i + j * kLanes);
+                          hn::Store(mask_packed(job, i, j, im), d, c_im + kBlock * i + j * kLanes);
                         });
   product_complex<true>(All(), rows, used, job.ir_re, job.ir_im, c_re, c_im, keep_in(w_re, w_im));
   product_complex<false>(
@@ -294,7 +293,7 @@ HWY_INLINE void dft_roundtrip(const Job& job, int x0, int y0, Rows rows, Columns
 template <class Block>
 HWY_INLINE void each_block(int q0, int q1, int down, const Block& block) {
   for (int q = q0; q < q1; ++q)
-    for (int r = 0; r < down; ++r) block(8 * q, 8 * r);
+    for (int r = 0; r < down; ++r) block(kBlock * q, kBlock * r);
 }
 
 template <class Rows, class Columns>
@@ -325,11 +324,11 @@ void run_columns(const Job& job, int q0, int q1, int down) {
   using Instance = void (*)(const Job&, int, int, int);
   static constexpr auto kInstances = []<int... kIndex>(std::integer_sequence<int, kIndex...>) {
     return std::array<Instance, sizeof...(kIndex)>{[](const Job& job, int q0, int q1, int down) {
-      run_roundtrip(job, q0, q1, down, Fixed<kIndex / 8 + 1>(), Fixed<kIndex % 8 + 1>());
+      run_roundtrip(job, q0, q1, down, Fixed<kIndex / kBlock + 1>(), Fixed<kIndex % kBlock + 1>());
     }...};
   }
-  (std::make_integer_sequence<int, 64>());
-  kInstances[8 * (job.rows - 1) + job.columns - 1](job, q0, q1, down);
+  (std::make_integer_sequence<int, kCells>());
+  kInstances[kBlock * (job.rows - 1) + job.columns - 1](job, q0, q1, down);
 }
 
 // forward_blocks for block columns q0 .. q1-1: forward rows and forward columns into the store,
@@ -337,23 +336,24 @@ void run_columns(const Job& job, int q0, int q1, int down) {
 void forward_columns(const Job& job, int q0, int q1, int down) {
   const D d;
   each_block(q0, q1, down, [&](int x0, int y0) {
-    const std::ptrdiff_t at = (static_cast<std::ptrdiff_t>(x0 / 8) * job.down + y0 / 8) * 64;
+    const std::ptrdiff_t at =
+        (static_cast<std::ptrdiff_t>(x0 / kBlock) * job.down + y0 / kBlock) * kCells;
     const double* in = job.in.column(x0) + y0;
     if (job.kind == Kind::Dft) {
-      HWY_ALIGN double w_re[64];
-      HWY_ALIGN double w_im[64];
+      HWY_ALIGN double w_re[kCells];
+      HWY_ALIGN double w_im[kCells];
       product_complex_real(All(), job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
       product_complex<true>(
           All(), All(), AllParts(), w_re, w_im, job.ft_re, job.ft_im,
           [&](int s, int j, V re, V im) {
-            hn::StoreU(hn::Add(re, hn::Zero(d)), d, job.store.re + at + 8 * s + j * kLanes);
-            hn::StoreU(hn::Add(im, hn::Zero(d)), d, job.store.im + at + 8 * s + j * kLanes);
+            hn::StoreU(hn::Add(re, hn::Zero(d)), d, job.store.re + at + kBlock * s + j * kLanes);
+            hn::StoreU(hn::Add(im, hn::Zero(d)), d, job.store.im + at + kBlock * s + j * kLanes);
           });
     } else {
-      HWY_ALIGN double w[64];
+      HWY_ALIGN double w[kCells];
       product(All(), All(), AllParts(), job.t_rows, in, job.in.stride, keep_in(w));
-      product(All(), All(), AllParts(), w, job.t_cols, 8, [&](int s, int j, V v) {
-        hn::StoreU(hn::Add(v, hn::Zero(d)), d, job.store.re + at + 8 * s + j * kLanes);
+      product(All(), All(), AllParts(), w, job.t_cols, kBlock, [&](int s, int j, V v) {
+        hn::StoreU(hn::Add(v, hn::Zero(d)), d, job.store.re + at + kBlock * s + j * kLanes);
       });
     }
   });
@@ -364,22 +364,23 @@ void inverse_columns(const Job& job, int q0, int q1, int down) {
   const D d;
   const std::ptrdiff_t out_stride = job.out.stride;
   each_block(q0, q1, down, [&](int x0, int y0) {
-    const std::ptrdiff_t at = (static_cast<std::ptrdiff_t>(x0 / 8) * job.down + y0 / 8) * 64;
+    const std::ptrdiff_t at =
+        (static_cast<std::ptrdiff_t>(x0 / kBlock) * job.down + y0 / kBlock) * kCells;
     double* out = job.out.column(x0) + y0;
     const auto write = [&](int s, int j, V v) {
       hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
     };
     if (job.kind == Kind::Dft) {
-      HWY_ALIGN double w_re[64];
-      HWY_ALIGN double w_im[64];
+      HWY_ALIGN double w_re[kCells];
+      HWY_ALIGN double w_im[kCells];
       product_complex<true>(All(), All(), AllParts(), job.ir_re, job.ir_im, job.source.re + at,
                             job.source.im + at, keep_in(w_re, w_im));
       product_complex<false>(All(), All(), AllParts(), w_re, w_im, job.ic_re, job.ic_im,
                              [&](int s, int j, V re, V) { write(s, j, re); });
     } else {
-      HWY_ALIGN double w[64];
-      product(All(), All(), AllParts(), job.ti_rows, job.source.re + at, 8, keep_in(w));
-      product(All(), All(), AllParts(), w, job.ti_cols, 8, write);
+      HWY_ALIGN double w[kCells];
+      product(All(), All(), AllParts(), job.ti_rows, job.source.re + at, kBlock, keep_in(w));
+      product(All(), All(), AllParts(), w, job.ti_cols, kBlock, write);
     }
   });
 }
@@ -407,8 +408,6 @@ const std::vector<std::int64_t>& targets() {
   static const std::vector<std::int64_t> list = hwy::SupportedAndGeneratedTargets();
   return list;
 }
-
-std::atomic<int> thread_limit{0};
 
 bool finite(const RealMatrix8& m) {
   for (const auto& row : m)
@@ -440,7 +439,7 @@ void lay_out(const KernelRefs& kernels, const KeepMask& mask, Job& job) {
   job.zonal = 0;
   for (int n = 1; n <= kBlock; ++n)
     if (mask == zonal_mask(n)) job.zonal = n;
-  for (int i = 0; i < kBlock * kBlock; ++i) {
+  for (int i = 0; i < kCells; ++i) {
     job.t_rows[i] = job.t_cols[i] = job.ti_rows[i] = job.ti_cols[i] = 0.0;
     job.f_re[i] = job.f_im[i] = job.ft_re[i] = job.ft_im[i] = 0.0;
     job.ir_re[i] = job.ir_im[i] = job.ic_re[i] = job.ic_im[i] = 0.0;
@@ -452,26 +451,26 @@ void lay_out(const KernelRefs& kernels, const KeepMask& mask, Job& job) {
   for (int i = 0; i < job.rows; ++i)
     for (int k = 0; k < kBlock; ++k) {
       const int S = rows[i];
-      job.t_rows[8 * i + k] = T[S][k];
-      job.ti_rows[8 * k + i] = T[S][k];
-      job.f_re[8 * i + k] = F[S][k].re;
-      job.f_im[8 * i + k] = F[S][k].im;
-      job.ir_re[8 * k + i] = I[S][k].re;
-      job.ir_im[8 * k + i] = I[S][k].im;
+      job.t_rows[kBlock * i + k] = T[S][k];
+      job.ti_rows[kBlock * k + i] = T[S][k];
+      job.f_re[kBlock * i + k] = F[S][k].re;
+      job.f_im[kBlock * i + k] = F[S][k].im;
+      job.ir_re[kBlock * k + i] = I[S][k].re;
+      job.ir_im[kBlock * k + i] = I[S][k].im;
     }
   for (int j = 0; j < job.columns; ++j)
     for (int k = 0; k < kBlock; ++k) {
       const int C = columns[j];
-      job.t_cols[8 * k + j] = T[C][k];
-      job.ti_cols[8 * j + k] = T[C][k];
-      job.ft_re[8 * k + j] = F[C][k].re;
-      job.ft_im[8 * k + j] = F[C][k].im;
-      job.ic_re[8 * j + k] = I[k][C].re;
-      job.ic_im[8 * j + k] = I[k][C].im;
+      job.t_cols[kBlock * k + j] = T[C][k];
+      job.ti_cols[kBlock * j + k] = T[C][k];
+      job.ft_re[kBlock * k + j] = F[C][k].re;
+      job.ft_im[kBlock * k + j] = F[C][k].im;
+      job.ic_re[kBlock * j + k] = I[k][C].re;
+      job.ic_im[kBlock * j + k] = I[k][C].im;
     }
   for (int i = 0; i < job.rows; ++i)
     for (int j = 0; j < job.columns; ++j)
-      job.keep[8 * i + j] = mask[rows[i]][columns[j]] ? 1.0 : 0.0;
+      job.keep[kBlock * i + j] = mask[rows[i]][columns[j]] ? 1.0 : 0.0;
 }
 
 bool usable(const KernelRefs& kernels, Kind kind) {
@@ -483,7 +482,7 @@ bool usable(const KernelRefs& kernels, Kind kind) {
 template <class Columns>
 void in_threads(int across, int down, const Columns& columns) {
   const int threads = std::min(pipeline_threads(static_cast<long>(across) * down), across);
-  graphics::in_parts(across, 1, threads, [&](int q0, int q1) { columns(q0, q1, down); });
+  support::in_parts(across, 1, threads, [&](int q0, int q1) { columns(q0, q1, down); });
 }
 
 }  // namespace
@@ -511,15 +510,7 @@ bool use_pipeline_path(const std::string& name) {
   return false;
 }
 
-int pipeline_threads(long blocks) {
-  if (blocks < kThreadedBlocks) return 1;
-  const int limit = fast::thread_limit.load();
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (limit > 0) threads = std::min(threads, limit);
-  return threads;
-}
-
-void limit_pipeline_threads(int limit) { fast::thread_limit.store(std::max(limit, 0)); }
+int pipeline_threads(long blocks) { return support::threads_for(blocks * kCells); }
 
 void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const KernelRefs& kernels,
                 const Settings& settings, Scratch& scratch) {
@@ -536,7 +527,7 @@ void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const Kern
   // a throw-away output. It goes first, so that it still reads the input when out is in.
   {
     const int x0 = kBlock * (across - 1), y0 = kBlock * (down - 1);
-    double sink[kBlock * kBlock];
+    double sink[kCells];
     run_blocks_plain({&in(x0, y0), kBlock, kBlock, in.stride}, {sink, kBlock, kBlock, kBlock},
                      kernels, settings, scratch);
   }

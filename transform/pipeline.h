@@ -14,6 +14,7 @@ namespace blocklab::transform {
 
 // The side of a block: the kernels are 8 x 8, and so is every block and every scratch matrix.
 inline constexpr int kBlock = 8;
+inline constexpr int kCells = kBlock * kBlock;  // coefficients, and samples, of a block
 static_assert(kBlock == static_cast<int>(RealMatrix8{}.size()), "a block is as wide as a kernel");
 
 // Which coefficients of a block survive: [s][t] true keeps coefficient [s][t], false sets it to

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/threads.h"
+
 namespace blocklab::transform {
 
 // The paths built into this program that this processor can run, best first ("AVX3", "AVX2",
@@ -19,15 +21,11 @@ std::string active_pipeline_path();
 bool use_pipeline_path(const std::string& name);
 
 // Runs whose whole blocks number at least this many (a 1024 x 1024 picture) are split by block
-// columns across threads. The window's 1850 blocks take well under a millisecond on one thread;
-// there a second thread costs about as much as it saves, and on a busy machine more.
-inline constexpr long kThreadedBlocks = 16384;
+// columns across threads, under the program's one policy (support/threads.h, whose limit_threads
+// caps them too).
+inline constexpr long kThreadedBlocks = support::kThreadedPixels / (8 * 8);
 
 // The number of threads run_blocks uses for a run of this many whole blocks.
 int pipeline_threads(long blocks);
-
-// Caps the threads of later runs (1: one thread; 0: as many as the processor has). For
-// benchmarks that measure how runs scale.
-void limit_pipeline_threads(int limit);
 
 }  // namespace blocklab::transform

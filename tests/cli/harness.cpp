@@ -14,6 +14,7 @@
 
 #include "analysis/error_figures.h"
 #include "graphics/bitmap.h"
+#include "graphics/byte_writer.h"
 #include "picture/gray.h"
 #include "transform/kernels.h"
 
@@ -26,14 +27,8 @@ std::string quoted(const std::string& s) {
   return q + "'";
 }
 
-void put16(std::vector<std::uint8_t>& v, unsigned x) {
-  v.push_back(x & 0xFF);
-  v.push_back((x >> 8) & 0xFF);
-}
-void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
+using graphics::put16;
+using graphics::put32;
 
 // BITMAPFILEHEADER + BITMAPINFOHEADER for a BI_RGB bitmap.
 std::vector<std::uint8_t> bmp_headers(int width, int height, int bits, std::uint32_t colours,

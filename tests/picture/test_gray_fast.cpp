@@ -245,10 +245,11 @@ TEST(GrayFast, PicturesSplitAcrossThreadsMatchThePixelRule) {
   }
 }
 
-// Tables are kept between calls: bitmaps whose format or palette differ, one after the other,
-// must each get their own.
+// Tables kept between calls: bitmaps whose format or palette differ, one after the other, must
+// each get their own.
 TEST(GrayFast, FormatsAndPalettesInTurnKeepTheirOwnTables) {
   const auto all = formats();
+  GrayTables tables;
   DynamicMatrix levels(kBitmapWidth, kBitmapHeight);
   for (int x = 0; x < kBitmapWidth; ++x)
     for (int y = 0; y < kBitmapHeight; ++y) levels.view()(x, y) = drawn_value(x, y);
@@ -257,28 +258,33 @@ TEST(GrayFast, FormatsAndPalettesInTurnKeepTheirOwnTables) {
       SCOPED_TRACE(std::string(f.name) + ", round " + std::to_string(round));
       const Bitmap bitmap = make_bitmap(f, kBitmapWidth, kBitmapHeight);
       DynamicMatrix fast(kBitmapWidth, kBitmapHeight), plain(kBitmapWidth, kBitmapHeight);
-      gray_from(bitmap, fast.view());
+      gray_from(bitmap, fast.view(), tables);
       plain_gray_from(bitmap, plain.view());
       EXPECT_EQ(first_cell_difference(fast, plain), "");
       Bitmap drawn_fast = bitmap, drawn_plain = bitmap;
-      draw_into(drawn_fast, levels.view());
+      draw_into(drawn_fast, levels.view(), tables);
       plain_draw_into(drawn_plain, levels.view());
       EXPECT_EQ(first_pixel_difference(drawn_fast, drawn_plain), "");
     }
 }
 
-// The same palette size with other colours: a table for the first must not serve the second.
+// The same palette size with other colours: tables for the first must not serve the second.
 TEST(GrayFast, APaletteChangedInPlaceGetsNewTables) {
   FormatCase first{"gray", graphics::default_format(8), gray_palette(256)};
   FormatCase second{"colour", graphics::default_format(8), colour_palette(256)};
   second.palette[200] = graphics::make_colour(1, 2, 3);
+  GrayTables tables;
   for (const auto* f : {&first, &second, &first}) {
     SCOPED_TRACE(f->name);
     const Bitmap bitmap = make_bitmap(*f, 9, 9);
     DynamicMatrix fast(9, 9), plain(9, 9);
-    gray_from(bitmap, fast.view());
+    gray_from(bitmap, fast.view(), tables);
     plain_gray_from(bitmap, plain.view());
     EXPECT_EQ(first_cell_difference(fast, plain), "");
+    Bitmap drawn_fast = bitmap, drawn_plain = bitmap;
+    draw_into(drawn_fast, plain.view(), tables);
+    plain_draw_into(drawn_plain, plain.view());
+    EXPECT_EQ(first_pixel_difference(drawn_fast, drawn_plain), "");
   }
 }
 

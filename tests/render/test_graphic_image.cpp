@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphic_image.h"
+#include "graphics/byte_writer.h"
 #include "graphics/errors.h"
 
 namespace blocklab::render {
@@ -145,10 +146,7 @@ const std::set<std::string> kDrawsNothing = {"libemf2svg_test-030.emf",
 // character set.
 std::vector<std::uint8_t> text_wmf(const std::vector<std::uint8_t>& text, int charset) {
   std::vector<std::uint8_t> body;
-  auto u16 = [&](int v) {
-    body.push_back(static_cast<std::uint8_t>(v));
-    body.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
+  auto u16 = [&](int v) { graphics::put16(body, static_cast<std::uint32_t>(v)); };
   auto record = [&](int function, int words) {
     u16(words + 3);
     u16(0);
@@ -176,12 +174,11 @@ std::vector<std::uint8_t> text_wmf(const std::vector<std::uint8_t>& text, int ch
   std::uint16_t sum = 0;
   for (std::size_t i = 0; i < 20; i += 2)
     sum ^= static_cast<std::uint16_t>(file[i] | (file[i + 1] << 8));
-  file.push_back(static_cast<std::uint8_t>(sum));
-  file.push_back(static_cast<std::uint8_t>(sum >> 8));
+  graphics::put16(file, sum);
   const std::size_t words = (18 + body.size()) / 2;
   for (int v :
        {1, 9, 0x300, static_cast<int>(words & 0xFFFF), static_cast<int>(words >> 16), 1, 64, 0, 0})
-    file.insert(file.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    graphics::put16(file, static_cast<std::uint32_t>(v));
   file.insert(file.end(), body.begin(), body.end());
   return file;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "transform/pipeline.h"
@@ -301,13 +302,34 @@ TEST(PipelineFast, ThreadedRunsMatchThePlainLoops) {
   }
 }
 
+// The window's 1850 blocks and anything below the threshold run on the calling thread; from the
+// threshold on, a run takes every core the processor has, or as many as the limit allows.
 TEST(PipelineFast, ThreadsOnlyForLargeRuns) {
-  EXPECT_EQ(pipeline_threads(1850), 1);
-  EXPECT_EQ(pipeline_threads(kThreadedBlocks - 1), 1);
-  limit_pipeline_threads(1);
-  EXPECT_EQ(pipeline_threads(187500), 1);
-  limit_pipeline_threads(0);
-  EXPECT_GE(pipeline_threads(187500), 1);
+  struct LimitReset {
+    ~LimitReset() { support::limit_threads(0); }
+  } reset;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  struct Case {
+    const char* name;
+    int limit;
+    long blocks;
+    int threads;
+  };
+  const Case cases[] = {
+      {"the window's picture", 0, 1850, 1},
+      {"just below the threshold", 0, kThreadedBlocks - 1, 1},
+      {"at the threshold", 0, kThreadedBlocks, cores},
+      {"4000 x 3000", 0, 187500, cores},
+      {"limited to one", 1, 187500, 1},
+      {"limited to two", 2, 187500, std::min(cores, 2)},
+      {"a limit never raises a small run", 2, 1850, 1},
+      {"a negative limit is no limit", -3, 187500, cores},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::limit_threads(c.limit);
+    EXPECT_EQ(pipeline_threads(c.blocks), c.threads);
+  }
 }
 
 // What the window never passes still gives the plain loops' results: a mask size outside 1..8,

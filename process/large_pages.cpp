@@ -1,4 +1,5 @@
-// Replaces the global allocation functions of blocklab-cli so that blocks of 4 MiB and more (the
+// Replaces the global allocation functions of the program that links it (blocklab-cli and
+// blocklab-bench) so that blocks of 4 MiB and more (the
 // matrices and pictures of a full-size run) ask the kernel for transparent huge pages. Touching a
 // fresh block page by page otherwise costs more than transforming it. Everything is still freed
 // with free(), so any operator delete matches any operator new.

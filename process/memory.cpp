@@ -1,10 +1,10 @@
-#include "graphics/memory.h"
+#include "process/memory.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
-namespace blocklab::graphics {
+namespace blocklab::process {
 
 void keep_freed_memory() {
 #if defined(__GLIBC__)
@@ -15,4 +15,4 @@ void keep_freed_memory() {
 #endif
 }
 
-}  // namespace blocklab::graphics
+}  // namespace blocklab::process

@@ -3,8 +3,8 @@
 // the next load reuses pages already mapped rather than faulting in fresh ones.
 #pragma once
 
-namespace blocklab::graphics {
+namespace blocklab::process {
 
 void keep_freed_memory();
 
-}  // namespace blocklab::graphics
+}  // namespace blocklab::process

@@ -1,0 +1,9 @@
+// blocklab-cli's own texts; the picture's, the transforms' and the figures' come from the core.
+#pragma once
+
+namespace blocklab::cli::text {
+
+inline constexpr const char* kProgramPrefix = "blocklab-cli: ";  // before usage errors and faults
+inline constexpr const char* kOutOfMemory = "Out of memory";
+
+}  // namespace blocklab::cli::text
