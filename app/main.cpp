@@ -15,6 +15,7 @@
 #include "SEGment.h"
 #include "process/memory.h"
 #include "setup.h"
+#include "study_hook.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     blocklab::app::install_qt_translations(app);
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
+    blocklab::app::study::install_study_window(*form);
     form->show();
     if (!parser.positionalArguments().isEmpty()) {
       open_at_start(*form, parser.positionalArguments().front());

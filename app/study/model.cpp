@@ -1,0 +1,128 @@
+// The study window's model; see model.h.
+#include "model.h"
+
+#include <cstring>
+
+#include "picture/gray.h"
+
+namespace blocklab::app::study {
+
+std::shared_ptr<const Families> compute_families(
+    std::shared_ptr<const picture::PictureMatrix> input, picture::Extent extent) {
+  auto out = std::make_shared<Families>();
+  const picture::ConstMatrixView in = picture::view(*input, extent);
+  out->compaction = core::compaction_family(in, {std::begin(core::kKinds), std::end(core::kKinds)});
+  out->rd = core::rate_distortion(in, core::RdOptions{});
+  core::RdOptions jpeg;
+  jpeg.kinds = {core::Kind::Dct};
+  jpeg.methods = {core::Method::Quantise};
+  jpeg.jpeg_for_dct = true;
+  out->rd_jpeg = core::rate_distortion(in, jpeg);
+  return out;
+}
+
+void StudyModel::set_pictures(FormPictures pictures) {
+  const bool same_input = pictures_.input && pictures.input &&
+                          pictures.extent == pictures_.extent &&
+                          *pictures.input == *pictures_.input;
+  const GraySource source = pictures.source;
+  if (same_input) {
+    // Run changed only the output matrix, or Gray/Load wrote the levels already studied.
+    pictures_.output = std::move(pictures.output);
+    pictures_.source = source;
+    run_output_valid_ = false;
+    return;
+  }
+  pictures_ = std::move(pictures);
+  ++generation_;
+  for (auto& c : coefficients_) c.reset();
+  run_output_valid_ = false;
+  families_.reset();
+}
+
+bool StudyModel::set_settings(const FormSettings& settings) {
+  if (settings == settings_) return false;
+  settings_ = settings;
+  run_output_valid_ = false;
+  return true;
+}
+
+bool StudyModel::has_blocks() const {
+  return pictures_.input && extent().width >= transform::kBlock &&
+         extent().height >= transform::kBlock;
+}
+
+picture::ConstMatrixView StudyModel::input() const {
+  return picture::view(*pictures_.input, extent());
+}
+
+const core::Kernels& StudyModel::kernels(core::Kind kind) {
+  auto& k = kernels_.at(static_cast<std::size_t>(kind));
+  if (!k) k = std::make_unique<core::Kernels>(core::kernels_of(kind));
+  return *k;
+}
+
+std::shared_ptr<const core::BlockCoefficients> StudyModel::shared_coefficients(core::Kind kind) {
+  auto& c = coefficients_.at(static_cast<std::size_t>(kind));
+  if (!c)
+    c = std::make_shared<const core::BlockCoefficients>(
+        core::forward_blocks(input(), kernels(kind)));
+  return c;
+}
+
+picture::ConstMatrixView StudyModel::run_output() {
+  if (!run_output_) run_output_ = std::make_unique<picture::PictureMatrix>();
+  if (!run_output_valid_) {
+    *run_output_ = *pictures_.output;
+    const core::Kernels& k = kernels(settings_.kind);
+    transform::RealMatrix8 work{}, coefficient{};
+    transform::ComplexMatrix8 complex_work{}, complex_coefficient{};
+    transform::Scratch scratch{work, coefficient, complex_work, complex_coefficient};
+    const transform::Settings run{
+        settings_.kind, settings_.mode, settings_.keep, settings_.plus, {}};
+    transform::run_blocks(input(), picture::view(*run_output_, extent()), k.refs(), run, scratch);
+    run_output_valid_ = true;
+  }
+  return picture::view(std::as_const(*run_output_), extent());
+}
+
+CodingResult StudyModel::code(core::Kind kind, const core::Coding& coding) {
+  CodingResult r;
+  r.coding = coding;
+  auto coded =
+      std::make_shared<core::Coded>(core::code_blocks(coefficients(kind), kernels(kind), coding));
+  r.rate = core::rate_of(*coded);
+  r.distortion = core::distortion_of(input(), coded->output.view());
+  r.coded = std::move(coded);
+  return r;
+}
+
+core::Rate StudyModel::zonal_rate(core::Kind kind, int keep) {
+  if (families_)
+    for (const core::RdPoint& p : families_->rd)
+      if (p.kind == kind && p.method == core::Method::Mask && p.setting == keep) return p.rate;
+  core::Coding zonal;
+  zonal.mask = transform::zonal_mask(keep);
+  return code(kind, zonal).rate;
+}
+
+QImage to_qimage(const core::Image& image) {
+  const QImage::Format format =
+      image.channels == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+  QImage out(image.width, image.height, format);
+  const int bytes = image.width * image.channels;
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(out.scanLine(y), image.row(y), static_cast<std::size_t>(bytes));
+  return out;
+}
+
+QImage gray_image(picture::ConstMatrixView m) {
+  QImage out(m.width, m.height, QImage::Format_Grayscale8);
+  for (int y = 0; y < m.height; ++y) {
+    uchar* line = out.scanLine(y);
+    for (int x = 0; x < m.width; ++x) line[x] = picture::gray_byte(m(x, y));
+  }
+  return out;
+}
+
+}  // namespace blocklab::app::study

@@ -1,0 +1,807 @@
+// The seven views; see views.h. Each refresh reads the model's cached results, so only what a
+// change touches is computed again.
+#include "views.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <fstream>
+
+#include "analysis/real_text.h"
+#include "chart_pane.h"
+#include "image_pane.h"
+#include "picture_view.h"
+#include "study_texts.h"
+#include "style.h"
+
+namespace blocklab::app::study {
+namespace {
+
+QString tr8(const char* s) { return QString::fromUtf8(s); }
+
+QString fixed(double v, int decimals) {
+  if (std::isnan(v)) return QStringLiteral("—");
+  if (std::isinf(v)) return v > 0 ? QStringLiteral("∞") : QStringLiteral("−∞");
+  return QString::number(v, 'f', decimals);
+}
+
+QString real(double v) { return QString::fromStdString(analysis::real_text(v)); }
+
+QString kind_text(core::Kind kind) { return kind_name(static_cast<int>(kind)); }
+
+// The two lines of figures under a rebuilt picture: over whole blocks, and the window's own.
+QString figure_lines(const core::Distortion& d, const core::Rate* rate, picture::Extent e) {
+  const int w = e.width / 8 * 8, h = e.height / 8 * 8;
+  QString s = QStringLiteral("整塊區域 %1×%2（%3 塊）：MSE=%4　PSNR=%5 dB")
+                  .arg(w)
+                  .arg(h)
+                  .arg(d.cells / 64)
+                  .arg(fixed(d.mse, 3), fixed(d.psnr, 2));
+  if (rate)
+    s += QStringLiteral("　位元率=%1 bpp　非零係數=%2 個/塊")
+             .arg(fixed(rate->bits_per_pixel, 3), fixed(rate->nonzero_per_block, 2));
+  s += QStringLiteral("\n視窗的算法（全範圍 %1×%2%3）：")
+           .arg(e.width)
+           .arg(e.height)
+           .arg(w == e.width && h == e.height ? QString() : QStringLiteral("，含不完整區塊"));
+  if (d.window)
+    s += QStringLiteral("SUM ERROR=%1　PSNR=%2　SNR=%3")
+             .arg(real(d.window->sum_error), real(d.window->psnr), real(d.window->snr));
+  else
+    s += QString::fromStdString(d.window_error);
+  if (d.log10_notice) s += QStringLiteral("（log10: SING error）");
+  return s;
+}
+
+bool write_text_file(const QString& path, const std::function<void(std::ostream&)>& write) {
+  std::ofstream out(local_path(path), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  write(out);
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+bool write_rd_rows(const QString& path, const std::vector<core::RdPoint>& rows) {
+  return write_text_file(path, [&](std::ostream& out) { core::write_rd_csv(out, rows); });
+}
+
+// Pictures side by side with their captions above, each enlarged by a whole factor.
+QImage side_by_side(const std::vector<std::pair<QString, QImage>>& parts, int factor,
+                    const QFont& font) {
+  constexpr int kGap = 12;
+  const QFontMetrics metrics(font);
+  const int caption = metrics.height() + 4;
+  int width = kGap, height = 0;
+  for (const auto& [name, image] : parts) {
+    width += image.width() * factor + kGap;
+    height = std::max(height, image.height() * factor);
+  }
+  QImage out(width, height + caption + 2 * kGap, QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter p(&out);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  int x = kGap;
+  for (const auto& [name, image] : parts) {
+    const int w = image.width() * factor;
+    p.drawText(QRect(x, kGap, w, caption), Qt::AlignHCenter | Qt::AlignTop, name);
+    p.drawImage(QRect(x, kGap + caption, w, image.height() * factor), image);
+    x += w + kGap;
+  }
+  return out;
+}
+
+QHBoxLayout* pane_row(std::initializer_list<QWidget*> panes) {
+  auto* row = new QHBoxLayout;
+  for (QWidget* w : panes) row->addWidget(w, 1);
+  return row;
+}
+
+QLabel* figures_label() {
+  auto* label = new QLabel;
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setWordWrap(true);
+  return label;
+}
+
+// The row of the data file for a rebuild: one point in the rate-distortion columns.
+core::RdPoint row_of(core::Kind kind, double setting, const core::Rate& rate,
+                     const core::Distortion& distortion) {
+  core::RdPoint p;
+  p.kind = kind;
+  p.method = core::Method::Mask;
+  p.setting = setting;
+  p.rate = rate;
+  p.distortion = distortion;
+  return p;
+}
+
+}  // namespace
+
+// ---- the common frame -------------------------------------------------------------------------
+
+StudyView::StudyView(int exports, QWidget* parent) : QWidget(parent), exports_(exports) {
+  auto* layout = new QVBoxLayout(this);
+  controls_ = new QHBoxLayout;
+  body_ = new QVBoxLayout;
+  layout->addLayout(controls_);
+  layout->addLayout(body_, 1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  const std::pair<Export, const char*> kinds[] = {
+      {Png, text::kExportPng}, {Svg, text::kExportSvg}, {Csv, text::kExportCsv}};
+  for (int i = 0; i < 3; ++i) {
+    if (!(exports & kinds[i].first)) continue;
+    auto* button = new QToolButton;
+    button->setText(tr8(kinds[i].second));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const int kind = kinds[i].first;
+    connect(button, &QToolButton::clicked, this, [this, kind] { emit export_requested(kind); });
+    row->addWidget(button);
+    buttons_[i] = button;
+  }
+  layout->addLayout(row);
+}
+
+void StudyView::update_export_buttons() {
+  for (const Export kind : {Png, Svg, Csv})
+    if (QToolButton* b = export_button(kind)) b->setEnabled(can_export(kind));
+}
+
+QToolButton* StudyView::export_button(Export kind) const {
+  return buttons_[kind == Png ? 0 : kind == Svg ? 1 : 2];
+}
+
+// ---- 差異圖 -----------------------------------------------------------------------------------
+
+DifferenceView::DifferenceView(QWidget* parent) : StudyView(Png | Csv, parent) {
+  style_ = new QComboBox;
+  style_->addItems({tr8(text::kGrayDifference), tr8(text::kDiverging), tr8(text::kAbsoluteHeat)});
+  gain_ = new QComboBox;
+  for (int g : core::kGains) gain_->addItem(QStringLiteral("×%1").arg(g), g);
+  gain_->setCurrentIndex(1);
+  controls()->addWidget(new QLabel(tr8(text::kShow)));
+  controls()->addWidget(style_);
+  controls()->addWidget(new QLabel(tr8(text::kGain)));
+  controls()->addWidget(gain_);
+  controls()->addStretch(1);
+  connect(style_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    gain_->setEnabled(i != 2);
+    emit changed();
+  });
+  connect(gain_, &QComboBox::currentIndexChanged, this, &StudyView::changed);
+
+  input_ = new ImagePane(tr8(text::kInput));
+  output_ = new ImagePane(tr8(text::kOutput));
+  difference_ = new ImagePane(tr8(text::kDifference));
+  body()->addLayout(pane_row({input_, output_, difference_}), 1);
+  note_ = new QLabel;
+  legend_ = new QLabel;
+  legend_->setWordWrap(true);
+  figures_ = figures_label();
+  body()->addWidget(legend_);
+  body()->addWidget(note_);
+  body()->addWidget(figures_);
+}
+
+QString DifferenceView::figures_text() const { return figures_->text(); }
+
+void DifferenceView::refresh(StudyModel& model) {
+  row_.clear();
+  const FormSettings& s = model.settings();
+  note_->setText(s.mode == transform::Mode::Transform ? tr8(text::kModeTransform)
+                 : s.mode == transform::Mode::None    ? tr8(text::kModeNone)
+                                                      : QString());
+  note_->setVisible(!note_->text().isEmpty());
+  if (!model.has_blocks()) {
+    for (ImagePane* p : {input_, output_, difference_}) p->set_image({});
+    figures_->setText(
+        tr8(model.pictures().source == GraySource::None ? text::kNoPicture : text::kNoWholeBlock));
+    return;
+  }
+  const picture::ConstMatrixView in = model.input(), out = model.run_output();
+  input_->set_image(gray_image(in));
+  output_->set_image(gray_image(out));
+  const int gain = gain_->currentData().toInt();
+  switch (style_->currentIndex()) {
+    case 1:
+      difference_->set_image(
+          to_qimage(core::difference_picture(in, out, gain, core::DifferenceStyle::Diverging)));
+      legend_->setText(QStringLiteral("白 = 無差異，紅 = 輸出比輸入亮，藍 = 輸出比輸入暗；"
+                                      "差 ±%1 以上為最深的顏色。")
+                           .arg(fixed(127.0 / gain, 2)));
+      break;
+    case 2:
+      difference_->set_image(to_qimage(core::error_heat_map(in, out)));
+      legend_->setText(QStringLiteral("黑 = 無誤差，經紅、黃到白 = 本圖最大的絕對誤差 %1。")
+                           .arg(real(core::largest_error(in, out))));
+      break;
+    default:
+      difference_->set_image(
+          to_qimage(core::difference_picture(in, out, gain, core::DifferenceStyle::Gray)));
+      legend_->setText(QStringLiteral("中灰 = 無差異，較亮 = 輸出比輸入亮，較暗 = 輸出比輸入暗；"
+                                      "差 ±%1 以上截為白或黑。")
+                           .arg(fixed(128.0 / gain, 2)));
+  }
+  const core::Distortion d = core::distortion_of(in, out);
+  std::optional<core::Rate> rate;
+  if (s.mode == transform::Mode::Roundtrip) {
+    rate = model.zonal_rate(s.kind, s.keep);
+    row_.push_back(row_of(s.kind, s.keep, *rate, d));
+  }
+  figures_->setText(figure_lines(d, rate ? &*rate : nullptr, model.extent()));
+}
+
+bool DifferenceView::write_png(const QString& path) const {
+  return !difference_->image().isNull() && difference_->image().save(path, "PNG");
+}
+
+bool DifferenceView::write_csv(const QString& path) const { return write_rd_rows(path, row_); }
+
+bool DifferenceView::can_export(Export kind) const {
+  return kind == Csv ? !row_.empty() : !difference_->image().isNull();
+}
+
+// ---- 係數圖 -----------------------------------------------------------------------------------
+
+CoefficientView::CoefficientView(QWidget* parent) : StudyView(Png, parent) {
+  input_ = new ImagePane(tr8(text::kInput));
+  coefficients_ = new ImagePane;
+  body()->addLayout(pane_row({input_, coefficients_}), 1);
+  auto* note = new QLabel(QStringLiteral(
+      "每個 8×8 區塊顯示它的 64 個係數：亮度 = log(1+|c|) / log(1+2040)，左上角是直流係數。"));
+  note->setWordWrap(true);
+  body()->addWidget(note);
+  connect(coefficients_, &ImagePane::hovered, this, &CoefficientView::show_cell);
+}
+
+void CoefficientView::show_cell(int x, int y) {
+  const core::BlockCoefficients* c = shown_.get();
+  if (!c || x < 0 || y < 0 || x >= c->across * 8 || y >= c->down * 8) {
+    emit status(QString());
+    return;
+  }
+  const int q = x / 8, r = y / 8, s = x % 8, t = y % 8;
+  const std::size_t at = std::size_t(64) * std::size_t(q * c->down + r) + std::size_t(8 * s + t);
+  QString value = real(c->re[at]);
+  if (c->complex()) value += QStringLiteral("　虛部 ") + real(c->im[at]);
+  emit status(QStringLiteral("%1　區塊 (%2, %3)　係數 [%4][%5] = %6")
+                  .arg(kind_text(c->kind))
+                  .arg(q)
+                  .arg(r)
+                  .arg(s)
+                  .arg(t)
+                  .arg(value));
+}
+
+void CoefficientView::refresh(StudyModel& model) {
+  shown_.reset();
+  if (!model.has_blocks()) {
+    input_->set_image({});
+    coefficients_->set_image({});
+    return;
+  }
+  const core::Kind kind = model.settings().kind;
+  shown_ = model.shared_coefficients(kind);
+  input_->set_image(gray_image(model.input()));
+  coefficients_->set_caption(QStringLiteral("%1 係數（對數幅度）").arg(kind_text(kind)));
+  coefficients_->set_image(to_qimage(core::coefficient_picture(model.coefficients(kind))));
+}
+
+bool CoefficientView::can_export(Export) const { return !coefficients_->image().isNull(); }
+
+bool CoefficientView::write_png(const QString& path) const {
+  return !coefficients_->image().isNull() && coefficients_->image().save(path, "PNG");
+}
+
+// ---- 基底圖 -----------------------------------------------------------------------------------
+
+BasisView::BasisView(QWidget* parent) : StudyView(Png, parent) {
+  all_ = new QCheckBox(tr8(text::kAllFive));
+  controls()->addWidget(all_);
+  controls()->addStretch(1);
+  connect(all_, &QCheckBox::toggled, this, &StudyView::changed);
+  auto* row = new QHBoxLayout;
+  for (int i = 0; i < 6; ++i) {
+    panes_.push_back(new ImagePane);
+    row->addWidget(panes_.back(), 1);
+  }
+  body()->addLayout(row, 1);
+  auto* note = new QLabel(QStringLiteral(
+      "第 s 欄、第 t 列的小圖是係數 [s][t] 單獨為 1 時反轉換的結果（灰 = 0，白 = 正，黑 = 負），"
+      "依核心矩陣的列序排列。"));
+  note->setWordWrap(true);
+  body()->addWidget(note);
+}
+
+int BasisView::panes_shown() const {
+  int n = 0;
+  for (const ImagePane* p : panes_) n += p->isVisibleTo(this) ? 1 : 0;
+  return n;
+}
+
+void BasisView::resizeEvent(QResizeEvent* event) {
+  StudyView::resizeEvent(event);
+  emit changed();
+}
+
+void BasisView::refresh(StudyModel& model) {
+  const bool all = all_->isChecked();
+  const bool dft = model.settings().kind == core::Kind::Dft;
+  // Each sample a square as large as the panes allow: an atlas is 64 cells and 7 gaps across.
+  const int panes = all ? 6 : dft ? 2 : 1;
+  const int room = std::min((width() - 40) / panes - 8, height() - 150);
+  core::AtlasStyle style;
+  style.cell = std::clamp((room - 7 * style.gap) / 64, 1, 16);
+  std::vector<std::pair<QString, core::Image>> shown;
+  const auto add = [&](core::Kind kind) {
+    const core::Kernels& k = model.kernels(kind);
+    if (kind == core::Kind::Dft) {
+      shown.emplace_back(QStringLiteral("DFT 實部"), core::basis_atlas(k, core::Part::Real, style));
+      shown.emplace_back(QStringLiteral("DFT 虛部"),
+                         core::basis_atlas(k, core::Part::Imaginary, style));
+    } else {
+      shown.emplace_back(kind_text(kind), core::basis_atlas(k, core::Part::Real, style));
+    }
+  };
+  if (all)
+    for (core::Kind kind : core::kKinds) add(kind);
+  else
+    add(model.settings().kind);
+  for (std::size_t i = 0; i < panes_.size(); ++i) {
+    panes_[i]->setVisible(i < shown.size());
+    if (i < shown.size()) {
+      panes_[i]->set_caption(shown[i].first);
+      panes_[i]->set_image(to_qimage(shown[i].second));
+    }
+  }
+}
+
+bool BasisView::write_png(const QString& path) const {
+  std::vector<std::pair<QString, QImage>> parts;
+  for (const ImagePane* p : panes_)
+    if (p->isVisibleTo(this) && !p->image().isNull()) parts.emplace_back(p->caption(), p->image());
+  if (parts.empty()) return false;
+  return side_by_side(parts, 1, font()).save(path, "PNG");
+}
+
+// ---- 能量集中 ---------------------------------------------------------------------------------
+
+CompactionView::CompactionView(QWidget* parent) : StudyView(Png | Svg | Csv, parent) {
+  measure_ = new QComboBox;
+  measure_->addItems({tr8(text::kByZone), tr8(text::kByLargest)});
+  controls()->addWidget(new QLabel(tr8(text::kCompactionBy)));
+  controls()->addWidget(measure_);
+  controls()->addStretch(1);
+  connect(measure_, &QComboBox::currentIndexChanged, this, &StudyView::changed);
+  chart_ = new ChartPane;
+  body()->addWidget(chart_, 1);
+  connect(chart_, &ChartPane::point_hovered, this, &StudyView::status);
+}
+
+void CompactionView::refresh(StudyModel& model) {
+  const bool zonal = measure_->currentIndex() == 0;
+  ChartAxes axes;
+  axes.title = tr8(text::kChartCompaction);
+  axes.x_title = tr8(zonal ? text::kAxisN : text::kAxisK);
+  axes.y_title = tr8(text::kAxisEnergy);
+  axes.x_range = zonal ? std::pair{1.0, 8.0} : std::pair{0.0, 64.0};
+  axes.x_ticks = zonal ? 8 : 9;  // every N; K by eights
+  QVector<ChartSeries> series;
+  family_.clear();
+  if (model.families() && model.has_blocks()) {
+    family_ = model.families()->compaction;
+    for (const core::Compaction& c : family_) {
+      ChartSeries s;
+      s.kind = static_cast<int>(c.kind);
+      const int count = zonal ? 8 : 64;
+      for (int i = 0; i < count; ++i) {
+        const double share = 100.0 * (zonal ? c.zonal[i] : c.largest[i]);
+        s.points.push_back({double(i + 1), share});
+        s.tips << QStringLiteral("%1　%2=%3：%4%（%5 塊平均）")
+                      .arg(kind_text(c.kind), zonal ? QStringLiteral("N") : QStringLiteral("K"))
+                      .arg(i + 1)
+                      .arg(fixed(share, 3))
+                      .arg(c.blocks);
+      }
+      series.push_back(s);
+    }
+    if (zonal)
+      axes.highlight =
+          std::pair{static_cast<int>(model.settings().kind), model.settings().keep - 1};
+    // The low end is where the transforms differ; the top is always 100 %.
+    double low = 100.0;
+    for (const auto& s : series)
+      for (const QPointF& p : s.points) low = std::min(low, p.y());
+    axes.y_range = std::pair{std::max(0.0, std::floor(low / 10.0) * 10.0), 100.0};
+  } else if (model.has_blocks()) {
+    axes.title += QStringLiteral("（") + tr8(text::kComputing) + QStringLiteral("）");
+  }
+  chart_->set_data(axes, series);
+}
+
+bool CompactionView::write_png(const QString& path) const { return chart_->save_png(path); }
+bool CompactionView::write_svg(const QString& path) const { return chart_->save_svg(path); }
+bool CompactionView::write_csv(const QString& path) const {
+  if (family_.empty()) return false;
+  return write_text_file(path,
+                         [&](std::ostream& out) { core::write_compaction_csv(out, family_); });
+}
+
+// ---- 率失真 -----------------------------------------------------------------------------------
+
+namespace {
+
+QString setting_text(const core::RdPoint& p) {
+  switch (p.method) {
+    case core::Method::Mask:
+      return QStringLiteral("N=%1").arg(p.setting);
+    case core::Method::Threshold:
+      return QStringLiteral("K=%1").arg(p.setting);
+    default:
+      return p.quantiser == core::Quantiser::JpegTable
+                 ? QStringLiteral("JPEG 品質 %1").arg(p.setting)
+                 : QStringLiteral("Δ=%1").arg(p.setting);
+  }
+}
+
+QString point_tip(const core::RdPoint& p) {
+  QString tip =
+      QStringLiteral("%1　%2\n位元率 %3 bpp\nPSNR %4 dB（整塊區域）\nMSE %5\n非零係數 %6 個/塊")
+          .arg(kind_text(p.kind), setting_text(p), fixed(p.rate.bits_per_pixel, 4),
+               fixed(p.distortion.psnr, 3), fixed(p.distortion.mse, 4),
+               fixed(p.rate.nonzero_per_block, 2));
+  if (p.distortion.window)
+    tip += QStringLiteral("\n視窗的 PSNR=%1　SNR=%2")
+               .arg(real(p.distortion.window->psnr), real(p.distortion.window->snr));
+  return tip;
+}
+
+}  // namespace
+
+RateDistortionView::RateDistortionView(QWidget* parent) : StudyView(Png | Svg | Csv, parent) {
+  method_ = new QComboBox;
+  method_->addItems({tr8(text::kZonal), tr8(text::kThreshold), tr8(text::kQuantiser)});
+  jpeg_ = new QCheckBox(QStringLiteral("DCT 用 JPEG 亮度量化表"));
+  jpeg_->setEnabled(false);
+  controls()->addWidget(new QLabel(tr8(text::kMethod)));
+  controls()->addWidget(method_);
+  controls()->addWidget(jpeg_);
+  controls()->addStretch(1);
+  connect(method_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    jpeg_->setEnabled(i == 2);
+    emit changed();
+  });
+  connect(jpeg_, &QCheckBox::toggled, this, &StudyView::changed);
+  chart_ = new ChartPane;
+  body()->addWidget(chart_, 1);
+  connect(chart_, &ChartPane::point_hovered, this, &StudyView::status);
+}
+
+QString RateDistortionView::file_stem() const {
+  return QStringLiteral("rd-") +
+         QString::fromUtf8(core::method_key(core::kMethods[method_->currentIndex()]));
+}
+
+void RateDistortionView::refresh(StudyModel& model) {
+  const core::Method method = core::kMethods[method_->currentIndex()];
+  const bool jpeg = method == core::Method::Quantise && jpeg_->isChecked();
+  ChartAxes axes;
+  axes.title =
+      tr8(text::kChartRd) + QStringLiteral("（") + method_->currentText() + QStringLiteral("）");
+  axes.x_title = tr8(text::kAxisBpp);
+  axes.y_title = tr8(text::kAxisPsnr);
+  axes.y_ceiling = 100.0;  // a rebuild exact to rounding: on the top edge, as the command line does
+  axes.off_scale_note = QStringLiteral("↑ 畫在上緣的點超過 100 dB（重建只差捨入誤差）");
+  points_.clear();
+  QVector<ChartSeries> series;
+  if (model.families() && model.has_blocks()) {
+    for (const core::RdPoint& p : model.families()->rd) {
+      if (p.method != method) continue;
+      if (jpeg && p.kind == core::Kind::Dct) continue;
+      points_.push_back(p);
+    }
+    if (jpeg)
+      for (const core::RdPoint& p : model.families()->rd_jpeg) points_.push_back(p);
+    for (core::Kind kind : core::kKinds) {
+      ChartSeries s;
+      s.kind = static_cast<int>(kind);
+      for (const core::RdPoint& p : points_) {
+        if (p.kind != kind) continue;
+        // The zonal point of the main window's transform and N gets a ring.
+        if (method == core::Method::Mask && kind == model.settings().kind &&
+            p.setting == model.settings().keep)
+          axes.highlight = std::pair{s.kind, static_cast<int>(s.points.size())};
+        s.points.push_back({p.rate.bits_per_pixel, p.distortion.psnr});
+        s.tips << point_tip(p);
+      }
+      series.push_back(s);
+    }
+  } else if (model.has_blocks()) {
+    axes.title += QStringLiteral("（") + tr8(text::kComputing) + QStringLiteral("）");
+  }
+  chart_->set_data(axes, series);
+}
+
+bool RateDistortionView::write_png(const QString& path) const { return chart_->save_png(path); }
+bool RateDistortionView::write_svg(const QString& path) const { return chart_->save_svg(path); }
+bool RateDistortionView::write_csv(const QString& path) const {
+  return !points_.empty() && write_rd_rows(path, points_);
+}
+
+// ---- 係數遮罩 ---------------------------------------------------------------------------------
+
+MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
+  auto* reset_button = new QToolButton;
+  reset_button->setText(tr8(text::kMaskReset));
+  auto* all = new QToolButton;
+  all->setText(tr8(text::kMaskAll));
+  auto* none = new QToolButton;
+  none->setText(tr8(text::kMaskNone));
+  controls()->addWidget(reset_button);
+  controls()->addWidget(all);
+  controls()->addWidget(none);
+  controls()->addStretch(1);
+
+  auto* grid = new QGridLayout;
+  grid->setSpacing(2);
+  for (int s = 0; s < 8; ++s) {
+    for (int t = 0; t < 8; ++t) {
+      auto* b = new QToolButton;
+      b->setCheckable(true);
+      b->setIconSize(QSize(32, 32));
+      b->setToolTip(QStringLiteral("係數 [%1][%2]").arg(s).arg(t));
+      b->setStyleSheet(QStringLiteral(
+          "QToolButton { border: 2px solid #bbbbbb; background: #f4f4f4; }"
+          "QToolButton:checked { border: 2px solid #009E73; background: #b8e6d6; }"));
+      // Column s, row t: the first index runs along x, as in the basis atlas.
+      grid->addWidget(b, t, s);
+      toggles_[s][t] = b;
+      connect(b, &QToolButton::toggled, this, &StudyView::changed);
+    }
+  }
+  rebuilt_ = new ImagePane(tr8(text::kRebuilt));
+  difference_ = new ImagePane(tr8(text::kDifferenceGain4));
+  auto* row = new QHBoxLayout;
+  row->addLayout(grid);
+  row->addWidget(rebuilt_, 1);
+  row->addWidget(difference_, 1);
+  body()->addLayout(row, 1);
+  figures_ = figures_label();
+  body()->addWidget(figures_);
+
+  const auto set_all = [this](bool on) {
+    const QSignalBlocker keep(this);
+    for (auto& column : toggles_)
+      for (QToolButton* b : column) b->setChecked(on);
+  };
+  connect(all, &QToolButton::clicked, this, [this, set_all] {
+    set_all(true);
+    emit changed();
+  });
+  connect(none, &QToolButton::clicked, this, [this, set_all] {
+    set_all(false);
+    emit changed();
+  });
+  connect(reset_button, &QToolButton::clicked, this, [this] { emit reset_requested(); });
+}
+
+void MaskView::reset(int n) {
+  {
+    const QSignalBlocker keep(this);
+    for (int s = 0; s < 8; ++s)
+      for (int t = 0; t < 8; ++t) toggles_[s][t]->setChecked(s < n && t < n);
+  }
+  emit changed();
+}
+
+transform::KeepMask MaskView::mask() const {
+  transform::KeepMask m{};
+  for (int s = 0; s < 8; ++s)
+    for (int t = 0; t < 8; ++t) m[s][t] = toggles_[s][t]->isChecked();
+  return m;
+}
+
+QString MaskView::figures_text() const { return figures_->text(); }
+
+int MaskView::kept_count() const {
+  int n = 0;
+  for (const auto& column : toggles_)
+    for (const QToolButton* b : column) n += b->isChecked() ? 1 : 0;
+  return n;
+}
+
+void MaskView::set_icons(StudyModel& model) {
+  const core::Kind kind = model.settings().kind;
+  if (icons_kind_ == static_cast<int>(kind)) return;
+  icons_kind_ = static_cast<int>(kind);
+  const auto pictures = core::basis_pictures(model.kernels(kind), core::Part::Real);
+  // The basis atlas's scale: the largest value of the kind is full white or black.
+  double largest = 0.0;
+  for (const auto& picture : pictures)
+    for (const double v : picture) largest = std::max(largest, std::fabs(v));
+  const double gain = largest > 0.0 ? 127.0 / largest : 0.0;
+  for (int s = 0; s < 8; ++s) {
+    for (int t = 0; t < 8; ++t) {
+      const core::BasisPicture& b = pictures[8 * s + t];
+      QImage image(8, 8, QImage::Format_Grayscale8);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          image.scanLine(y)[x] =
+              static_cast<uchar>(std::clamp(128.0 + gain * b[8 * x + y], 0.0, 255.0));
+      // A dropped coefficient's picture is faded, a kept one's at full contrast.
+      const QImage kept = image.scaled(32, 32);
+      QImage dropped = kept.convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < dropped.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(dropped.scanLine(y));
+        for (int x = 0; x < dropped.width(); ++x) {
+          const int v = 160 + qGray(line[x]) * 95 / 255;
+          line[x] = qRgb(v, v, v);
+        }
+      }
+      QIcon icon;
+      icon.addPixmap(QPixmap::fromImage(kept), QIcon::Normal, QIcon::On);
+      icon.addPixmap(QPixmap::fromImage(dropped), QIcon::Normal, QIcon::Off);
+      toggles_[s][t]->setIcon(icon);
+    }
+  }
+}
+
+void MaskView::refresh(StudyModel& model) {
+  row_.clear();
+  set_icons(model);
+  if (!model.has_blocks()) {
+    rebuilt_->set_image({});
+    difference_->set_image({});
+    figures_->setText(
+        tr8(model.pictures().source == GraySource::None ? text::kNoPicture : text::kNoWholeBlock));
+    return;
+  }
+  core::Coding coding;
+  coding.mask = mask();
+  const core::Kind kind = model.settings().kind;
+  const CodingResult r = model.code(kind, coding);
+  const picture::ConstMatrixView out = r.coded->output.view();
+  rebuilt_->set_caption(
+      QStringLiteral("%1 重建（保留 %2 個係數）").arg(kind_text(kind)).arg(kept_count()));
+  rebuilt_->set_image(gray_image(out));
+  difference_->set_image(
+      to_qimage(core::difference_picture(model.input(), out, 4, core::DifferenceStyle::Gray)));
+  figures_->setText(figure_lines(r.distortion, &r.rate, model.extent()));
+  // The data row: an N x N mask is the zonal setting N, as `rd --method zonal` writes it; any
+  // other mask gives the number of coefficients it keeps.
+  double setting = kept_count();
+  for (int n = 1; n <= 8; ++n)
+    if (coding.mask == transform::zonal_mask(n)) setting = n;
+  row_.push_back(row_of(kind, setting, r.rate, r.distortion));
+}
+
+bool MaskView::write_png(const QString& path) const {
+  return !rebuilt_->image().isNull() && rebuilt_->image().save(path, "PNG");
+}
+
+bool MaskView::write_csv(const QString& path) const { return write_rd_rows(path, row_); }
+
+// ---- 放大 -------------------------------------------------------------------------------------
+
+LoupeView::LoupeView(QWidget* parent) : StudyView(Png, parent) {
+  zoom_ = new QSpinBox;
+  zoom_->setRange(1, 16);
+  zoom_->setValue(4);
+  zoom_->setSuffix(QStringLiteral("×"));
+  grid_ = new QCheckBox(tr8(text::kGrid));
+  grid_->setChecked(true);
+  controls()->addWidget(new QLabel(tr8(text::kZoom)));
+  controls()->addWidget(zoom_);
+  controls()->addWidget(grid_);
+  controls()->addStretch(1);
+
+  auto* row = new QHBoxLayout;
+  const char* captions[] = {text::kInput, text::kOutput, text::kDifferenceGain4};
+  for (int i = 0; i < 3; ++i) {
+    auto* column = new QVBoxLayout;
+    column->addWidget(new QLabel(tr8(captions[i])), 0, Qt::AlignHCenter);
+    panes_[i] = new LoupePane;
+    areas_[i] = new QScrollArea;
+    areas_[i]->setWidget(panes_[i]);
+    areas_[i]->setWidgetResizable(false);
+    column->addWidget(areas_[i], 1);
+    row->addLayout(column, 1);
+    connect(panes_[i], &LoupePane::hovered, this, &LoupeView::show_cell);
+  }
+  body()->addLayout(row, 1);
+  // The three areas scroll together.
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (i == j) continue;
+      connect(areas_[i]->horizontalScrollBar(), &QScrollBar::valueChanged,
+              areas_[j]->horizontalScrollBar(), &QScrollBar::setValue);
+      connect(areas_[i]->verticalScrollBar(), &QScrollBar::valueChanged,
+              areas_[j]->verticalScrollBar(), &QScrollBar::setValue);
+    }
+  }
+  connect(zoom_, &QSpinBox::valueChanged, this, [this](int z) {
+    for (LoupePane* p : panes_) p->set_zoom(z);
+  });
+  connect(grid_, &QCheckBox::toggled, this, [this](bool on) {
+    for (LoupePane* p : panes_) p->set_grid(on);
+  });
+}
+
+void LoupeView::refresh(StudyModel& model) {
+  if (!model.has_blocks()) {
+    for (LoupePane* p : panes_) p->set_image({});
+    input_.reset();
+    output_.reset();
+    return;
+  }
+  extent_ = model.extent();
+  const picture::ConstMatrixView in = model.input(), out = model.run_output();
+  input_ = model.pictures().input;
+  auto copy = std::make_shared<picture::PictureMatrix>();
+  for (int x = 0; x < extent_.width; ++x)
+    std::copy(out.column(x), out.column(x) + extent_.height, (*copy)[x].begin());
+  output_ = std::move(copy);
+  panes_[0]->set_image(gray_image(in));
+  panes_[1]->set_image(gray_image(out));
+  panes_[2]->set_image(
+      to_qimage(core::difference_picture(in, out, 4, core::DifferenceStyle::Gray)));
+  for (LoupePane* p : panes_) p->set_zoom(zoom_->value());
+}
+
+void LoupeView::show_cell(int x, int y) {
+  if (!input_ || x < 0 || y < 0 || x >= extent_.width || y >= extent_.height) {
+    value_text_.clear();
+  } else {
+    const double in = (*input_)[x][y], out = (*output_)[x][y];
+    const bool whole = x < extent_.width / 8 * 8 && y < extent_.height / 8 * 8;
+    value_text_ = QStringLiteral("x=%1 y=%2　區塊 (%3, %4)%5　輸入=%6　輸出=%7　差=%8")
+                      .arg(x)
+                      .arg(y)
+                      .arg(x / 8)
+                      .arg(y / 8)
+                      .arg(whole ? QString() : QStringLiteral("（不完整區塊，不轉換）"))
+                      .arg(real(in), real(out), real(out - in));
+  }
+  emit status(value_text_);
+}
+
+bool LoupeView::write_png(const QString& path) const {
+  // What the three areas show now, enlarged as shown, with the block grid when it is on.
+  std::vector<std::pair<QString, QImage>> parts;
+  const char* captions[] = {text::kInput, text::kOutput, text::kDifferenceGain4};
+  for (int i = 0; i < 3; ++i) {
+    const QImage& image = panes_[i]->image();
+    if (image.isNull()) return false;
+    const int z = panes_[i]->zoom();
+    const QRect seen = QRect(-panes_[i]->pos(), areas_[i]->viewport()->size())
+                           .intersected(QRect(QPoint(0, 0), image.size() * z));
+    QRect cells(seen.left() / z, seen.top() / z, (seen.width() + z - 1) / z,
+                (seen.height() + z - 1) / z);
+    if (cells.isEmpty()) cells = image.rect();
+    QImage part =
+        image.copy(cells).scaled(cells.size() * z, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (grid_->isChecked()) {
+      QPainter p(&part);
+      p.setPen(QPen(QColor(0, 114, 178, 170), 1));
+      for (int x = (8 - cells.left() % 8) % 8; x < cells.width(); x += 8)
+        p.drawLine(x * z, 0, x * z, part.height());
+      for (int y = (8 - cells.top() % 8) % 8; y < cells.height(); y += 8)
+        p.drawLine(0, y * z, part.width(), y * z);
+    }
+    parts.emplace_back(tr8(captions[i]), part);
+  }
+  return side_by_side(parts, 1, font()).save(path, "PNG");
+}
+
+}  // namespace blocklab::app::study

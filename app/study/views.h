@@ -1,0 +1,238 @@
+// The seven views of the study window. Each view reads the model when refreshed, draws itself,
+// and writes its exports; its own controls (gain, method, zoom, the mask) ask for a refresh
+// through changed(). The window refreshes only the view in sight, so a hidden view costs nothing.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+
+#include "model.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace blocklab::app::study {
+
+class ChartPane;
+class ImagePane;
+class LoupePane;
+
+class StudyView : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum Export { Png = 1, Svg = 2, Csv = 4 };
+
+  StudyView(int exports, QWidget* parent = nullptr);
+
+  // Recomputes from the model and redraws. May throw the core's errors.
+  virtual void refresh(StudyModel& model) = 0;
+  // Whether the view shows the families (computed away from the GUI thread).
+  virtual bool needs_families() const { return false; }
+  // The start of an export's suggested file name.
+  virtual QString file_stem() const = 0;
+  virtual bool write_png(const QString& path) const = 0;
+  virtual bool write_svg(const QString&) const { return false; }
+  virtual bool write_csv(const QString&) const { return false; }
+  int exports() const { return exports_; }
+  // Whether the view now shows something to export in that kind (a picture, a chart's data).
+  virtual bool can_export(Export kind) const = 0;
+  // Enables the export buttons that have something to write.
+  void update_export_buttons();
+  // The export buttons, by kind, for tests and shortcuts.
+  QToolButton* export_button(Export kind) const;
+
+ signals:
+  void changed();
+  void status(const QString& text);
+  void export_requested(int kind);
+
+ protected:
+  QHBoxLayout* controls() const { return controls_; }
+  QVBoxLayout* body() const { return body_; }
+
+ private:
+  int exports_;
+  QHBoxLayout* controls_;
+  QVBoxLayout* body_;
+  std::array<QToolButton*, 3> buttons_{};
+};
+
+// 差異圖: input, output (as Run would draw it) and their difference, with the figures.
+class DifferenceView : public StudyView {
+  Q_OBJECT
+ public:
+  explicit DifferenceView(QWidget* parent = nullptr);
+  void refresh(StudyModel& model) override;
+  QString file_stem() const override { return QStringLiteral("difference"); }
+  bool write_png(const QString& path) const override;
+  bool write_csv(const QString& path) const override;
+  bool can_export(Export kind) const override;
+
+  QComboBox* style_box() const { return style_; }
+  QComboBox* gain_box() const { return gain_; }
+  QString figures_text() const;
+
+ private:
+  QComboBox* style_;
+  QComboBox* gain_;
+  QLabel* legend_;
+  QLabel* note_;
+  QLabel* figures_;
+  ImagePane* input_;
+  ImagePane* output_;
+  ImagePane* difference_;
+  std::vector<core::RdPoint> row_;
+};
+
+// 係數圖: the coefficients of every block as log-magnitude, beside the input.
+class CoefficientView : public StudyView {
+  Q_OBJECT
+ public:
+  explicit CoefficientView(QWidget* parent = nullptr);
+  void refresh(StudyModel& model) override;
+  QString file_stem() const override { return QStringLiteral("coefficients"); }
+  bool write_png(const QString& path) const override;
+  bool can_export(Export) const override;
+  // The status text for the cell (x, y) of the coefficient picture: its block and its value.
+  void show_cell(int x, int y);
+
+ private:
+  ImagePane* input_;
+  ImagePane* coefficients_;
+  std::shared_ptr<const core::BlockCoefficients> shown_;
+};
+
+// 基底圖: the 64 basis pictures of the chosen transform (DFT: real and imaginary parts), or of
+// all five in a row.
+class BasisView : public StudyView {
+  Q_OBJECT
+ public:
+  explicit BasisView(QWidget* parent = nullptr);
+  void refresh(StudyModel& model) override;
+  QString file_stem() const override { return QStringLiteral("basis"); }
+  bool write_png(const QString& path) const override;
+  bool can_export(Export) const override { return true; }
+  QCheckBox* all_box() const { return all_; }
+  int panes_shown() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QCheckBox* all_;
+  std::vector<ImagePane*> panes_;
+};
+
+// 能量集中: the share of block energy in the top-left N x N or the K largest coefficients.
+class CompactionView : public StudyView {
+  Q_OBJECT
+ public:
+  explicit CompactionView(QWidget* parent = nullptr);
+  void refresh(StudyModel& model) override;
+  bool needs_families() const override { return true; }
+  QString file_stem() const override { return QStringLiteral("compaction"); }
+  bool write_png(const QString& path) const override;
+  bool write_svg(const QString& path) const override;
+  bool write_csv(const QString& path) const override;
+  bool can_export(Export) const override { return !family_.empty(); }
+  ChartPane* chart() const { return chart_; }
+  QComboBox* measure_box() const { return measure_; }
+
+ private:
+  QComboBox* measure_;
+  ChartPane* chart_;
+  std::vector<core::Compaction> family_;
+};
+
+// 率失真: PSNR against bits per pixel for the five transforms, by the method chosen here.
+class RateDistortionView : public StudyView {
+  Q_OBJECT
+ public:
+  explicit RateDistortionView(QWidget* parent = nullptr);
+  void refresh(StudyModel& model) override;
+  bool needs_families() const override { return true; }
+  QString file_stem() const override;
+  bool write_png(const QString& path) const override;
+  bool write_svg(const QString& path) const override;
+  bool write_csv(const QString& path) const override;
+  bool can_export(Export) const override { return !points_.empty(); }
+  ChartPane* chart() const { return chart_; }
+  QComboBox* method_box() const { return method_; }
+  QCheckBox* jpeg_box() const { return jpeg_; }
+  const std::vector<core::RdPoint>& points() const { return points_; }
+
+ private:
+  QComboBox* method_;
+  QCheckBox* jpeg_;
+  ChartPane* chart_;
+  std::vector<core::RdPoint> points_;
+};
+
+// 係數遮罩: an 8 x 8 grid of toggles, one per coefficient, each showing its basis picture; the
+// rebuilt picture and its figures follow every click.
+class MaskView : public StudyView {
+  Q_OBJECT
+ public:
+  explicit MaskView(QWidget* parent = nullptr);
+  void refresh(StudyModel& model) override;
+  QString file_stem() const override { return QStringLiteral("mask"); }
+  bool write_png(const QString& path) const override;
+  bool write_csv(const QString& path) const override;
+  bool can_export(Export) const override { return !row_.empty(); }
+
+  // Sets the toggles to the top-left n x n.
+  void reset(int n);
+  transform::KeepMask mask() const;
+  int kept_count() const;
+  QToolButton* toggle(int s, int t) const { return toggles_[s][t]; }
+  QString figures_text() const;
+
+ signals:
+  // 重設為 N×N was clicked: the window answers with reset(N) from the form.
+  void reset_requested();
+
+ private:
+  void set_icons(StudyModel& model);
+
+  std::array<std::array<QToolButton*, 8>, 8> toggles_{};
+  QLabel* figures_;
+  ImagePane* rebuilt_;
+  ImagePane* difference_;
+  int icons_kind_ = -1;
+  std::vector<core::RdPoint> row_;
+};
+
+// 放大: input, output and difference enlarged 1..16 times side by side, scrolled together, with
+// the block grid and the values under the cursor.
+class LoupeView : public StudyView {
+  Q_OBJECT
+ public:
+  explicit LoupeView(QWidget* parent = nullptr);
+  void refresh(StudyModel& model) override;
+  QString file_stem() const override { return QStringLiteral("loupe"); }
+  bool write_png(const QString& path) const override;
+  bool can_export(Export) const override { return input_ != nullptr; }
+  QSpinBox* zoom_box() const { return zoom_; }
+  const QString& value_text() const { return value_text_; }
+  // The text for the cell (x, y), as the status line shows it.
+  void show_cell(int x, int y);
+
+ private:
+  QSpinBox* zoom_;
+  QCheckBox* grid_;
+  std::array<LoupePane*, 3> panes_{};
+  std::array<QScrollArea*, 3> areas_{};
+  std::shared_ptr<const picture::PictureMatrix> input_, output_;
+  picture::Extent extent_;
+  QString value_text_;
+};
+
+}  // namespace blocklab::app::study
