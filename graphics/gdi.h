@@ -200,4 +200,18 @@ constexpr std::uint32_t LAYOUT_LTR = 0;
 constexpr std::uint32_t LAYOUT_RTL = 1;
 constexpr std::uint32_t LAYOUT_BITMAPORIENTATIONPRESERVED = 8;
 
+// Character sets whose text bytes need a code page of their own.
+constexpr std::uint8_t SHIFTJIS_CHARSET = 128;
+constexpr std::uint8_t HANGUL_CHARSET = 129;
+constexpr std::uint8_t GB2312_CHARSET = 134;
+constexpr std::uint8_t CHINESEBIG5_CHARSET = 136;
+constexpr std::uint8_t GREEK_CHARSET = 161;
+constexpr std::uint8_t TURKISH_CHARSET = 162;
+constexpr std::uint8_t HEBREW_CHARSET = 177;
+constexpr std::uint8_t ARABIC_CHARSET = 178;
+constexpr std::uint8_t BALTIC_CHARSET = 186;
+constexpr std::uint8_t RUSSIAN_CHARSET = 204;
+constexpr std::uint8_t THAI_CHARSET = 222;
+constexpr std::uint8_t EASTEUROPE_CHARSET = 238;
+
 }  // namespace blocklab::graphics::gdi

@@ -1,0 +1,241 @@
+// The GDI player against the drawings of the former metafile path (tests/render/reference, made
+// once by scripts/metafile-references), and against files that ask for unbounded work.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphic_image.h"
+#include "graphics/errors.h"
+#include "graphics/picture.h"
+#include "metafile_player.h"
+
+namespace blocklab::render {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = BLOCKLAB_CORPUS_DIR;
+const fs::path kReferences = BLOCKLAB_RENDER_REFERENCES;
+
+// Mean absolute difference per channel (0-255) of the two drawings on white, both scaled to
+// 64 x 64: the measure of likeness, blind to antialiasing and to a pixel's shift.
+double distance(const QImage& a, const QImage& b) {
+  const auto small = [](const QImage& img) {
+    QImage on_white(img.size(), QImage::Format_RGB32);
+    on_white.fill(Qt::white);
+    QPainter(&on_white).drawImage(0, 0, img);
+    return on_white.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  };
+  const QImage x = small(a), y = small(b);
+  double sum = 0;
+  for (int j = 0; j < 64; ++j)
+    for (int i = 0; i < 64; ++i) {
+      const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+             std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (64 * 64 * 3);
+}
+
+constexpr double kLikeness = 12.0;
+
+// Drawings that differ from the former path beyond kLikeness, and why the player's is kept.
+const std::map<std::string, const char*> kDiffer = {
+    // Pens of a few logical units under a shrinking mapping: GDI draws them one pixel wide at
+    // the size shown; the former path widened them.
+    {"emf-good-libemf2svg_test-007.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-008.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-009.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-010.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-012.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-025.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-026.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-027.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-028.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-029.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-034.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-104.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-123.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-132.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-133.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-134.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-152.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-153.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-180.emf", "thin pens"},
+    // The pen is PS_USERSTYLE: dashes, which the former path drew solid.
+    {"emf-good-libemf2svg_test-154.emf", "user-styled dashes"},
+    // The path is stroked only; the former path filled it as well.
+    {"emf-good-libemf2svg_test-186.emf", "stroked path"},
+    // The frame fills the picture, as GDI maps it; the former path mapped the bounds.
+    {"emf-good-pillow_drawing.emf", "frame mapping"},
+    {"emf-bad-derived_nbytes_huge.emf", "frame mapping"},
+    // Drawn with its clip and gradient; the former WMF player left white bands.
+    {"wmf-good-libwmf_Eg.wmf", "clip and gradient"},
+    {"emf-good-libemf2svg_test-065.emf", "see the report"},
+    {"emf-questionable-libemf2svg_test-182.emf", "bitmap drawn"},
+    // Damaged files: the former path gave up on them early, the player draws their records.
+    {"emf-bad-libemf2svg_bad_corrupted_2014-12-02-215339.emf", "damaged"},
+    {"emf-bad-libemf2svg_bad_corrupted_2014-12-02-215358.emf", "damaged"},
+    {"emf-bad-libemf2svg_bad_corrupted_2014-12-07-160856.emf", "damaged"},
+    {"emf-bad-libemf2svg_bad_corrupted_2014-12-09-002112.emf", "damaged"},
+    {"emf-bad-libemf2svg_bad_corrupted_2017-02-12-010400.emf", "damaged"},
+};
+
+TEST(MetafilePlayer, DrawsLikeTheFormerPath) {
+  int compared = 0;
+  for (const auto& e : fs::directory_iterator(kReferences)) {
+    const std::string name = e.path().stem().string();  // <kind>-<folder>-<file>
+    const auto first = name.find('-'), second = name.find('-', first + 1);
+    const fs::path file = kCorpus / name.substr(0, first) /
+                          name.substr(first + 1, second - first - 1) / name.substr(second + 1);
+    SCOPED_TRACE(file.string());
+    graphics::Picture p;
+    ASSERT_NO_THROW(p.load(file.string()));
+    const QImage img = to_qimage(p);
+    const QImage ref(QString::fromStdString(e.path().string()));
+    ASSERT_FALSE(ref.isNull());
+    const double d = distance(img, ref);
+    RecordProperty(name, std::to_string(d));
+    if (!kDiffer.count(name)) {
+      EXPECT_LT(d, kLikeness);
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// ---- budgets -------------------------------------------------------------------------------
+
+std::vector<std::uint8_t>& operator<<(std::vector<std::uint8_t>& v, std::uint16_t w) {
+  v.push_back(static_cast<std::uint8_t>(w));
+  v.push_back(static_cast<std::uint8_t>(w >> 8));
+  return v;
+}
+
+// A placeable WMF of 100 x 100 units at 96 per inch around the given records.
+std::vector<std::uint8_t> wmf(const std::vector<std::uint8_t>& records, std::uint16_t objects) {
+  std::vector<std::uint8_t> f;
+  const std::uint16_t head[] = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0};
+  std::uint16_t sum = 0;
+  for (const std::uint16_t w : head) f << w, sum ^= w;
+  f << sum;
+  const std::size_t words = 9 + records.size() / 2 + 3;
+  for (const std::uint16_t w :
+       {std::uint16_t{1}, std::uint16_t{9}, std::uint16_t{0x300}, static_cast<std::uint16_t>(words),
+        static_cast<std::uint16_t>(words >> 16), objects, std::uint16_t{0}, std::uint16_t{0},
+        std::uint16_t{0}})
+    f << w;
+  f.insert(f.end(), records.begin(), records.end());
+  f << 3 << 0 << 0;  // META_EOF
+  return f;
+}
+
+void record(std::vector<std::uint8_t>& out, std::uint16_t function,
+            const std::vector<std::uint16_t>& params, const std::vector<std::uint8_t>& tail = {}) {
+  const std::size_t words = 3 + params.size() + tail.size() / 2;
+  out << static_cast<std::uint16_t>(words) << static_cast<std::uint16_t>(words >> 16) << function;
+  for (const std::uint16_t w : params) out << w;
+  out.insert(out.end(), tail.begin(), tail.end());
+}
+
+// A 56-byte-or-so RLE8 DIB of side x side pixels: runs of 255 of index 1, row by row.
+std::vector<std::uint8_t> huge_rle_dib(int side) {
+  std::vector<std::uint8_t> d;
+  auto u32 = [&](std::uint32_t v) {
+    d << static_cast<std::uint16_t>(v) << static_cast<std::uint16_t>(v >> 16);
+  };
+  u32(40), u32(static_cast<std::uint32_t>(side)), u32(static_cast<std::uint32_t>(side));
+  d << 1 << 8;                                     // planes, bits
+  u32(1), u32(0), u32(0), u32(0), u32(2), u32(0);  // BI_RLE8, two colours
+  u32(0x000000), u32(0xFF0000);
+  d.insert(d.end(), {0, 1});  // end of bitmap at once: every pixel index 0
+  return d;
+}
+
+std::vector<std::uint8_t> nested_clips(int pairs) {
+  std::vector<std::uint8_t> r;
+  for (int i = 0; i < pairs; ++i) {
+    record(r, 0x0416,
+           {static_cast<std::uint16_t>(99 - i % 50), 99, static_cast<std::uint16_t>(i % 50), 0});
+    record(r, 0x001E, {});
+  }
+  record(r, 0x041B, {90, 90, 10, 10});  // a rectangle through all of them
+  return wmf(r, 1);
+}
+
+std::vector<std::uint8_t> stretched_dibs(int count) {
+  std::vector<std::uint8_t> r;
+  const auto dib = huge_rle_dib(8192);
+  for (int i = 0; i < count; ++i)
+    record(r, 0x0F43, {0x0020, 0x00CC, 0, 8192, 8192, 0, 0, 100, 100, 0, 0}, dib);
+  return wmf(r, 1);
+}
+
+std::vector<std::uint8_t> pattern_brushes(int count) {
+  std::vector<std::uint8_t> r;
+  const auto dib = huge_rle_dib(8192);
+  for (int i = 0; i < count; ++i) record(r, 0x0142, {5, 0}, dib);
+  return wmf(r, static_cast<std::uint16_t>(count));
+}
+
+// Draws the file in a child process under a CPU-time and address-space limit; true when the
+// child finished within them.
+bool draws_within(const std::vector<std::uint8_t>& bytes, rlim_t seconds, rlim_t bytes_limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit cpu{seconds, seconds};
+    setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(BLOCKLAB_ASAN)
+    const rlimit memory{bytes_limit, bytes_limit};
+    setrlimit(RLIMIT_AS, &memory);
+#else
+    (void)bytes_limit;
+#endif
+    const auto m = graphics::Metafile::decode(bytes, graphics::Metafile::Format::Wmf);
+    QImage img(m.width(), m.height(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    play_wmf(m, painter, QRectF(0, 0, m.width(), m.height()));
+    painter.end();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(MetafilePlayer, HostileFilesStayWithinBudgets) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"20000 IntersectClipRect + SaveDC pairs", nested_clips(20000)},
+      {"StretchDIB of an 8192 x 8192 RLE8 bitmap, 2000 times", stretched_dibs(2000)},
+      {"DibCreatePatternBrush of an 8192 x 8192 RLE8 bitmap, 64 times", pattern_brushes(64)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(draws_within(c.bytes, 20, rlim_t{2} << 30));
+  }
+}
+
+}  // namespace
+}  // namespace blocklab::render
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
