@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPainterPath>
+#include <QRectF>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,9 @@
 
 namespace blocklab::render::detail {
 
-// Coordinates beyond this (painter units) are pulled in before drawing: far past any picture,
-// and safe for the rasterizer's fixed-point arithmetic.
+// Coordinates beyond this (painter units) are pulled in: far past any picture. Paths reaching
+// beyond the picture by much are cut to a box around it first (within), because the rasterizer's
+// work grows with the length of the edges it is given, seen or not.
 constexpr double kFar = 1 << 22;
 
 inline double tame(double v) {
@@ -28,6 +30,11 @@ inline QPainterPath tamed(QPainterPath path) {
   }
   return path;
 }
+
+// The path cut to box: as areas (each figure closed and clipped, so a fill inside box is
+// unchanged) or as lines (pieces of each edge inside box, for a stroke). Paths inside box come
+// back as they are.
+QPainterPath within(const QPainterPath& path, const QRectF& box, bool areas);
 
 inline bool usable(const QTransform& t) {
   const double m[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};

@@ -328,7 +328,10 @@ QBrush GdiPlayer::brush_of_object(std::uint32_t index) const {
 QPen GdiPlayer::pen_of(const PenSpec& spec, double scale) const {
   const std::uint32_t style = static_cast<std::uint32_t>(spec.style) & PS_STYLE_MASK;
   if (style == PS_NULL) return Qt::NoPen;
-  const double width = spec.width <= 0 ? 1.0 : std::max(1.0, std::min(spec.width * scale, kFar));
+  // A pen wider than twice the picture's diagonal covers all of it that it reaches; wider ones
+  // would only make the stroker work for nothing.
+  const double widest = 2 * std::hypot(target_.width(), target_.height()) + 2;
+  const double width = spec.width <= 0 ? 1.0 : std::clamp(spec.width * scale, 1.0, widest);
   QPen pen(spec.colour, width);
   switch (style) {
     case PS_DASH:
@@ -415,6 +418,19 @@ void GdiPlayer::prepare_painter() {
   painter_.setBackground(dc_.background);
 }
 
+// What rasterizing a path's outline costs, about: each edge by its length and each join by the
+// pen's width, neither beyond the picture's diagonal.
+std::uint64_t GdiPlayer::path_cost(const QPainterPath& device, double pen_width) const {
+  const double diagonal = std::hypot(target_.width(), target_.height()) + 1;
+  const double join = std::min(pen_width, diagonal);
+  double cost = 1;
+  for (int i = 1; i < device.elementCount(); ++i) {
+    const auto a = device.elementAt(i - 1), b = device.elementAt(i);
+    cost += std::min(std::abs(b.x - a.x) + std::abs(b.y - a.y), diagonal) + join + 1;
+  }
+  return static_cast<std::uint64_t>(std::min(cost, 1e18));
+}
+
 void GdiPlayer::charge(const QRectF& device_box, std::uint64_t points) {
   const QRectF seen = device_box.normalized().intersected(target_);
   work_ += points + 1 + static_cast<std::uint64_t>(std::max(0.0, seen.width() * seen.height()));
@@ -429,58 +445,82 @@ void GdiPlayer::draw(const QPainterPath& logical, bool fill, bool stroke) {
   draw_device(std::move(device), fill, stroke);
 }
 
-// Draws a path given in the painter's coordinates with the current pen (stroke) and brush (fill),
-// following the binary raster operation where the painter has one.
-void GdiPlayer::draw_device(QPainterPath device, bool fill, bool stroke) {
-  if (exhausted()) return;
-  device = tamed(std::move(device));
-  const QRectF box = device.controlPointRect();
-  const QPen pen = stroke ? pen_of(dc_.pen, device_scale()) : QPen(Qt::NoPen);
-  const QBrush brush = fill ? brush_of(dc_.brush) : QBrush(Qt::NoBrush);
-  if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) return;
-  const double reach = pen.style() == Qt::NoPen ? 0 : pen.widthF();
-  const QRectF seen = box.adjusted(-reach, -reach, reach, reach).intersected(target_);
-  const double area = std::max(0.0, seen.width() * seen.height());
-  const double outline = (seen.width() + seen.height()) * std::max(1.0, reach);
-  work_ +=
-      static_cast<std::uint64_t>(device.elementCount()) + 1 +
-      static_cast<std::uint64_t>(brush.style() == Qt::NoBrush ? std::min(area, outline) : area);
-  if (exhausted()) return;
-  prepare_painter();
-  QPen p = pen;
-  QBrush b = brush;
+// The binary raster operation on a pen and brush about to draw; false when nothing is drawn.
+bool GdiPlayer::apply_rop2(QPen& pen, QBrush& brush) {
+  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   switch (static_cast<std::uint32_t>(dc_.rop2)) {
     case R2_NOP:
-      return;
+      return false;
     case R2_BLACK:
-      p.setColor(Qt::black);
-      b.setColor(Qt::black);
+      pen.setColor(Qt::black), brush.setColor(Qt::black);
       break;
     case R2_WHITE:
-      p.setColor(Qt::white);
-      b.setColor(Qt::white);
+      pen.setColor(Qt::white), brush.setColor(Qt::white);
       break;
     case R2_NOT:
-      painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+      mode = QPainter::RasterOp_NotDestination;
       break;
     case R2_XORPEN:
-      painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      mode = QPainter::RasterOp_SourceXorDestination;
       break;
     case R2_MASKPEN:
-      painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+      mode = QPainter::RasterOp_SourceAndDestination;
       break;
     case R2_MERGEPEN:
-      painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+      mode = QPainter::RasterOp_SourceOrDestination;
       break;
     default:
       break;
   }
-  if (painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
+  if (mode != QPainter::CompositionMode_SourceOver) {
+    painter_.setCompositionMode(mode);
     painter_.setRenderHint(QPainter::Antialiasing, false);
+  }
+  return true;
+}
+
+// Draws a path in the painter's coordinates, cut to a box around the picture when it reaches far
+// out, with a fill and a stroke of its own then.
+void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush) {
+  const double margin = std::hypot(target_.width(), target_.height()) +
+                        (pen.style() == Qt::NoPen ? 0 : pen.widthF()) + 16;
+  const QRectF box = target_.adjusted(-margin, -margin, margin, margin);
+  if (box.contains(device.controlPointRect())) {
+    painter_.setPen(pen);
+    painter_.setBrush(brush);
+    painter_.drawPath(device);
+    return;
+  }
+  if (brush.style() != Qt::NoBrush) {
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(brush);
+    painter_.drawPath(detail::within(device, box, true));
+  }
+  if (pen.style() != Qt::NoPen) {
+    painter_.setPen(pen);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawPath(detail::within(device, box, false));
+  }
+}
+
+// Draws a path given in the painter's coordinates with the current pen (stroke) and brush (fill).
+void GdiPlayer::draw_device(QPainterPath device, bool fill, bool stroke) {
+  if (exhausted()) return;
+  device = tamed(std::move(device));
+  QPen pen = stroke ? pen_of(dc_.pen, device_scale()) : QPen(Qt::NoPen);
+  QBrush brush = fill ? brush_of(dc_.brush) : QBrush(Qt::NoBrush);
+  if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) return;
+  const double reach = pen.style() == Qt::NoPen ? 0 : pen.widthF();
+  const QRectF seen =
+      device.controlPointRect().adjusted(-reach, -reach, reach, reach).intersected(target_);
+  const double area = std::max(0.0, seen.width() * seen.height());
+  work_ += path_cost(device, reach) +
+           static_cast<std::uint64_t>(brush.style() == Qt::NoBrush ? 0 : area);
+  if (exhausted()) return;
+  prepare_painter();
+  if (!apply_rop2(pen, brush)) return;
   device.setFillRule(dc_.winding ? Qt::WindingFill : Qt::OddEvenFill);
-  painter_.setPen(p);
-  painter_.setBrush(b);
-  painter_.drawPath(device);
+  paint(std::move(device), pen, brush);
 }
 
 // ---- shapes ------------------------------------------------------------------------------
@@ -686,16 +726,14 @@ void GdiPlayer::fill_device(QPainterPath device, const QBrush& brush,
                             QPainter::CompositionMode mode) {
   if (exhausted()) return;
   device = tamed(std::move(device));
-  charge(device.controlPointRect(), static_cast<std::uint64_t>(device.elementCount()));
+  charge(device.controlPointRect(), path_cost(device, 0));
   if (exhausted()) return;
   prepare_painter();
   if (mode != QPainter::CompositionMode_SourceOver) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setCompositionMode(mode);
   }
-  painter_.setPen(Qt::NoPen);
-  painter_.setBrush(brush);
-  painter_.drawPath(device);
+  paint(std::move(device), Qt::NoPen, brush);
 }
 
 void GdiPlayer::fill_region(const QRegion& logical, const QBrush& brush) {

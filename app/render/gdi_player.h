@@ -229,8 +229,11 @@ class GdiPlayer {
   QBrush brush_of(const BrushSpec& spec) const;
   void prepare_painter();
   void charge(const QRectF& device_box, std::uint64_t points = 0);
+  std::uint64_t path_cost(const QPainterPath& device, double pen_width) const;
   void draw(const QPainterPath& logical, bool fill, bool stroke);
   void draw_device(QPainterPath device, bool fill, bool stroke);
+  bool apply_rop2(QPen& pen, QBrush& brush);
+  void paint(QPainterPath device, const QPen& pen, const QBrush& brush);
   void fill_device(QPainterPath device, const QBrush& brush,
                    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
   void set_clip(std::optional<QRegion> clip);

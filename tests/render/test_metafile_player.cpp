@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -201,12 +203,18 @@ bool draws_within(const std::vector<std::uint8_t>& bytes, rlim_t seconds, rlim_t
 #else
     (void)bytes_limit;
 #endif
-    const auto m = graphics::Metafile::decode(bytes, graphics::Metafile::Format::Wmf);
-    QImage img(m.width(), m.height(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    play_wmf(m, painter, QRectF(0, 0, m.width(), m.height()));
-    painter.end();
+    try {
+      const auto m = graphics::Metafile::decode(bytes, graphics::Metafile::Format::Wmf);
+      QImage img(std::min(m.width(), 1024), std::min(m.height(), 1024), QImage::Format_RGB32);
+      img.fill(Qt::white);
+      QPainter painter(&img);
+      const QRectF target(0, 0, m.width(), m.height());
+      if (m.format() == graphics::Metafile::Format::Emf)
+        play_emf(m, painter, target);
+      else
+        play_wmf(m, painter, target);
+    } catch (const graphics::GraphicsError&) {
+    }
     _exit(0);
   }
   int status = 0;
@@ -226,7 +234,19 @@ TEST(MetafilePlayer, HostileFilesStayWithinBudgets) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(draws_within(c.bytes, 20, rlim_t{2} << 30));
+    EXPECT_TRUE(draws_within(c.bytes, 5, rlim_t{2} << 30));
+  }
+}
+
+// What the player's fuzzer found stays found: each file is drawn (when the picture layer takes
+// it) within the same budgets.
+TEST(MetafilePlayer, FuzzRegressionsDrawWithinBudgets) {
+  for (const auto& e : fs::directory_iterator(BLOCKLAB_FUZZ_REGRESSIONS)) {
+    SCOPED_TRACE(e.path().string());
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_TRUE(draws_within(bytes, 5, rlim_t{2} << 30));
   }
 }
 
