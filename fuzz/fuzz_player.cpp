@@ -9,6 +9,10 @@
 #include "graphics/metafile.h"
 #include "metafile_player.h"
 
+// Fontconfig keeps what Qt's font lookups make for the faces the inputs name until the program
+// ends; that is its cache, not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication app(*argc, *argv);

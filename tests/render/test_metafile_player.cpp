@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,145 @@ TEST(MetafilePlayer, DrawsLikeTheFormerPath) {
     ++compared;
   }
   EXPECT_GT(compared, 0);
+}
+
+// ---- hand-made files ------------------------------------------------------------------------
+
+// An EMF of 100 x 100 pixels at 96 dpi (reference device 480 px over 127 mm) around the given
+// records, each a type and its 32-bit parameters.
+struct Emf {
+  std::vector<std::uint8_t> body;
+  int records = 0;
+  Emf& add(std::uint32_t type, const std::vector<std::uint32_t>& params,
+           const std::vector<std::uint8_t>& tail = {}) {
+    const std::uint32_t size = static_cast<std::uint32_t>(8 + params.size() * 4 + tail.size());
+    for (const std::uint32_t v : std::vector<std::uint32_t>{type, size}) put(v);
+    for (const std::uint32_t v : params) put(v);
+    body.insert(body.end(), tail.begin(), tail.end());
+    ++records;
+    return *this;
+  }
+  void put(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  QImage draw() const {
+    Emf file;
+    file.add(1, {0, 0, 99, 99, 0, 0, 2646, 2646, 0x464D4520, 0x10000,
+                 0, 0, 16, 0,  0, 0, 480,  480,  127,        127});
+    file.body.insert(file.body.end(), body.begin(), body.end());
+    file.add(14, {0, 16, 20});
+    const auto m = graphics::Metafile::decode(file.body, graphics::Metafile::Format::Emf);
+    QImage img(m.width(), m.height(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    play_emf(m, painter, QRectF(0, 0, m.width(), m.height()));
+    return img;
+  }
+};
+
+std::uint32_t f32(float f) { return std::bit_cast<std::uint32_t>(f); }
+constexpr std::uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+
+// A solid brush of the colour in slot 1 and the null pen, selected.
+Emf& solid(Emf& e, std::uint32_t colour) {
+  return e.add(39, {1, 0, colour, 0}).add(37, {1}).add(37, {0x80000008});
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 8) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+TEST(MetafilePlayer, HandMadeRecordsDrawWhereGdiDrawsThem) {
+  struct Case {
+    const char* name;
+    Emf file;
+    QPoint at;
+    QRgb expected;
+  };
+  std::vector<Case> cases;
+  {  // SETWORLDTRANSFORM: a 10 x 10 rectangle moved by (50, 50) and scaled twice.
+    Emf e;
+    solid(e, kRed).add(35, {f32(2), 0, 0, f32(2), f32(50), f32(50)}).add(43, {0, 0, 10, 10});
+    cases.push_back({"world transform, inside", e, {65, 65}, qRgb(255, 0, 0)});
+    cases.push_back({"world transform, outside", e, {5, 5}, qRgb(255, 255, 255)});
+  }
+  {  // MODIFYWORLDTRANSFORM left-multiplies: the scale applies before the translation.
+    Emf e;
+    solid(e, kRed).add(35, {f32(1), 0, 0, f32(1), f32(50), f32(50)});
+    e.add(36, {f32(3), 0, 0, f32(3), 0, 0, 2}).add(43, {0, 0, 10, 10});
+    cases.push_back({"modified world transform", e, {75, 75}, qRgb(255, 0, 0)});
+  }
+  {  // A clip made after SAVEDC goes with RESTOREDC.
+    Emf e;
+    solid(e, kBlue).add(33, {}).add(30, {0, 0, 50, 100}).add(34, {0xFFFFFFFF});
+    e.add(43, {0, 0, 100, 100});
+    cases.push_back({"clip restored", e, {75, 50}, qRgb(0, 0, 255)});
+    Emf kept;
+    solid(kept, kBlue).add(33, {}).add(30, {0, 0, 50, 100}).add(43, {0, 0, 100, 100});
+    cases.push_back({"clip kept", kept, {75, 50}, qRgb(255, 255, 255)});
+    cases.push_back({"inside the clip", kept, {25, 50}, qRgb(0, 0, 255)});
+  }
+  {  // EXCLUDECLIPRECT cuts a hole.
+    Emf e;
+    solid(e, kBlue).add(29, {40, 40, 60, 60}).add(43, {0, 0, 100, 100});
+    cases.push_back({"excluded", e, {50, 50}, qRgb(255, 255, 255)});
+  }
+  {  // A Bézier path closed and filled.
+    Emf e;
+    solid(e, kRed).add(59, {}).add(27, {10, 90});
+    e.add(88, {0, 0, 0, 0, 3}, {10, 0, 10, 0, 90, 0, 10, 0, 90, 0, 90, 0});  // POLYBEZIERTO16
+    e.add(61, {}).add(60, {}).add(62, {0, 0, 0, 0});
+    cases.push_back({"filled Bezier path", e, {50, 60}, qRgb(255, 0, 0)});
+  }
+  {  // MM_LOMETRIC counts y upwards from the window origin: a rectangle at negative y shows.
+    Emf e;
+    solid(e, kRed).add(17, {2}).add(
+        43, {20, static_cast<std::uint32_t>(-20), 200, static_cast<std::uint32_t>(-200)});
+    cases.push_back({"MM_LOMETRIC", e, {10, 10}, qRgb(255, 0, 0)});
+  }
+  {  // ALPHABLEND of one red pixel at half constant alpha over white.
+    Emf e;
+    std::vector<std::uint8_t> dib = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0};
+    dib.resize(40, 0);
+    const std::vector<std::uint8_t> pixel = {0, 0, 255, 0};
+    std::vector<std::uint8_t> tail = dib;
+    tail.insert(tail.end(), pixel.begin(), pixel.end());
+    e.add(114, {0, 0,      0, 0, 0, 0, 100, 100, 0x00800000, 0, 0, f32(1), 0,
+                0, f32(1), 0, 0, 0, 0, 108, 40,  148,        4, 1, 1},
+          tail);
+    cases.push_back({"ALPHABLEND half", e, {50, 50}, qRgb(255, 127, 127)});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage img = c.file.draw();
+    ASSERT_EQ(img.size(), QSize(100, 100));
+    const QRgb got = img.pixel(c.at);
+    EXPECT_TRUE(near(got, c.expected)) << qRed(got) << "," << qGreen(got) << "," << qBlue(got);
+  }
+}
+
+// Text by TA_RIGHT | TA_BASELINE ends at its reference point and stands on it.
+TEST(MetafilePlayer, TextAlignsOnItsReferencePoint) {
+  Emf e;
+  std::vector<std::uint8_t> font(92, 0);
+  font[0] = 0xE0, font[1] = 0xFF, font[2] = 0xFF, font[3] = 0xFF;  // height -32
+  e.add(82, {1}, font).add(37, {1}).add(22, {2 | 24});
+  const std::vector<std::uint8_t> text = {'H', 0, 'H', 0, 'H', 0, 0, 0};
+  e.add(84, {0, 0, 0, 0, 1, 0, 0, 70, 60, 3, 76, 0, 0, 0, 0, 0, 0}, text);
+  const QImage img = e.draw();
+  int left = 100, right = -1, bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) {
+        left = std::min(left, x), right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "no text drawn";
+  EXPECT_LE(right, 70);
+  EXPECT_GE(right, 62);
+  EXPECT_LT(left, 50);
+  EXPECT_LE(bottom, 61);
+  EXPECT_GE(bottom, 55);
 }
 
 // ---- budgets -------------------------------------------------------------------------------
