@@ -82,6 +82,7 @@ void GdiPlayer::save_dc() {
 
 // A negative count goes back that many states; a positive one to that saved state (1 the first).
 void GdiPlayer::restore_dc(int relative) {
+  mapped_ = false;
   const long size = static_cast<long>(saved_.size());
   const long keep = relative < 0 ? size + relative : static_cast<long>(relative) - 1;
   if (keep < 0 || keep >= size) return;
@@ -91,17 +92,20 @@ void GdiPlayer::restore_dc(int relative) {
 }
 
 void GdiPlayer::set_map_mode(int mode) {
+  mapped_ = false;
   if (mode >= static_cast<int>(MM_TEXT) && mode <= static_cast<int>(MM_ANISOTROPIC))
     dc_.map_mode = static_cast<MapMode>(mode);
 }
 
 void GdiPlayer::set_window_ext(QSizeF s) {
+  mapped_ = false;
   if (s.width() == 0 || s.height() == 0) return;
   dc_.window_ext = s;
   dc_.window_set = true;
 }
 
 void GdiPlayer::set_viewport_ext(QSizeF s) {
+  mapped_ = false;
   if (s.width() != 0 && s.height() != 0) dc_.viewport_ext = s;
 }
 
@@ -117,10 +121,12 @@ void GdiPlayer::scale_viewport_ext(double xn, double xd, double yn, double yd) {
 }
 
 void GdiPlayer::set_world_transform(const QTransform& t) {
+  mapped_ = false;
   if (usable(t)) dc_.world = t;
 }
 
 void GdiPlayer::modify_world_transform(const QTransform& t, int mode) {
+  mapped_ = false;
   namespace emf = graphics::emf;
   switch (static_cast<std::uint32_t>(mode)) {
     case emf::MWT_IDENTITY:

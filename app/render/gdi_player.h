@@ -113,12 +113,12 @@ class GdiPlayer {
   void save_dc();
   void restore_dc(int relative);
   void set_map_mode(int mode);
-  void set_window_org(QPointF p) { dc_.window_org = p; }
+  void set_window_org(QPointF p) { dc_.window_org = p, mapped_ = false; }
   void set_window_ext(QSizeF s);
-  void set_viewport_org(QPointF p) { dc_.viewport_org = p; }
+  void set_viewport_org(QPointF p) { dc_.viewport_org = p, mapped_ = false; }
   void set_viewport_ext(QSizeF s);
-  void offset_window_org(QPointF d) { dc_.window_org += d; }
-  void offset_viewport_org(QPointF d) { dc_.viewport_org += d; }
+  void offset_window_org(QPointF d) { dc_.window_org += d, mapped_ = false; }
+  void offset_viewport_org(QPointF d) { dc_.viewport_org += d, mapped_ = false; }
   void scale_window_ext(double xn, double xd, double yn, double yd);
   void scale_viewport_ext(double xn, double xd, double yn, double yd);
   void set_world_transform(const QTransform& t);
@@ -223,7 +223,11 @@ class GdiPlayer {
   };
 
   QTransform page() const;
-  QTransform full() const { return dc_.world * page() * device_; }
+  // World, page and device transforms together, made again only after one of them changed.
+  const QTransform& full() const {
+    if (!mapped_) full_ = dc_.world * page() * device_, mapped_ = true;
+    return full_;
+  }
   double device_scale() const;
   QPen pen_of(const PenSpec& spec, double scale) const;
   QBrush brush_of(const BrushSpec& spec) const;
@@ -255,6 +259,8 @@ class GdiPlayer {
   std::vector<GdiObject> objects_;
   std::uint64_t work_ = 0, work_budget_ = 0, decoded_pixels_ = 0;
   bool clip_applied_ = false;
+  mutable QTransform full_;
+  mutable bool mapped_ = false;
 };
 
 }  // namespace blocklab::render

@@ -143,22 +143,23 @@ void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const 
   if (dc_.text_align & TA_UPDATECP)
     dc_.position += QPointF(h == TA_CENTER ? 0 : h == TA_RIGHT ? -width / s : width / s, 0);
 
-  QPainterPath outline;
-  if (spaced) {
+  // Each character at its own place when the writer spaced them, else the run at once.
+  const auto pieces = [&](const auto& take) {
+    if (!spaced) return take(QPointF(dx, dy), text);
     for (qsizetype i = 0; i < text.size(); ++i) {
-      qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-      outline.addText(at[static_cast<std::size_t>(i)] + QPointF(dx, dy), font, text.mid(i, n));
+      const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+      take(at[static_cast<std::size_t>(i)] + QPointF(dx, dy), text.mid(i, n));
       i += n - 1;
     }
-  } else {
-    outline.addText(QPointF(dx, dy), font, text);
-  }
+  };
   if (dc_.in_path) {
+    QPainterPath outline;
+    pieces([&](QPointF p, const QString& s) { outline.addText(p, font, s); });
     dc_.path.addPath(glyphs.map(outline));
     return;
   }
-  const QPainterPath device = glyphs.map(outline);
-  charge(device.controlPointRect(), static_cast<std::uint64_t>(text.size()));
+  const QRectF cell(dx, dy - metrics.ascent(), width, metrics.height());
+  charge(glyphs.mapRect(cell), static_cast<std::uint64_t>(text.size()));
   if (exhausted()) return;
   if (run.box && (run.options & ETO_CLIPPED)) {
     QPainterPath box;
@@ -167,18 +168,10 @@ void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const 
   }
   painter_.setTransform(glyphs * painter_.transform());
   if (dc_.opaque_background && !(run.box && (run.options & ETO_OPAQUE)))
-    painter_.fillRect(QRectF(dx, dy - metrics.ascent(), width, metrics.height()), dc_.background);
+    painter_.fillRect(cell, dc_.background);
   painter_.setFont(font);
   painter_.setPen(dc_.text);
-  if (spaced) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-      painter_.drawText(at[static_cast<std::size_t>(i)] + QPointF(dx, dy), text.mid(i, n));
-      i += n - 1;
-    }
-  } else {
-    painter_.drawText(QPointF(dx, dy), text);
-  }
+  pieces([&](QPointF p, const QString& s) { painter_.drawText(p, s); });
 }
 
 }  // namespace blocklab::render

@@ -1,6 +1,7 @@
 // draw_metafiles: every metafile of the corpus as the window draws it, offscreen.
 //   draw_metafiles pngs <corpus> <folder>   one PNG per file, fitted into 256 x 256, named
 //                                           <kind>-<folder>-<file>.png (the reference drawings)
+//   draw_metafiles full <corpus> <folder>   the same at their own size, to look at closely
 //   draw_metafiles sheet <corpus> <out.png> one contact sheet of all of them, with their names
 // Files the picture layer rejects are left out.
 #include <QFont>
@@ -28,7 +29,7 @@ struct Drawn {
   QImage image;      // fitted into kThumb x kThumb
 };
 
-std::vector<Drawn> draw_all(const fs::path& corpus) {
+std::vector<Drawn> draw_all(const fs::path& corpus, bool fitted) {
   std::vector<fs::path> files;
   for (const char* kind : {"emf", "wmf"})
     for (const auto& e : fs::recursive_directory_iterator(corpus / kind)) {
@@ -48,7 +49,8 @@ std::vector<Drawn> draw_all(const fs::path& corpus) {
     const std::string name = f.parent_path().parent_path().filename().string() + "-" +
                              f.parent_path().filename().string() + "-" + f.filename().string();
     out.push_back(
-        {name, img.scaled(kThumb, kThumb, Qt::KeepAspectRatio, Qt::SmoothTransformation)});
+        {name,
+         fitted ? img.scaled(kThumb, kThumb, Qt::KeepAspectRatio, Qt::SmoothTransformation) : img});
   }
   return out;
 }
@@ -89,9 +91,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string mode = argv[1];
-  const auto drawn = draw_all(argv[2]);
+  const auto drawn = draw_all(argv[2], mode != "full");
   if (mode == "sheet") return sheet(drawn, QString::fromLocal8Bit(argv[3]));
-  if (mode != "pngs") return 2;
+  if (mode != "pngs" && mode != "full") return 2;
   fs::create_directories(argv[3]);
   for (const auto& d : drawn)
     if (!d.image.save(QString::fromStdString((fs::path(argv[3]) / (d.name + ".png")).string())))
