@@ -29,6 +29,7 @@ constexpr int kBezierSteps = 12;               // segments per cubic Bézier
 constexpr int kEllipseSteps = 32;              // segments per full ellipse
 constexpr std::size_t kMaxPolyPoints = 16000;  // per WMF record
 constexpr double kPi = std::numbers::pi;
+constexpr std::uint32_t kKeepDestination = 0x00AA0029;  // the raster operation "D": draws nothing
 
 struct Point {
   double x = 0, y = 0;
@@ -1311,6 +1312,8 @@ class EmfToWmf {
       r.seek(100);
       ws = r.i32(), hs = r.i32();
     }
+    if (rop == kKeepDestination && type != emf::EMR_ALPHABLEND && type != emf::EMR_TRANSPARENTBLT)
+      return;
     const auto dst = dest(x, y, w, h);
     if (type == emf::EMR_ALPHABLEND || type == emf::EMR_TRANSPARENTBLT) {
       rop = SRCCOPY;
