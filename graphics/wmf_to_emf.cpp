@@ -22,6 +22,7 @@ namespace {
 using namespace gdi;
 
 constexpr std::size_t kMaxSavedStates = 256;
+constexpr std::size_t kMaxSlots = 0xFFFE;  // slot i is handle i + 1; the header counts 16 bits
 constexpr std::int32_t kDeviceWidth = 1920, kDeviceHeight = 1440;  // pixels at 96 dpi
 constexpr std::int32_t kDeviceWidthMm = 508, kDeviceHeightMm = 381;
 
@@ -124,7 +125,7 @@ class WmfToEmf {
   std::vector<std::uint8_t> run() {
     std::size_t at =
         in_.size() >= 4 && le32(in_, 0) == wmf::placeable::kKey ? wmf::placeable::kBytes : 0;
-    slots_.resize(le16(in_, at + wmf::header::kObjects));
+    slots_.resize(std::min<std::size_t>(le16(in_, at + wmf::header::kObjects), kMaxSlots));
     header();
     at += wmf::header::kBytes;
     while (at + wmf::kRecordHeaderBytes <= in_.size()) {
@@ -308,7 +309,7 @@ class WmfToEmf {
     std::size_t i = 0;
     while (i < slots_.size() && slots_[i].kind != Slot::Kind::Free) ++i;
     if (i == slots_.size()) {
-      if (slots_.size() >= 0xFFFE) fail(text::kMetafileInvalid);
+      if (slots_.size() >= kMaxSlots) fail(text::kMetafileInvalid);
       slots_.emplace_back();
     }
     slots_[i] = Slot{};
