@@ -394,10 +394,10 @@ class EmfToWmf {
 
   void record(std::uint32_t type, ByteReader r) {
     if (state(type, r) || objects(type, r) || shapes(type, r) || paths(type, r) || text(type, r) ||
-        bitmaps(type, r))
+        bitmaps(type, r) || regions(type, r))
       return;
     // Dropped: comments (EMF+ included), palettes, colour management, escapes, OpenGL,
-    // gradients, MASKBLT and PLGBLT, layout of linked fonts, brush origin, miter limit.
+    // gradients, MASKBLT and PLGBLT, FRAMERGN, linked fonts, brush origin, miter limit.
   }
 
   bool state(std::uint32_t type, ByteReader& r) {
@@ -1166,6 +1166,35 @@ class EmfToWmf {
         f.push_back(f.front());
       stroke(f);
     }
+  }
+
+  // Region fills: the region's rectangles (logical units) as polygons with a null pen, with
+  // the record's brush or the current one; an inverted region as DSTINVERT pattern blits.
+  bool regions(std::uint32_t type, ByteReader& r) {
+    if (type != emf::EMR_FILLRGN && type != emf::EMR_PAINTRGN && type != emf::EMR_INVERTRGN)
+      return false;
+    r.seek(type == emf::EMR_FILLRGN ? 32 : 28);
+    const auto rects = region(r, total());
+    std::vector<Figure> figures;
+    for (const auto& q : rects)
+      figures.push_back({{static_cast<double>(q[0]), static_cast<double>(q[1])},
+                         {static_cast<double>(q[2]), static_cast<double>(q[1])},
+                         {static_cast<double>(q[2]), static_cast<double>(q[3])},
+                         {static_cast<double>(q[0]), static_cast<double>(q[3])}});
+    if (type == emf::EMR_INVERTRGN) {
+      for (const auto& q : rects)
+        emit(wmf::META_PATBLT,
+             {lo(DSTINVERT), hi(DSTINVERT), q[3] - q[1], q[2] - q[0], q[1], q[0]});
+      return true;
+    }
+    const std::uint32_t brush = dc_.brush;
+    if (type == emf::EMR_FILLRGN) {
+      r.seek(28);
+      dc_.brush = r.u32();
+    }
+    fill_figures(figures, true);
+    dc_.brush = brush;
+    return true;
   }
 
   // ---- text ----
