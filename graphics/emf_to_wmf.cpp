@@ -59,6 +59,7 @@ struct Object {
   double width = 0;
   bool cosmetic = false;
   std::vector<std::uint8_t> pattern;  // a pattern brush's packed DIB
+  std::uint64_t serial = 0;           // pattern brushes: which creation this is
   std::uint32_t usage = 0;
   std::array<std::int32_t, 5> font{};        // height, width, escapement, orientation, weight
   std::array<std::uint8_t, 8> font_flags{};  // italic … pitch and family
@@ -261,6 +262,7 @@ class EmfToWmf {
 
   struct WmfObject {
     std::vector<std::uint8_t> record;  // function and parameters
+    std::uint64_t source = 0;          // the serial of the pattern brush it was made from
     int refs = 0;                      // selections, current and saved, that name it
     bool live = false;
   };
@@ -287,7 +289,9 @@ class EmfToWmf {
   }
 
   void select(Slot kind, const std::vector<std::uint8_t>& record) {
-    const int slot = acquire(record);
+    select_slot(kind, acquire(record));
+  }
+  void select_slot(Slot kind, int slot) {
     int& current = dc_.selected[kind];
     if (current == slot) return;
     emit(wmf::META_SELECTOBJECT, {slot});
@@ -335,15 +339,22 @@ class EmfToWmf {
     std::uint32_t style = BS_SOLID, colour = 0xFFFFFF, hatch = 0;
     const Object* o = object(dc_.brush, Object::Kind::Brush);
     if (o && !null) {
+      // A pattern brush already written is found by its serial, not by comparing its bitmap;
+      // each one written is charged to the pattern budget.
+      for (std::size_t i = 0; !o->pattern.empty() && i < slots_.size(); ++i)
+        if (slots_[i].live && slots_[i].source == o->serial) {
+          select_slot(kBrushSlot, static_cast<int>(i));
+          return;
+        }
       if (!o->pattern.empty() && pattern_budget_ >= o->pattern.size()) {
         std::vector<std::uint8_t> r = words_record(
             wmf::META_DIBCREATEPATTERNBRUSH,
             {static_cast<std::int32_t>(BS_DIBPATTERNPT), static_cast<std::int32_t>(o->usage)});
         r.insert(r.end(), o->pattern.begin(), o->pattern.end());
-        const bool known = std::any_of(slots_.begin(), slots_.end(),
-                                       [&](const WmfObject& s) { return s.live && s.record == r; });
-        if (!known) pattern_budget_ -= o->pattern.size();
-        select(kBrushSlot, r);
+        pattern_budget_ -= o->pattern.size();
+        const int slot = acquire(r);
+        slots_[static_cast<std::size_t>(slot)].source = o->serial;
+        select_slot(kBrushSlot, slot);
         return;
       }
       style = o->pattern.empty() ? o->style : BS_SOLID;
@@ -675,6 +686,7 @@ class EmfToWmf {
         o.kind = Object::Kind::Brush;
         o.usage = r.u32() & 0xFFFF;
         o.pattern = dib(r, 16);
+        o.serial = ++serials_;
         return true;
       }
       case emf::EMR_EXTCREATEFONTINDIRECTW:
@@ -1384,6 +1396,7 @@ class EmfToWmf {
   std::vector<Dc> saved_;
   std::vector<WmfObject> slots_;
   std::uint32_t max_record_words_ = 0;
+  std::uint64_t serials_ = 0;
   std::optional<std::vector<Figure>> path_;
   std::vector<bool> closed_;
   std::vector<Figure> finished_;

@@ -32,6 +32,7 @@ struct Slot {
   enum class Kind { Free, Gdi, Font, Region } kind = Kind::Free;
   std::uint8_t charset = 0;  // fonts
   std::vector<Rect> rects;   // regions, logical units
+  Rect box{0, 0, 0, 0};      // regions: the box around them
 };
 
 struct Window {
@@ -361,15 +362,21 @@ class WmfToEmf {
         end();
         return true;
       }
-      case wmf::META_CREATEREGION:
-        slots_[new_slot(Slot::Kind::Region)].rects = region_rects(p);
+      case wmf::META_CREATEREGION: {
+        Slot& s = slots_[new_slot(Slot::Kind::Region)];
+        s.rects = region_rects(p);
+        if (!s.rects.empty()) s.box = s.rects[0];
+        for (const Rect& r : s.rects)
+          s.box = {std::min(s.box[0], r[0]), std::min(s.box[1], r[1]), std::max(s.box[2], r[2]),
+                   std::max(s.box[3], r[3])};
+      }
         return true;
       case wmf::META_SELECTOBJECT:
       case wmf::META_SELECTPALETTE: {
         const std::size_t i = static_cast<std::size_t>(p.u(0));
         if (i >= slots_.size() || slots_[i].kind == Slot::Kind::Free) return true;
         if (slots_[i].kind == Slot::Kind::Region) {
-          clip(slots_[i].rects);
+          clip(slots_[i]);
           return true;
         }
         if (slots_[i].kind == Slot::Kind::Font) charset_ = slots_[i].charset;
@@ -442,17 +449,17 @@ class WmfToEmf {
     return rects;
   }
 
-  // RGNDATA of the rectangles, mapped by (scale, offset); the bounding box alone once the
-  // region budget is spent.
-  void region_data(std::vector<Rect> rects) {
-    if (!rects.empty() && rects.size() * 16 > region_budget_) {
-      Rect box = rects[0];
-      for (const Rect& r : rects)
-        box = {std::min(box[0], r[0]), std::min(box[1], r[1]), std::max(box[2], r[2]),
-               std::max(box[3], r[3])};
-      rects = {box};
-    }
-    region_budget_ -= std::min(region_budget_, rects.size() * 16);
+  // A region's rectangles while the budget lasts, then its box alone: so that neither the output
+  // nor the work grows with (uses × rectangles).
+  std::vector<Rect> affordable(const Slot& region) {
+    if (region.rects.empty()) return {};
+    if (region.rects.size() * 16 > region_budget_) return {region.box};
+    region_budget_ -= region.rects.size() * 16;
+    return region.rects;
+  }
+
+  // RGNDATA of the rectangles.
+  void region_data(const std::vector<Rect>& rects) {
     Rect box{0, 0, 0, 0};
     if (!rects.empty()) box = rects[0];
     for (const Rect& r : rects)
@@ -466,7 +473,8 @@ class WmfToEmf {
   }
 
   // Clip regions are in device units: the picture's pixels under the current window.
-  void clip(const std::vector<Rect>& rects) {
+  void clip(const Slot& region) {
+    const std::vector<Rect> rects = affordable(region);
     const Window w = effective();
     std::vector<Rect> device;
     auto x = [&](double v) { return clamp32((v - w.org_x) * width_ / w.ext_x); };
@@ -478,7 +486,7 @@ class WmfToEmf {
     begin(emf::EMR_EXTSELECTCLIPRGN);
     const std::size_t size_at = out_.size();
     out_.u32(0), out_.u32(RGN_COPY);
-    region_data(std::move(device));
+    region_data(device);
     out_.set_u32(size_at, static_cast<std::uint32_t>(out_.size() - size_at - 8));
     end();
   }
@@ -490,9 +498,8 @@ class WmfToEmf {
       return false;
     const std::size_t i = static_cast<std::size_t>(p.u(0));
     if (i >= slots_.size() || slots_[i].kind != Slot::Kind::Region) return true;
-    const std::vector<Rect>& rects = slots_[i].rects;
     if (function == wmf::META_SELECTCLIPREGION) {
-      clip(rects);
+      clip(slots_[i]);
       return true;
     }
     const std::uint32_t type = function == wmf::META_FILLREGION    ? emf::EMR_FILLRGN
@@ -509,7 +516,7 @@ class WmfToEmf {
       if (type == emf::EMR_FRAMERGN) out_.i32(p.s(3)), out_.i32(p.s(2));
     }
     const std::size_t data_at = out_.size();
-    region_data(rects);
+    region_data(affordable(slots_[i]));
     out_.set_u32(size_at, static_cast<std::uint32_t>(out_.size() - data_at));
     end();
     return true;
