@@ -200,6 +200,46 @@ TEST(EmfToWmf, ScalingTransformKeepsRectanglesAndScalesPens) {
   EXPECT_EQ(pens.back().words[3], 0xFF);                            // red
 }
 
+TEST(EmfToWmf, MetricMappingModeCountsTenthsOfAMillimetreUpwards) {
+  // In MM_LOMETRIC, 254 units are an inch (96 pixels here) and y grows upwards.
+  const Metafile m = Emf()
+                         .rec(emf::EMR_SETMAPMODE, {emf::MM_LOMETRIC})
+                         .rec(emf::EMR_RECTANGLE, {0, 0, 254, -127})
+                         .finish();
+  const Wmf w = to_wmf(m);
+  const auto rects = w.all(wmf::META_RECTANGLE);
+  ASSERT_EQ(rects.size(), 1u);
+  const double tenth = w.units_per_pixel / 10;  // the frame's height is 64 pixels within 0.01 mm
+  EXPECT_NEAR(rects[0].words[3], w.x(0), tenth);
+  EXPECT_NEAR(rects[0].words[2], w.y(0), tenth);
+  EXPECT_NEAR(rects[0].words[1], w.x(96), tenth);
+  EXPECT_NEAR(rects[0].words[0], w.y(48), tenth);
+}
+
+TEST(EmfToWmf, RegionFillBecomesPolygonsWithTheRecordsBrush) {
+  Data region;
+  for (int v : {32, 1, 2, 32, 0, 0, 30, 20, 0, 0, 10, 10, 20, 10, 30, 20})
+    put32(region, static_cast<std::uint32_t>(v));
+  const Metafile m = Emf()
+                         .rec(emf::EMR_CREATEBRUSHINDIRECT, {1, emf::BS_SOLID, 0x00FF00, 0})
+                         .rec(emf::EMR_FILLRGN, {0, 0, 30, 20, 64, 1}, region)
+                         .finish();
+  const Wmf w = to_wmf(m);
+  const auto brushes = w.all(wmf::META_CREATEBRUSHINDIRECT);
+  ASSERT_FALSE(brushes.empty());
+  EXPECT_EQ(brushes.back().words[1], static_cast<std::int16_t>(0xFF00));
+  const auto fills = w.all(wmf::META_POLYPOLYGON);
+  ASSERT_EQ(fills.size(), 1u);
+  const auto& p = fills[0].words;
+  ASSERT_EQ(p[0], 2);  // two polygons of four corners
+  EXPECT_EQ(p[1], 4);
+  EXPECT_NEAR(p[3 + 2 * 4], w.x(20), 1);  // the second one's first corner
+  EXPECT_NEAR(p[4 + 2 * 4], w.y(10), 1);
+  const auto pens = w.all(wmf::META_CREATEPENINDIRECT);
+  ASSERT_FALSE(pens.empty());
+  EXPECT_EQ(pens.back().words[0], wmf::PS_NULL);
+}
+
 TEST(EmfToWmf, BezierIsFlattenedThroughItsControlPolygon) {
   Data points;
   for (int v : {0, 0, 0, 40, 40, 40, 40, 0}) put16(points, static_cast<std::uint32_t>(v));
