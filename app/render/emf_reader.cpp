@@ -487,12 +487,18 @@ Table make_table() {
 }
 
 // The reference device's pixels onto the target: the frame (0.01 mm) in those pixels fills it.
-// Without a usable frame the bounds (inclusive pixels) do.
-QTransform device_transform(const Rec& h, const QRectF& target, double& pixels_per_mm) {
-  const double px = h.i32(header::kDevice), mm = h.i32(header::kMillimeters);
-  pixels_per_mm = px > 0 && mm > 0 ? px / mm : 96 / 25.4;
-  QRectF frame(h.point(header::kFrame) * pixels_per_mm / 100,
-               h.point(header::kFrame + 8) * pixels_per_mm / 100);
+// Without a usable frame the bounds (inclusive pixels) do. The device's pixels per millimetre
+// may differ between x and y (1280 x 800 pixels on 320 x 240 mm is a common header).
+QTransform device_transform(const Rec& h, const QRectF& target, QSizeF& pixels_per_mm) {
+  const QSizeF px = h.size(header::kDevice), mm = h.size(header::kMillimeters);
+  pixels_per_mm = px.width() > 0 && px.height() > 0 && mm.width() > 0 && mm.height() > 0
+                      ? QSizeF(px.width() / mm.width(), px.height() / mm.height())
+                      : QSizeF(96 / 25.4, 96 / 25.4);
+  const auto device = [&](QPointF hundredths) {
+    return QPointF(hundredths.x() * pixels_per_mm.width() / 100,
+                   hundredths.y() * pixels_per_mm.height() / 100);
+  };
+  QRectF frame(device(h.point(header::kFrame)), device(h.point(header::kFrame + 8)));
   if (frame.width() <= 0 || frame.height() <= 0)
     frame = QRectF(h.point(header::kBounds), h.point(header::kBounds + 8) + QPointF(1, 1));
   if (frame.width() <= 0 || frame.height() <= 0) frame = target;
@@ -508,7 +514,7 @@ void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRect
   const Bytes file = metafile.bytes();
   if (file.size() < header::kBaseBytes) return;
   const Rec header{file.subspan(0, std::min<std::size_t>(graphics::le32(file, 4), file.size()))};
-  double pixels_per_mm = 0;
+  QSizeF pixels_per_mm;
   const QTransform device = device_transform(header, target, pixels_per_mm);
   GdiPlayer player(painter, target, device, pixels_per_mm, std::nullopt,
                    header.u16(header::kHandles));

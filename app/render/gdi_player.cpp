@@ -55,13 +55,15 @@ QPolygon to_int(const QPolygonF& poly) {
 }  // namespace
 
 GdiPlayer::GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& device,
-                     double device_pixels_per_mm, std::optional<QRectF> window_default,
+                     QSizeF device_pixels_per_mm, std::optional<QRectF> window_default,
                      std::size_t objects)
     : painter_(painter),
       base_(painter.transform()),
       target_(target),
       device_(device),
-      pixels_per_mm_(device_pixels_per_mm > 0 ? device_pixels_per_mm : 96 / 25.4),
+      pixels_per_mm_(device_pixels_per_mm.width() > 0 && device_pixels_per_mm.height() > 0
+                         ? device_pixels_per_mm
+                         : QSizeF(96 / 25.4, 96 / 25.4)),
       window_default_(window_default),
       objects_(objects) {
   const double area = std::max(0.0, target.width()) * std::max(0.0, target.height());
@@ -159,19 +161,20 @@ QTransform GdiPlayer::page() const {
     case MapMode::Text:
       break;
     case MapMode::LoMetric:
-      sx = pixels_per_mm_ / 10, sy = -sx;
+      sx = pixels_per_mm_.width() / 10, sy = -pixels_per_mm_.height() / 10;
       break;
     case MapMode::HiMetric:
-      sx = pixels_per_mm_ / 100, sy = -sx;
+      sx = pixels_per_mm_.width() / 100, sy = -pixels_per_mm_.height() / 100;
       break;
     case MapMode::LoEnglish:
-      sx = pixels_per_mm_ * 0.254, sy = -sx;
+      sx = pixels_per_mm_.width() * 0.254, sy = -pixels_per_mm_.height() * 0.254;
       break;
     case MapMode::HiEnglish:
-      sx = pixels_per_mm_ * 0.0254, sy = -sx;
+      sx = pixels_per_mm_.width() * 0.0254, sy = -pixels_per_mm_.height() * 0.0254;
       break;
     case MapMode::Twips:
-      sx = pixels_per_mm_ * 25.4 / 1440, sy = -sx;
+      sx = pixels_per_mm_.width() * 25.4 / 1440;
+      sy = -pixels_per_mm_.height() * 25.4 / 1440;
       break;
     case MapMode::Isotropic:
     case MapMode::Anisotropic:

@@ -102,7 +102,7 @@ class GdiPlayer {
   // the target). For WMF pass a window_default: the window (or frame) that fills target when the
   // file sets none.
   GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& device,
-            double device_pixels_per_mm, std::optional<QRectF> window_default, std::size_t objects);
+            QSizeF device_pixels_per_mm, std::optional<QRectF> window_default, std::size_t objects);
   ~GdiPlayer();
   GdiPlayer(const GdiPlayer&) = delete;
   GdiPlayer& operator=(const GdiPlayer&) = delete;
@@ -252,7 +252,7 @@ class GdiPlayer {
   QTransform base_;  // the painter's own transform when playback began
   QRectF target_;
   QTransform device_;
-  double pixels_per_mm_;
+  QSizeF pixels_per_mm_;  // the reference device's, each way (its pixels need not be square)
   std::optional<QRectF> window_default_;
   Dc dc_;
   std::vector<Dc> saved_;

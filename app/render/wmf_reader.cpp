@@ -400,7 +400,7 @@ void play_wmf(const graphics::Metafile& m, QPainter& painter, const QRectF& targ
   QRectF frame(QPointF(f.left, f.top), QPointF(f.right, f.bottom));
   if (frame.width() == 0) frame.setWidth(1);
   if (frame.height() == 0) frame.setHeight(1);
-  GdiPlayer player(painter, target, QTransform(), 0, frame,
+  GdiPlayer player(painter, target, QTransform(), QSizeF(), frame,
                    graphics::le16(file, at + header::kObjects));
   at += header::kBytes;
   while (at + kRecordHeaderBytes <= file.size() && !player.exhausted()) {

@@ -73,7 +73,6 @@ const std::map<std::string, const char*> kDiffer = {
     {"emf-good-libemf2svg_test-133.emf", "thin pens"},
     {"emf-good-libemf2svg_test-134.emf", "thin pens"},
     {"emf-good-libemf2svg_test-152.emf", "thin pens"},
-    {"emf-good-libemf2svg_test-153.emf", "thin pens"},
     {"emf-good-libemf2svg_test-180.emf", "thin pens"},
     // The pen is PS_USERSTYLE: dashes, which the former path drew solid.
     {"emf-good-libemf2svg_test-154.emf", "user-styled dashes"},
