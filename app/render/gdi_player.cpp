@@ -65,7 +65,7 @@ GdiPlayer::GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& 
                          ? device_pixels_per_mm
                          : QSizeF(96 / 25.4, 96 / 25.4)),
       window_default_(window_default),
-      objects_(objects) {
+      table_size_(objects) {
   const double area = std::max(0.0, target.width()) * std::max(0.0, target.height());
   work_budget_ = kBaseWork + static_cast<std::uint64_t>(std::min(area, 1e12)) * kWorkPerTargetPixel;
   painter_.save();
@@ -206,16 +206,22 @@ QColor GdiPlayer::colour(std::uint32_t colorref) const {
 
 // ---- objects -----------------------------------------------------------------------------
 
+// The table grows as far as objects are made in it, up to the size the header gives.
 void GdiPlayer::create_object(std::size_t index, GdiObject object) {
-  if (index < objects_.size()) objects_[index] = std::move(object);
+  if (index >= table_size_) return;
+  if (index >= objects_.size()) objects_.resize(index + 1);
+  objects_[index] = std::move(object);
 }
 
+// The lowest free slot, as GDI takes it: a slot freed below the table's used part, or the next
+// one after it. A full table makes nothing, as GDI's does.
 void GdiPlayer::create_in_free_slot(GdiObject object) {
-  for (auto& slot : objects_)
-    if (slot.kind == GdiObject::Kind::Free) {
-      slot = std::move(object);
-      return;
-    }
+  std::size_t index = objects_.size();
+  if (!freed_.empty()) {
+    index = freed_.top();
+    freed_.pop();
+  }
+  create_object(index, std::move(object));
 }
 
 const GdiObject* GdiPlayer::object(std::uint32_t index) const {
@@ -325,7 +331,9 @@ void GdiPlayer::select_palette(std::uint32_t index) {
 }
 
 void GdiPlayer::delete_object(std::uint32_t index) {
-  if (index < objects_.size()) objects_[index] = GdiObject{};
+  if (index >= objects_.size() || objects_[index].kind == GdiObject::Kind::Free) return;
+  objects_[index] = GdiObject{};
+  freed_.push(index);
 }
 
 QBrush GdiPlayer::brush_of_object(std::uint32_t index) const {

@@ -23,7 +23,9 @@
 #include <QString>
 #include <QTransform>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <span>
 #include <vector>
 
@@ -256,7 +258,9 @@ class GdiPlayer {
   std::optional<QRectF> window_default_;
   Dc dc_;
   std::vector<Dc> saved_;
+  std::size_t table_size_;
   std::vector<GdiObject> objects_;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freed_;
   std::uint64_t work_ = 0, work_budget_ = 0, decoded_pixels_ = 0;
   bool clip_applied_ = false;
   mutable QTransform full_;

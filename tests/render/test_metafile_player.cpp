@@ -329,6 +329,18 @@ std::vector<std::uint8_t> pattern_brushes(int count) {
   return wmf(r, static_cast<std::uint16_t>(count));
 }
 
+// A full table of 65535 pens, then its last pen deleted and made again, many times: finding the
+// free slot must not walk the table.
+std::vector<std::uint8_t> churned_objects(int pairs) {
+  std::vector<std::uint8_t> r;
+  for (int i = 0; i < 65535; ++i) record(r, 0x02FA, {0, 1, 0, 0, 0});
+  for (int i = 0; i < pairs; ++i) {
+    record(r, 0x01F0, {65534});
+    record(r, 0x02FA, {0, 1, 0, 0, 0});
+  }
+  return wmf(r, 65535);
+}
+
 // Draws the file in a child process under a CPU-time and address-space limit; true when the
 // child finished within them.
 bool draws_within(const std::vector<std::uint8_t>& bytes, rlim_t seconds, rlim_t bytes_limit) {
@@ -370,6 +382,7 @@ TEST(MetafilePlayer, HostileFilesStayWithinBudgets) {
       {"20000 IntersectClipRect + SaveDC pairs", nested_clips(20000)},
       {"StretchDIB of an 8192 x 8192 RLE8 bitmap, 2000 times", stretched_dibs(2000)},
       {"DibCreatePatternBrush of an 8192 x 8192 RLE8 bitmap, 64 times", pattern_brushes(64)},
+      {"65535 objects, then 30000 deleted and made again", churned_objects(30000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
