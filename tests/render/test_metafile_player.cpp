@@ -83,8 +83,10 @@ const std::map<std::string, const char*> kDiffer = {
     {"emf-bad-derived_nbytes_huge.emf", "frame mapping"},
     // Drawn with its clip and gradient; the former WMF player left white bands.
     {"wmf-good-libwmf_Eg.wmf", "clip and gradient"},
-    {"emf-good-libemf2svg_test-065.emf", "see the report"},
-    {"emf-questionable-libemf2svg_test-182.emf", "bitmap drawn"},
+    // A white rectangle crossed by two lines: the former path filled it black.
+    {"emf-good-libemf2svg_test-065.emf", "white rectangle"},
+    // Its bitmap drawn through the raster operation it names.
+    {"emf-questionable-libemf2svg_test-182.emf", "raster operation"},
     // Damaged files: the former path gave up on them early, the player draws their records.
     {"emf-bad-libemf2svg_bad_corrupted_2014-12-02-215339.emf", "damaged"},
     {"emf-bad-libemf2svg_bad_corrupted_2014-12-02-215358.emf", "damaged"},
