@@ -85,8 +85,8 @@ const std::map<std::string, const char*> kDiffer = {
     {"wmf-good-libwmf_Eg.wmf", "clip and gradient"},
     // A white rectangle crossed by two lines: the former path filled it black.
     {"emf-good-libemf2svg_test-065.emf", "white rectangle"},
-    // Its bitmap drawn through the raster operation it names.
-    {"emf-questionable-libemf2svg_test-182.emf", "raster operation"},
+    // A 32 x 9 pixel icon of clipped paths: its colours differ, neither drawing is clearly right.
+    {"emf-questionable-libemf2svg_test-182.emf", "not judged"},
     // Damaged files: the former path gave up on them early, the player draws their records.
     {"emf-bad-libemf2svg_bad_corrupted_2014-12-02-215339.emf", "damaged"},
     {"emf-bad-libemf2svg_bad_corrupted_2014-12-02-215358.emf", "damaged"},
