@@ -22,6 +22,17 @@
 #include "graphics/picture.h"
 #include "metafile_player.h"
 
+// AddressSanitizer reserves more address space than any limit worth setting: under it only the
+// CPU time is limited.
+#if !defined(BLOCKLAB_ASAN) && defined(__SANITIZE_ADDRESS__)
+#define BLOCKLAB_ASAN 1
+#endif
+#if !defined(BLOCKLAB_ASAN) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BLOCKLAB_ASAN 1
+#endif
+#endif
+
 namespace blocklab::render {
 namespace {
 
@@ -350,7 +361,7 @@ bool draws_within(const std::vector<std::uint8_t>& bytes, rlim_t seconds, rlim_t
   if (child == 0) {
     const rlimit cpu{seconds, seconds};
     setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(BLOCKLAB_ASAN)
+#if !defined(BLOCKLAB_ASAN)
     const rlimit memory{bytes_limit, bytes_limit};
     setrlimit(RLIMIT_AS, &memory);
 #else
