@@ -1,16 +1,20 @@
 // Replays files through every decoder: the corpus and fuzz/regressions/ (or any folders given).
 // A file may decode or fail with GraphicsError; anything else (a crash, a sanitizer report, another
-// exception) fails the run. Usage: fuzz_replay <folder>...
+// exception) fails the run. A file that loads as a metafile is also converted to the other kind,
+// which must load again with the same size. Usage: fuzz_replay <folder>...
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "graphics/bmp.h"
 #include "graphics/icon.h"
 #include "graphics/metafile.h"
+#include "graphics/metafile_convert.h"
 
 namespace {
 
@@ -24,11 +28,31 @@ void guarded(F&& decode) {
   }
 }
 
+// The conversion to the other kind loads again with the same size; a conversion refused for its
+// output bound is fine.
+void convert(const Metafile& m) {
+  const auto other =
+      m.format() == Metafile::Format::Emf ? Metafile::Format::Wmf : Metafile::Format::Emf;
+  std::vector<std::uint8_t> out;
+  try {
+    out = convert_metafile(m, other);
+  } catch (const GraphicsError&) {
+    return;
+  }
+  try {
+    const Metafile again = Metafile::decode(std::move(out), other);
+    if (again.format() != other || again.width() != m.width() || again.height() != m.height())
+      throw std::runtime_error("converted metafile changed its kind or size");
+  } catch (const GraphicsError& e) {
+    throw std::runtime_error(std::string("converted metafile does not load: ") + e.what());
+  }
+}
+
 void replay(const std::vector<std::uint8_t>& bytes) {
   guarded([&] { bmp::decode(bmp::encode(bmp::decode(bytes))); });
   guarded([&] { Icon::decode(bytes); });
-  guarded([&] { Metafile::decode(bytes, Metafile::Format::Emf); });
-  guarded([&] { Metafile::decode(bytes, Metafile::Format::Wmf); });
+  guarded([&] { convert(Metafile::decode(bytes, Metafile::Format::Emf)); });
+  guarded([&] { convert(Metafile::decode(bytes, Metafile::Format::Wmf)); });
 }
 
 }  // namespace
@@ -52,6 +76,9 @@ int main(int argc, char** argv) {
       ++files;
     }
   }
-  std::printf("%ld files replayed through the BMP, ICO, EMF and WMF decoders\n", files);
+  std::printf(
+      "%ld files replayed through the BMP, ICO, EMF and WMF decoders and the metafile "
+      "conversions\n",
+      files);
   return files > 0 ? 0 : 1;
 }

@@ -1,19 +1,14 @@
-// EMF goes through libemf2svg into QtSvg; WMF through our own player (libwmf's renderers snap
-// colours to names or leave shapes unfilled). Pixels of bitmaps and icons are copied exactly.
+// Metafiles of both kinds go through our own GDI player; pixels of bitmaps and icons are copied
+// exactly.
 #include "graphic_image.h"
 
-#include <emf2svg.h>
-
-#include <QByteArray>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include "wmf_player.h"
+#include "metafile_player.h"
 
 namespace blocklab::render {
 namespace {
@@ -27,26 +22,6 @@ QImage icon_image(const graphics::Icon& icon) {
   return img;
 }
 
-void draw_emf(const graphics::Metafile& m, QPainter& painter, const QRectF& target) {
-  std::vector<char> data(m.bytes().begin(), m.bytes().end());
-  generatorOptions options{};
-  // Unprefixed elements: QtSvg does not read "svg:"-prefixed ones.
-  char name_space[] = "";
-  options.nameSpace = name_space;
-  options.svgDelimiter = true;
-  options.emfplus = true;
-  options.imgWidth = target.width();
-  options.imgHeight = target.height();
-  char* out = nullptr;
-  size_t length = 0;
-  const int ok = emf2svg(data.data(), data.size(), &out, &length, &options);
-  if (ok == 1 && out != nullptr) {
-    QSvgRenderer svg(QByteArray(out, static_cast<qsizetype>(length)));
-    if (svg.isValid()) svg.render(&painter, target);
-  }
-  std::free(out);
-}
-
 QImage metafile_image(const graphics::Metafile& m) {
   QImage img(std::min(m.width(), kMaxMetafilePixels), std::min(m.height(), kMaxMetafilePixels),
              QImage::Format_RGB32);
@@ -55,7 +30,7 @@ QImage metafile_image(const graphics::Metafile& m) {
   QPainter painter(&img);
   const QRectF target(0, 0, m.width(), m.height());
   if (m.format() == graphics::Metafile::Format::Emf)
-    draw_emf(m, painter, target);
+    play_emf(m, painter, target);
   else
     play_wmf(m, painter, target);
   return img;
@@ -63,23 +38,15 @@ QImage metafile_image(const graphics::Metafile& m) {
 
 }  // namespace
 
-}  // namespace blocklab::render
-
-// libemf2svg calls FcFini() after it has matched fonts for text records. That tears fontconfig
-// down under Qt, which still holds its caches, and fontconfig aborts on the next use. This no-op
-// takes FcFini's place in the process (the link exports it, see CMakeLists.txt); fontconfig is
-// then simply left as it is until the program ends.
-extern "C" void FcFini(void) {}
-
-namespace blocklab::render {
-
 // Pixel by pixel through the bitmap's own colours, with two shortcuts that give the same: a
 // colour per palette index, made once, and packed pixels whose channels are whole bytes in the
 // usual places (blue low), which are the colour as it stands.
 QImage bitmap_image(const graphics::Bitmap& b) {
   QImage img(b.width(), b.height(), QImage::Format_RGB32);
   if (img.isNull()) return img;
-  const auto rgb = [](graphics::Colour c) { return qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c)); };
+  const auto rgb = [](graphics::Colour c) {
+    return qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c));
+  };
   const graphics::PixelFormat& f = b.format();
   if (f.paletted()) {
     std::array<QRgb, 256> colours;
@@ -87,7 +54,8 @@ QImage bitmap_image(const graphics::Bitmap& b) {
     for (int y = 0; y < b.height(); ++y) {
       const std::uint32_t* raw = b.row(y);
       auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < b.width(); ++x) line[x] = raw[x] < colours.size() ? colours[raw[x]] : rgb(b.colour_of_raw(raw[x]));
+      for (int x = 0; x < b.width(); ++x)
+        line[x] = raw[x] < colours.size() ? colours[raw[x]] : rgb(b.colour_of_raw(raw[x]));
     }
   } else if (f.red_mask == 0xFF0000u && f.green_mask == 0xFF00u && f.blue_mask == 0xFFu) {
     for (int y = 0; y < b.height(); ++y) {

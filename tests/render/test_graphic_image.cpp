@@ -42,11 +42,12 @@ TEST(ToQImage, BitmapPixelsAreExact) {
   // Files of every pixel kind, and bitmaps holding values no file gives: indices past the
   // palette, and 32-bit values with their top byte set.
   std::vector<std::pair<std::string, graphics::Picture>> cases;
-  for (const char* f : {"bmp/good/pal8.bmp", "bmp/good/rgb16-565.bmp", "bmp/good/pal4rle.bmp", "bmp/good/pal1.bmp",
-                        "bmp/good/rgb24.bmp", "bmp/good/rgb32.bmp", "bmp/good/rgb32bf.bmp",
-                        "bmp/good/imagers_V4_A8_R8_G8_B8.bmp"})
+  for (const char* f : {"bmp/good/pal8.bmp", "bmp/good/rgb16-565.bmp", "bmp/good/pal4rle.bmp",
+                        "bmp/good/pal1.bmp", "bmp/good/rgb24.bmp", "bmp/good/rgb32.bmp",
+                        "bmp/good/rgb32bf.bmp", "bmp/good/imagers_V4_A8_R8_G8_B8.bmp"})
     cases.emplace_back(f, load(f));
-  graphics::Bitmap beyond(300, 2, graphics::default_format(4), {graphics::make_colour(1, 2, 3), graphics::make_colour(200, 100, 50)});
+  graphics::Bitmap beyond(300, 2, graphics::default_format(4),
+                          {graphics::make_colour(1, 2, 3), graphics::make_colour(200, 100, 50)});
   graphics::Bitmap topped(300, 2, graphics::default_format(32));
   for (int x = 0; x < 300; ++x)
     for (int y = 0; y < 2; ++y) {
@@ -138,7 +139,7 @@ TEST(ToQImage, PillowDrawingShowsItsRedCircle) {
 }
 
 // Good files that rightly draw nothing here: one selects a stock object and ends; the other holds
-// only EMF+ records, which libemf2svg does not draw.
+// only EMF+ records, which the player skips (it draws the GDI records of dual files).
 const std::set<std::string> kDrawsNothing = {"libemf2svg_test-030.emf",
                                              "libuemf_test_libuemf_p_ref.emf"};
 
@@ -207,26 +208,6 @@ TEST(ToQImage, WmfTextFollowsTheFontsCharacterSet) {
   EXPECT_EQ(chinese, render_wmf(text_wmf(gbk, 134)));
   EXPECT_NE(chinese, render_wmf(text_wmf(big5, 0)));
   EXPECT_NE(chinese, render_wmf(text_wmf({}, 136)));
-}
-
-// libemf2svg shuts fontconfig down after matching fonts for text; with Chinese text already drawn
-// by Qt (the window's own captions) fontconfig then aborted the program. Qt's text must still
-// draw afterwards, and the next EMF's too.
-TEST(ToQImage, TextStillDrawsAfterAnEmfWithText) {
-  auto qt_text = [] {
-    QImage img(80, 20, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setFont(QFont(QStringLiteral("Sans Serif"), 10));
-    p.drawText(2, 15, QStringLiteral("開檔完成"));
-    return img;
-  };
-  const QImage before = qt_text();
-  for (const char* f : {"emf/good/libemf2svg_test-183.emf", "emf/good/libemf2svg_test-166.emf"}) {
-    SCOPED_TRACE(f);
-    EXPECT_FALSE(to_qimage(load(f)).isNull());
-    EXPECT_EQ(qt_text(), before);
-  }
 }
 
 std::vector<std::string> metafiles() {

@@ -1,0 +1,934 @@
+// The device context and its drawing. Shapes are built as paths in logical units, mapped to the
+// painter's coordinates through world, page and device transforms, and drawn there with the
+// painter's own transform, so that pen widths and hatches come out in device pixels as GDI's do.
+// The clip is a region in the painter's coordinates, kept by value in the state (implicitly
+// shared, so a SaveDC copies a pointer), and handed to the painter before each drawing.
+#include "gdi_player.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "gdi_detail.h"
+#include "graphic_image.h"
+#include "graphics/bmp.h"
+#include "graphics/byte_reader.h"
+#include "graphics/emf.h"
+#include "graphics/errors.h"
+#include "graphics/gdi.h"
+
+namespace blocklab::render {
+
+using namespace graphics::gdi;
+using detail::kFar;
+using detail::tame;
+using detail::tamed;
+using detail::usable;
+
+namespace {
+
+QPainterPath rect_path(const QRectF& r) {
+  QPainterPath p;
+  p.addRect(r.normalized());
+  return p;
+}
+
+QPolygonF clamped(const QPolygonF& poly) {
+  QPolygonF out;
+  out.reserve(poly.size());
+  for (const QPointF& p : poly) out << QPointF(tame(p.x()), tame(p.y()));
+  return out;
+}
+
+QPolygon to_int(const QPolygonF& poly) {
+  QPolygon out;
+  out.reserve(poly.size());
+  for (const QPointF& p : poly)
+    out << QPoint(static_cast<int>(std::lround(std::clamp(p.x(), -kFar, kFar))),
+                  static_cast<int>(std::lround(std::clamp(p.y(), -kFar, kFar))));
+  return out;
+}
+
+}  // namespace
+
+GdiPlayer::GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& device,
+                     QSizeF device_pixels_per_mm, std::optional<QRectF> window_default,
+                     std::size_t objects)
+    : painter_(painter),
+      base_(painter.transform()),
+      target_(target),
+      device_(device),
+      pixels_per_mm_(device_pixels_per_mm.width() > 0 && device_pixels_per_mm.height() > 0
+                         ? device_pixels_per_mm
+                         : QSizeF(96 / 25.4, 96 / 25.4)),
+      window_default_(window_default),
+      table_size_(objects) {
+  const double area = std::max(0.0, target.width()) * std::max(0.0, target.height());
+  work_budget_ = kBaseWork + static_cast<std::uint64_t>(std::min(area, 1e12)) * kWorkPerTargetPixel;
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing);
+  painter_.setRenderHint(QPainter::TextAntialiasing);
+  set_clip(std::nullopt);
+}
+
+GdiPlayer::~GdiPlayer() { painter_.restore(); }
+
+// ---- state -------------------------------------------------------------------------------
+
+void GdiPlayer::save_dc() {
+  if (saved_.size() < static_cast<std::size_t>(kMaxSavedStates)) saved_.push_back(dc_);
+}
+
+// A negative count goes back that many states; a positive one to that saved state (1 the first).
+void GdiPlayer::restore_dc(int relative) {
+  mapped_ = false;
+  const long size = static_cast<long>(saved_.size());
+  const long keep = relative < 0 ? size + relative : static_cast<long>(relative) - 1;
+  if (keep < 0 || keep >= size) return;
+  dc_ = saved_[static_cast<std::size_t>(keep)];
+  saved_.resize(static_cast<std::size_t>(keep));
+  clip_applied_ = false;
+}
+
+void GdiPlayer::set_map_mode(int mode) {
+  mapped_ = false;
+  if (mode >= static_cast<int>(MM_TEXT) && mode <= static_cast<int>(MM_ANISOTROPIC))
+    dc_.map_mode = static_cast<MapMode>(mode);
+}
+
+void GdiPlayer::set_window_ext(QSizeF s) {
+  mapped_ = false;
+  if (s.width() == 0 || s.height() == 0) return;
+  dc_.window_ext = s;
+  dc_.window_set = true;
+}
+
+void GdiPlayer::set_viewport_ext(QSizeF s) {
+  mapped_ = false;
+  if (s.width() != 0 && s.height() != 0) dc_.viewport_ext = s;
+}
+
+void GdiPlayer::scale_window_ext(double xn, double xd, double yn, double yd) {
+  if (xd != 0 && yd != 0 && xn != 0 && yn != 0)
+    set_window_ext(QSizeF(dc_.window_ext.width() * xn / xd, dc_.window_ext.height() * yn / yd));
+}
+
+void GdiPlayer::scale_viewport_ext(double xn, double xd, double yn, double yd) {
+  if (xd != 0 && yd != 0 && xn != 0 && yn != 0)
+    set_viewport_ext(
+        QSizeF(dc_.viewport_ext.width() * xn / xd, dc_.viewport_ext.height() * yn / yd));
+}
+
+void GdiPlayer::set_world_transform(const QTransform& t) {
+  mapped_ = false;
+  if (usable(t)) dc_.world = t;
+}
+
+void GdiPlayer::modify_world_transform(const QTransform& t, int mode) {
+  mapped_ = false;
+  namespace emf = graphics::emf;
+  switch (static_cast<std::uint32_t>(mode)) {
+    case emf::MWT_IDENTITY:
+      dc_.world = QTransform();
+      break;
+    case emf::MWT_LEFTMULTIPLY:  // the given transform first
+      set_world_transform(t * dc_.world);
+      break;
+    case emf::MWT_RIGHTMULTIPLY:
+      set_world_transform(dc_.world * t);
+      break;
+    case emf::MWT_SET:
+      set_world_transform(t);
+      break;
+    default:
+      break;
+  }
+}
+
+// Window to viewport. A WMF has no device of its own: its window (or its frame) fills the target.
+QTransform GdiPlayer::page() const {
+  if (window_default_) {
+    const QRectF w = dc_.window_set ? QRectF(dc_.window_org, dc_.window_ext) : *window_default_;
+    return QTransform::fromTranslate(-w.x(), -w.y()) *
+           QTransform::fromScale(target_.width() / w.width(), target_.height() / w.height()) *
+           QTransform::fromTranslate(target_.x(), target_.y());
+  }
+  double sx = 1, sy = 1;
+  switch (dc_.map_mode) {
+    case MapMode::Text:
+      break;
+    case MapMode::LoMetric:
+      sx = pixels_per_mm_.width() / 10, sy = -pixels_per_mm_.height() / 10;
+      break;
+    case MapMode::HiMetric:
+      sx = pixels_per_mm_.width() / 100, sy = -pixels_per_mm_.height() / 100;
+      break;
+    case MapMode::LoEnglish:
+      sx = pixels_per_mm_.width() * 0.254, sy = -pixels_per_mm_.height() * 0.254;
+      break;
+    case MapMode::HiEnglish:
+      sx = pixels_per_mm_.width() * 0.0254, sy = -pixels_per_mm_.height() * 0.0254;
+      break;
+    case MapMode::Twips:
+      sx = pixels_per_mm_.width() * 25.4 / 1440;
+      sy = -pixels_per_mm_.height() * 25.4 / 1440;
+      break;
+    case MapMode::Isotropic:
+    case MapMode::Anisotropic:
+      sx = dc_.viewport_ext.width() / dc_.window_ext.width();
+      sy = dc_.viewport_ext.height() / dc_.window_ext.height();
+      if (dc_.map_mode == MapMode::Isotropic) {
+        const double m = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(m, sx), sy = std::copysign(m, sy);
+      }
+      break;
+  }
+  return QTransform::fromTranslate(-dc_.window_org.x(), -dc_.window_org.y()) *
+         QTransform::fromScale(sx, sy) *
+         QTransform::fromTranslate(dc_.viewport_org.x(), dc_.viewport_org.y());
+}
+
+double GdiPlayer::device_scale() const {
+  const double d = std::sqrt(std::abs(full().determinant()));
+  return std::isfinite(d) ? d : 1;
+}
+
+QColor GdiPlayer::colour(std::uint32_t colorref) const {
+  if ((colorref >> 24) == 1) {  // PALETTEINDEX
+    const std::size_t i = colorref & 0xFFFF;
+    return i < dc_.palette.size() ? dc_.palette[i] : QColor(Qt::black);
+  }
+  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
+}
+
+// ---- objects -----------------------------------------------------------------------------
+
+// The table grows as far as objects are made in it, up to the size the header gives.
+void GdiPlayer::create_object(std::size_t index, GdiObject object) {
+  if (index >= table_size_) return;
+  if (index >= objects_.size()) objects_.resize(index + 1);
+  objects_[index] = std::move(object);
+}
+
+// The lowest free slot, as GDI takes it: a slot freed below the table's used part, or the next
+// one after it. A full table makes nothing, as GDI's does.
+void GdiPlayer::create_in_free_slot(GdiObject object) {
+  std::size_t index = objects_.size();
+  if (!freed_.empty()) {
+    index = freed_.top();
+    freed_.pop();
+  }
+  create_object(index, std::move(object));
+}
+
+const GdiObject* GdiPlayer::object(std::uint32_t index) const {
+  return index < objects_.size() ? &objects_[index] : nullptr;
+}
+
+namespace {
+GdiObject stock(std::uint32_t which) {
+  GdiObject o;
+  const auto brush = [&](int style, QColor c) {
+    o.kind = GdiObject::Kind::Brush;
+    o.brush.style = style;
+    o.brush.colour = c;
+  };
+  const auto pen = [&](int style, QColor c) {
+    o.kind = GdiObject::Kind::Pen;
+    o.pen.style = style;
+    o.pen.colour = c;
+  };
+  switch (which) {
+    case WHITE_BRUSH:
+    case DC_BRUSH:
+      brush(BS_SOLID, Qt::white);
+      break;
+    case LTGRAY_BRUSH:
+      brush(BS_SOLID, QColor(192, 192, 192));
+      break;
+    case GRAY_BRUSH:
+      brush(BS_SOLID, QColor(128, 128, 128));
+      break;
+    case DKGRAY_BRUSH:
+      brush(BS_SOLID, QColor(64, 64, 64));
+      break;
+    case BLACK_BRUSH:
+      brush(BS_SOLID, Qt::black);
+      break;
+    case NULL_BRUSH:
+      brush(BS_NULL, Qt::white);
+      break;
+    case WHITE_PEN:
+      pen(PS_SOLID, Qt::white);
+      break;
+    case BLACK_PEN:
+    case DC_PEN:
+      pen(PS_SOLID, Qt::black);
+      break;
+    case NULL_PEN:
+      pen(PS_NULL, Qt::black);
+      break;
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT:
+      o.kind = GdiObject::Kind::Font;
+      o.font.face = QStringLiteral("Monospace");
+      break;
+    case ANSI_VAR_FONT:
+    case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT:
+    case DEFAULT_GUI_FONT:
+      o.kind = GdiObject::Kind::Font;
+      break;
+    case DEFAULT_PALETTE:
+      o.kind = GdiObject::Kind::Palette;
+      break;
+    default:
+      break;
+  }
+  return o;
+}
+}  // namespace
+
+void GdiPlayer::select_object(std::uint32_t index) {
+  const GdiObject fixed = (index & STOCK_OBJECT) ? stock(index & ~STOCK_OBJECT) : GdiObject{};
+  const GdiObject* o = (index & STOCK_OBJECT) ? &fixed : object(index);
+  if (!o) return;
+  switch (o->kind) {
+    case GdiObject::Kind::Pen:
+      dc_.pen = o->pen;
+      break;
+    case GdiObject::Kind::Brush:
+      dc_.brush = o->brush;
+      break;
+    case GdiObject::Kind::Font:
+      dc_.font = o->font;
+      break;
+    case GdiObject::Kind::Palette:
+      dc_.palette = o->palette;
+      break;
+    case GdiObject::Kind::Region: {
+      // A region selected into a WMF's DC becomes its clip.
+      const QRegion r = o->region;
+      QRegion device;
+      for (const QRect& rect : r) device += device_region(QRectF(rect));
+      set_clip(device & whole());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void GdiPlayer::select_palette(std::uint32_t index) {
+  if (const GdiObject* o = object(index); o && o->kind == GdiObject::Kind::Palette)
+    dc_.palette = o->palette;
+  else if (index == (STOCK_OBJECT | DEFAULT_PALETTE))
+    dc_.palette.clear();
+}
+
+void GdiPlayer::delete_object(std::uint32_t index) {
+  if (index >= objects_.size() || objects_[index].kind == GdiObject::Kind::Free) return;
+  objects_[index] = GdiObject{};
+  freed_.push(index);
+}
+
+QBrush GdiPlayer::brush_of_object(std::uint32_t index) const {
+  const GdiObject fixed = (index & STOCK_OBJECT) ? stock(index & ~STOCK_OBJECT) : GdiObject{};
+  const GdiObject* o = (index & STOCK_OBJECT) ? &fixed : object(index);
+  return o && o->kind == GdiObject::Kind::Brush ? brush_of(o->brush) : QBrush();
+}
+
+QPen GdiPlayer::pen_of(const PenSpec& spec, double scale) const {
+  const std::uint32_t style = static_cast<std::uint32_t>(spec.style) & PS_STYLE_MASK;
+  if (style == PS_NULL) return Qt::NoPen;
+  // A pen wider than twice the picture's diagonal covers all of it that it reaches; wider ones
+  // would only make the stroker work for nothing.
+  const double widest = 2 * std::hypot(target_.width(), target_.height()) + 2;
+  const double width = spec.width <= 0 ? 1.0 : std::clamp(spec.width * scale, 1.0, widest);
+  QPen pen(spec.colour, width);
+  switch (style) {
+    case PS_DASH:
+      pen.setStyle(Qt::DashLine);
+      break;
+    case PS_DOT:
+    case PS_ALTERNATE:
+      pen.setStyle(Qt::DotLine);
+      break;
+    case PS_DASHDOT:
+      pen.setStyle(Qt::DashDotLine);
+      break;
+    case PS_DASHDOTDOT:
+      pen.setStyle(Qt::DashDotDotLine);
+      break;
+    case PS_USERSTYLE: {
+      QList<qreal> dashes;
+      for (const double d : spec.dashes) dashes << std::max(0.1, std::min(d * scale / width, 1e4));
+      if (dashes.size() % 2) dashes << dashes.back();
+      if (!dashes.empty()) pen.setDashPattern(dashes);
+      break;
+    }
+    default:
+      break;
+  }
+  const std::uint32_t cap = static_cast<std::uint32_t>(spec.style) & PS_ENDCAP_MASK;
+  const std::uint32_t join = static_cast<std::uint32_t>(spec.style) & PS_JOIN_MASK;
+  pen.setCapStyle(cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
+                  : cap == PS_ENDCAP_FLAT ? Qt::FlatCap
+                                          : Qt::RoundCap);
+  pen.setJoinStyle(join == PS_JOIN_BEVEL   ? Qt::BevelJoin
+                   : join == PS_JOIN_MITER ? Qt::MiterJoin
+                                           : Qt::RoundJoin);
+  pen.setMiterLimit(std::clamp(dc_.miter_limit, 1.0, 100.0));
+  return pen;
+}
+
+QBrush GdiPlayer::brush_of(const BrushSpec& spec) const {
+  switch (static_cast<std::uint32_t>(spec.style)) {
+    case BS_NULL:
+      return Qt::NoBrush;
+    case BS_HATCHED: {
+      static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                  Qt::FDiagPattern, Qt::BDiagPattern,
+                                                  Qt::CrossPattern, Qt::DiagCrossPattern};
+      const int h = spec.hatch;
+      return QBrush(spec.colour, h >= 0 && h < 6 ? kHatch[h] : Qt::SolidPattern);
+    }
+    case BS_PATTERN:
+    case BS_DIBPATTERN:
+    case BS_DIBPATTERNPT:
+    case BS_PATTERN8X8:
+    case BS_DIBPATTERN8X8:
+    case BS_MONOPATTERN:
+      return spec.pattern.isNull() ? QBrush(Qt::gray) : QBrush(spec.pattern);
+    default:
+      return QBrush(spec.colour);
+  }
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
+QRegion GdiPlayer::whole() const { return QRegion(target_.toAlignedRect()); }
+
+void GdiPlayer::set_clip(std::optional<QRegion> clip) {
+  dc_.clip = std::move(clip);
+  clip_applied_ = false;
+}
+
+// Hands the clip to the painter (only after it changed) and resets its transform and modes.
+void GdiPlayer::prepare_painter() {
+  painter_.setTransform(base_);
+  if (!clip_applied_) {
+    QRegion r = whole();
+    if (dc_.meta) r &= *dc_.meta;
+    if (dc_.clip) r &= *dc_.clip;
+    painter_.setClipRegion(r);
+    clip_applied_ = true;
+  }
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_.setRenderHint(QPainter::Antialiasing, true);
+  painter_.setOpacity(1);
+  painter_.setBackgroundMode(dc_.opaque_background ? Qt::OpaqueMode : Qt::TransparentMode);
+  painter_.setBackground(dc_.background);
+}
+
+// What rasterizing a path's outline costs, about: each edge by its length and each join by the
+// pen's width, neither beyond the picture's diagonal.
+std::uint64_t GdiPlayer::path_cost(const QPainterPath& device, double pen_width) const {
+  const double diagonal = std::hypot(target_.width(), target_.height()) + 1;
+  const double join = std::min(pen_width, diagonal);
+  double cost = 1;
+  for (int i = 1; i < device.elementCount(); ++i) {
+    const auto a = device.elementAt(i - 1), b = device.elementAt(i);
+    cost += std::min(std::abs(b.x - a.x) + std::abs(b.y - a.y), diagonal) + join + 1;
+  }
+  return static_cast<std::uint64_t>(std::min(cost, 1e18));
+}
+
+void GdiPlayer::charge(const QRectF& device_box, std::uint64_t points) {
+  const QRectF seen = device_box.normalized().intersected(target_);
+  work_ += points + 1 + static_cast<std::uint64_t>(std::max(0.0, seen.width() * seen.height()));
+}
+
+void GdiPlayer::draw(const QPainterPath& logical, bool fill, bool stroke) {
+  QPainterPath device = full().map(logical);
+  if (dc_.in_path) {
+    dc_.path.addPath(device);
+    return;
+  }
+  draw_device(std::move(device), fill, stroke);
+}
+
+// The binary raster operation on a pen and brush about to draw; false when nothing is drawn.
+bool GdiPlayer::apply_rop2(QPen& pen, QBrush& brush) {
+  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+  switch (static_cast<std::uint32_t>(dc_.rop2)) {
+    case R2_NOP:
+      return false;
+    case R2_BLACK:
+      pen.setColor(Qt::black), brush.setColor(Qt::black);
+      break;
+    case R2_WHITE:
+      pen.setColor(Qt::white), brush.setColor(Qt::white);
+      break;
+    case R2_NOT:
+      mode = QPainter::RasterOp_NotDestination;
+      break;
+    case R2_XORPEN:
+      mode = QPainter::RasterOp_SourceXorDestination;
+      break;
+    case R2_MASKPEN:
+      mode = QPainter::RasterOp_SourceAndDestination;
+      break;
+    case R2_MERGEPEN:
+      mode = QPainter::RasterOp_SourceOrDestination;
+      break;
+    default:
+      break;
+  }
+  if (mode != QPainter::CompositionMode_SourceOver) {
+    painter_.setCompositionMode(mode);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+  }
+  return true;
+}
+
+// Draws a path in the painter's coordinates, cut to a box around the picture when it reaches far
+// out, with a fill and a stroke of its own then.
+void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush) {
+  const double margin = std::hypot(target_.width(), target_.height()) +
+                        (pen.style() == Qt::NoPen ? 0 : pen.widthF()) + 16;
+  const QRectF box = target_.adjusted(-margin, -margin, margin, margin);
+  if (box.contains(device.controlPointRect())) {
+    painter_.setPen(pen);
+    painter_.setBrush(brush);
+    painter_.drawPath(device);
+    return;
+  }
+  if (brush.style() != Qt::NoBrush) {
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(brush);
+    painter_.drawPath(detail::within(device, box, true));
+  }
+  if (pen.style() != Qt::NoPen) {
+    painter_.setPen(pen);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawPath(detail::within(device, box, false));
+  }
+}
+
+// Draws a path given in the painter's coordinates with the current pen (stroke) and brush (fill).
+void GdiPlayer::draw_device(QPainterPath device, bool fill, bool stroke) {
+  if (exhausted()) return;
+  device = tamed(std::move(device));
+  QPen pen = stroke ? pen_of(dc_.pen, device_scale()) : QPen(Qt::NoPen);
+  QBrush brush = fill ? brush_of(dc_.brush) : QBrush(Qt::NoBrush);
+  if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) return;
+  const double reach = pen.style() == Qt::NoPen ? 0 : pen.widthF();
+  const QRectF seen =
+      device.controlPointRect().adjusted(-reach, -reach, reach, reach).intersected(target_);
+  const double area = std::max(0.0, seen.width() * seen.height());
+  work_ += path_cost(device, reach) +
+           static_cast<std::uint64_t>(brush.style() == Qt::NoBrush ? 0 : area);
+  if (exhausted()) return;
+  prepare_painter();
+  if (!apply_rop2(pen, brush)) return;
+  device.setFillRule(dc_.winding ? Qt::WindingFill : Qt::OddEvenFill);
+  paint(std::move(device), pen, brush);
+}
+
+// ---- shapes ------------------------------------------------------------------------------
+
+void GdiPlayer::move_to(QPointF p) {
+  dc_.position = p;
+  if (dc_.in_path) dc_.path.moveTo(full().map(p));
+}
+
+void GdiPlayer::line_to(QPointF p) { polyline_to(QPolygonF{p}); }
+
+void GdiPlayer::polyline(const QPolygonF& points) {
+  if (points.isEmpty()) return;
+  QPainterPath path(points.front());
+  for (qsizetype i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+  draw(path, false, true);
+}
+
+// Lines from the current position; inside a path they extend its current figure.
+void GdiPlayer::polyline_to(const QPolygonF& points) {
+  if (points.isEmpty()) return;
+  if (dc_.in_path) {
+    const QTransform t = full();
+    if (dc_.path.elementCount() == 0) dc_.path.moveTo(t.map(dc_.position));
+    for (const QPointF& p : points) dc_.path.lineTo(t.map(p));
+  } else {
+    QPainterPath path(dc_.position);
+    for (const QPointF& p : points) path.lineTo(p);
+    draw(path, false, true);
+  }
+  dc_.position = points.back();
+}
+
+void GdiPlayer::polygon(const QPolygonF& points) {
+  if (points.size() < 2) return;
+  QPainterPath path;
+  path.addPolygon(points);
+  path.closeSubpath();
+  draw(path, true, true);
+}
+
+namespace {
+void add_beziers(QPainterPath& path, const QPolygonF& points, qsizetype from) {
+  for (qsizetype i = from; i + 2 < points.size(); i += 3)
+    path.cubicTo(points[i], points[i + 1], points[i + 2]);
+}
+}  // namespace
+
+void GdiPlayer::poly_bezier(const QPolygonF& points) {
+  if (points.size() < 4) return;
+  QPainterPath path(points.front());
+  add_beziers(path, points, 1);
+  draw(path, false, true);
+}
+
+void GdiPlayer::poly_bezier_to(const QPolygonF& points) {
+  if (points.size() < 3) return;
+  if (dc_.in_path) {
+    const QPolygonF device = full().map(points);
+    if (dc_.path.elementCount() == 0) dc_.path.moveTo(full().map(dc_.position));
+    add_beziers(dc_.path, device, 0);
+  } else {
+    QPainterPath path(dc_.position);
+    add_beziers(path, points, 0);
+    draw(path, false, true);
+  }
+  dc_.position = points[(points.size() / 3) * 3 - 1];
+}
+
+void GdiPlayer::poly_polygon(std::span<const QPolygonF> polygons) {
+  QPainterPath path;
+  for (const QPolygonF& p : polygons) {
+    if (p.size() < 2) continue;
+    path.addPolygon(p);
+    path.closeSubpath();
+  }
+  draw(path, true, true);
+}
+
+void GdiPlayer::poly_polyline(std::span<const QPolygonF> polylines) {
+  QPainterPath path;
+  for (const QPolygonF& p : polylines) {
+    if (p.isEmpty()) continue;
+    path.moveTo(p.front());
+    for (qsizetype i = 1; i < p.size(); ++i) path.lineTo(p[i]);
+  }
+  draw(path, false, true);
+}
+
+// Points typed as moves, lines and Bézier controls, from the current position.
+void GdiPlayer::poly_draw(const QPolygonF& points, std::span<const std::uint8_t> types) {
+  QPainterPath path(dc_.position);
+  const qsizetype n = std::min(points.size(), static_cast<qsizetype>(types.size()));
+  for (qsizetype i = 0; i < n; ++i) {
+    const std::uint8_t type = types[static_cast<std::size_t>(i)] & ~graphics::emf::PT_CLOSEFIGURE;
+    if (type == graphics::emf::PT_MOVETO) {
+      path.moveTo(points[i]);
+    } else if (type == graphics::emf::PT_BEZIERTO && i + 2 < n) {
+      path.cubicTo(points[i], points[i + 1], points[i + 2]);
+      i += 2;
+    } else {
+      path.lineTo(points[i]);
+    }
+    if (types[static_cast<std::size_t>(i)] & graphics::emf::PT_CLOSEFIGURE) path.closeSubpath();
+  }
+  if (n > 0) dc_.position = points[n - 1];
+  draw(path, false, true);
+}
+
+void GdiPlayer::rectangle(const QRectF& box) { draw(rect_path(box), true, true); }
+
+void GdiPlayer::round_rect(const QRectF& box, QSizeF corner) {
+  QPainterPath path;
+  path.addRoundedRect(box.normalized(), std::abs(corner.width()) / 2,
+                      std::abs(corner.height()) / 2);
+  draw(path, true, true);
+}
+
+void GdiPlayer::ellipse(const QRectF& box) {
+  QPainterPath path;
+  path.addEllipse(box.normalized());
+  draw(path, true, true);
+}
+
+// An ellipse's arc from the ray through start to the ray through end, counter-clockwise in
+// logical space (as seen when the mapping does not mirror) unless the arc direction says
+// otherwise. Angles are those of the ellipse squashed to a circle, as Qt's arcs take them.
+QPainterPath GdiPlayer::arc_path(ArcKind kind, const QRectF& b, QPointF start, QPointF end) const {
+  const QRectF box = b.normalized();
+  QPainterPath path;
+  if (box.width() <= 0 || box.height() <= 0) return path;
+  const QPointF c = box.center();
+  const auto angle = [&](QPointF p) {
+    return std::atan2(-(p.y() - c.y()) / box.height(), (p.x() - c.x()) / box.width()) * 180 /
+           std::numbers::pi;
+  };
+  const double from = angle(start), to = angle(end);
+  double span = to - from;
+  if (dc_.clockwise) {
+    while (span >= 0) span -= 360;
+  } else {
+    while (span <= 0) span += 360;
+  }
+  if (kind == ArcKind::Pie) {
+    path.moveTo(c);
+    path.arcTo(box, from, span);
+    path.closeSubpath();
+  } else {
+    if (kind == ArcKind::ArcTo) {
+      path.moveTo(dc_.position);
+      path.arcTo(box, from, 0);
+    } else {
+      path.arcMoveTo(box, from);
+    }
+    path.arcTo(box, from, span);
+    if (kind == ArcKind::Chord) path.closeSubpath();
+  }
+  return path;
+}
+
+void GdiPlayer::arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end) {
+  const QPainterPath path = arc_path(kind, box, start, end);
+  if (path.isEmpty()) return;
+  if (kind == ArcKind::ArcTo) {
+    if (dc_.in_path) {
+      // The figure goes on from the current position.
+      const QPainterPath device = full().map(path);
+      if (dc_.path.elementCount() == 0) dc_.path.moveTo(device.elementAt(0));
+      dc_.path.connectPath(device);
+    } else {
+      draw(path, false, true);
+    }
+    dc_.position = path.currentPosition();
+    return;
+  }
+  draw(path, kind != ArcKind::Arc, true);
+}
+
+void GdiPlayer::angle_arc(QPointF centre, double radius, double start, double sweep) {
+  if (!std::isfinite(radius) || !std::isfinite(start) || !std::isfinite(sweep)) return;
+  const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+  QPainterPath path(dc_.position);
+  path.arcTo(box, start, std::clamp(sweep, -3600.0, 3600.0));
+  dc_.position = path.currentPosition();
+  if (dc_.in_path)
+    dc_.path.connectPath(full().map(path));
+  else
+    draw(path, false, true);
+}
+
+void GdiPlayer::set_pixel(QPointF p, std::uint32_t colorref) {
+  if (exhausted()) return;
+  const QPointF d = full().map(p);
+  charge(QRectF(d, QSizeF(1, 1)));
+  prepare_painter();
+  painter_.fillRect(QRectF(std::floor(tame(d.x())), std::floor(tame(d.y())), 1, 1),
+                    colour(colorref));
+}
+
+// Fills a path in the painter's coordinates with a brush of its own, outside the pen and brush
+// of the state.
+void GdiPlayer::fill_device(QPainterPath device, const QBrush& brush,
+                            QPainter::CompositionMode mode) {
+  if (exhausted()) return;
+  device = tamed(std::move(device));
+  charge(device.controlPointRect(), path_cost(device, 0));
+  if (exhausted()) return;
+  prepare_painter();
+  if (mode != QPainter::CompositionMode_SourceOver) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setCompositionMode(mode);
+  }
+  paint(std::move(device), Qt::NoPen, brush);
+}
+
+void GdiPlayer::fill_region(const QRegion& logical, const QBrush& brush) {
+  QPainterPath path;
+  for (const QRect& r : logical) path.addRect(QRectF(r));
+  fill_device(full().map(path), brush);
+}
+
+void GdiPlayer::frame_region(const QRegion& logical, const QBrush& brush, QSizeF stroke) {
+  QPainterPath path;
+  path.addRegion(logical);
+  const QPainterPath device = tamed(full().map(path.simplified()));
+  const double w = std::clamp(std::abs(stroke.width()) * device_scale(), 1.0, 1e4);
+  QPainterPathStroker stroker;
+  stroker.setWidth(w);
+  fill_device(stroker.createStroke(device), brush);
+}
+
+void GdiPlayer::invert_region(const QRegion& logical) {
+  QPainterPath path;
+  for (const QRect& r : logical) path.addRect(QRectF(r));
+  fill_device(full().map(path), Qt::black, QPainter::RasterOp_NotDestination);
+}
+
+void GdiPlayer::gradient_rect(const QRectF& box, const QColor& from, const QColor& to,
+                              bool vertical) {
+  const QTransform t = full();
+  const QPointF a = t.map(box.topLeft());
+  const QPointF b = t.map(vertical ? box.bottomLeft() : box.topRight());
+  QLinearGradient g(QPointF(tame(a.x()), tame(a.y())), QPointF(tame(b.x()), tame(b.y())));
+  g.setColorAt(0, from);
+  g.setColorAt(1, to);
+  fill_device(t.map(rect_path(box)), g);
+}
+
+void GdiPlayer::gradient_triangle(const QPolygonF& triangle, const QColor& average) {
+  QPainterPath path;
+  path.addPolygon(triangle);
+  path.closeSubpath();
+  fill_device(full().map(path), average);
+}
+
+// ---- paths -------------------------------------------------------------------------------
+
+void GdiPlayer::begin_path() {
+  dc_.path = QPainterPath();
+  dc_.in_path = true;
+}
+
+void GdiPlayer::abort_path() {
+  dc_.path = QPainterPath();
+  dc_.in_path = false;
+}
+
+void GdiPlayer::close_figure() {
+  if (dc_.in_path) dc_.path.closeSubpath();
+}
+
+void GdiPlayer::fill_path() {
+  if (dc_.in_path) return;
+  draw_device(dc_.path, true, false);
+  dc_.path = QPainterPath();
+}
+
+void GdiPlayer::stroke_path() {
+  if (dc_.in_path) return;
+  draw_device(dc_.path, false, true);
+  dc_.path = QPainterPath();
+}
+
+void GdiPlayer::stroke_and_fill_path() {
+  if (dc_.in_path) return;
+  draw_device(dc_.path, true, true);
+  dc_.path = QPainterPath();
+}
+
+void GdiPlayer::flatten_path() {
+  if (dc_.in_path) return;
+  QPainterPath flat;
+  for (const QPolygonF& p : dc_.path.toSubpathPolygons()) flat.addPolygon(p);
+  dc_.path = flat;
+}
+
+void GdiPlayer::widen_path() {
+  if (dc_.in_path) return;
+  const QPen pen = pen_of(dc_.pen, device_scale());
+  if (pen.style() == Qt::NoPen) return;
+  QPainterPathStroker stroker(pen);
+  dc_.path = stroker.createStroke(tamed(dc_.path));
+}
+
+namespace {
+QRegion combine(const QRegion& current, const QRegion& with, int mode) {
+  switch (static_cast<std::uint32_t>(mode)) {
+    case RGN_AND:
+      return current & with;
+    case RGN_OR:
+      return current | with;
+    case RGN_XOR:
+      return current ^ with;
+    case RGN_DIFF:
+      return current - with;
+    default:
+      return with;
+  }
+}
+}  // namespace
+
+void GdiPlayer::select_clip_path(int mode) {
+  if (dc_.in_path) return;
+  QRegion r;
+  const Qt::FillRule rule = dc_.winding ? Qt::WindingFill : Qt::OddEvenFill;
+  const QList<QPolygonF> polygons = tamed(dc_.path).toFillPolygons();
+  work_ += static_cast<std::uint64_t>(dc_.path.elementCount()) * 16;
+  for (const QPolygonF& p : polygons) r ^= QRegion(to_int(p), rule);
+  dc_.path = QPainterPath();
+  const QRegion result = combine(dc_.clip.value_or(whole()), r & whole(), mode);
+  if (result.rectCount() <= kMaxClipRects) set_clip(result);
+}
+
+// ---- clipping ----------------------------------------------------------------------------
+
+QRegion GdiPlayer::device_region(const QRectF& logical) const {
+  const QTransform t = full();
+  if (t.type() <= QTransform::TxScale) {
+    const QRectF r = t.mapRect(logical.normalized());
+    const auto edge = [](double v) { return static_cast<int>(std::lround(tame(v))); };
+    return QRegion(QRect(QPoint(edge(r.left()), edge(r.top())),
+                         QPoint(edge(r.right()) - 1, edge(r.bottom()) - 1)));
+  }
+  return QRegion(to_int(clamped(t.map(QPolygonF(logical.normalized())))));
+}
+
+void GdiPlayer::intersect_clip_rect(const QRectF& box) {
+  const QRegion r = dc_.clip.value_or(whole()) & device_region(box);
+  work_ += static_cast<std::uint64_t>(r.rectCount());
+  if (r.rectCount() <= kMaxClipRects) set_clip(r);
+}
+
+void GdiPlayer::exclude_clip_rect(const QRectF& box) {
+  const QRegion r = dc_.clip.value_or(whole()) - device_region(box);
+  work_ += static_cast<std::uint64_t>(r.rectCount());
+  if (r.rectCount() <= kMaxClipRects) set_clip(r);
+}
+
+void GdiPlayer::select_clip_region(const std::vector<QRectF>& device_rects, int mode) {
+  if (static_cast<std::uint32_t>(mode) == RGN_COPY && device_rects.empty()) {
+    set_clip(std::nullopt);
+    return;
+  }
+  QRegion r;
+  if (device_rects.size() > static_cast<std::size_t>(kMaxClipRects)) {
+    QRectF bound;
+    for (const QRectF& d : device_rects) bound |= d;
+    r = QRegion(to_int(clamped(device_.map(QPolygonF(bound)))).boundingRect());
+  } else {
+    for (const QRectF& d : device_rects)
+      r |= QRegion(to_int(clamped(device_.map(QPolygonF(d.normalized())))).boundingRect());
+  }
+  work_ += device_rects.size() * 16;
+  const QRegion result = combine(dc_.clip.value_or(whole()), r, mode) & whole();
+  if (result.rectCount() <= kMaxClipRects) set_clip(result);
+}
+
+void GdiPlayer::offset_clip(QPointF logical_offset) {
+  if (!dc_.clip) return;
+  const QTransform t = full();
+  const QPointF d = t.map(logical_offset) - t.map(QPointF(0, 0));
+  QRegion moved = *dc_.clip;
+  moved.translate(static_cast<int>(std::lround(std::clamp(d.x(), -kFar, kFar))),
+                  static_cast<int>(std::lround(std::clamp(d.y(), -kFar, kFar))));
+  set_clip(moved & whole());
+}
+
+// The meta region takes in the clip, and the clip starts again from nothing.
+void GdiPlayer::set_meta_region() {
+  if (dc_.clip) dc_.meta = dc_.meta ? (*dc_.meta & *dc_.clip) : *dc_.clip;
+  set_clip(std::nullopt);
+}
+
+}  // namespace blocklab::render

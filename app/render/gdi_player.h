@@ -1,0 +1,270 @@
+// One GDI device context drawn onto a QPainter: the state both metafile kinds share (pens,
+// brushes, fonts, palette, the object table, mapping mode, window and viewport, world transform,
+// clipping, text alignment and colours, background mode, current position, the path bracket,
+// saved states) and the drawing operations. The EMF and WMF readers decode their records into
+// calls of this class; coordinates come in logical units, as the records give them.
+//
+// Budgets: a file never asks for unbounded work. Saved states stop at kMaxSavedStates (more
+// SaveDCs fail, as GDI's do); a saved state is a fixed-size copy (regions, paths and images are
+// shared, not copied); the clip keeps at most kMaxClipRects rectangles; bitmaps decode only while
+// the file's total stays under the picture layer's pixel cap, and a pattern brush under
+// kMaxBrushPixels; drawing charges the pixels and points it touches, and once the file's work
+// passes its budget the player stops and what was drawn stays.
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRegion>
+#include <QString>
+#include <QTransform>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <queue>
+#include <span>
+#include <vector>
+
+namespace blocklab::render {
+
+constexpr int kMaxSavedStates = 256;
+constexpr int kMaxClipRects = 4096;
+constexpr std::uint64_t kMaxBrushPixels = std::uint64_t{1} << 22;
+constexpr std::uint64_t kMaxFilePixels = std::uint64_t{1} << 26;  // bitmaps decoded per file
+// Drawing work per file, in pixels touched and points given: this much plus kWorkPerTargetPixel
+// times the picture's own area.
+constexpr std::uint64_t kBaseWork = std::uint64_t{1} << 30;
+constexpr std::uint64_t kWorkPerTargetPixel = 64;
+
+// How logical units map to device units (GDI's MM_ values).
+enum class MapMode {
+  Text = 1,
+  LoMetric,
+  HiMetric,
+  LoEnglish,
+  HiEnglish,
+  Twips,
+  Isotropic,
+  Anisotropic
+};
+
+struct PenSpec {
+  int style = 0;     // PS_ style, end cap and join bits; PS_GEOMETRIC for wide pens
+  double width = 0;  // logical units; 0 draws one device pixel
+  QColor colour = Qt::black;
+  std::vector<double> dashes;  // PS_USERSTYLE lengths, logical units
+};
+struct BrushSpec {
+  int style = 0;  // BS_ values
+  QColor colour = Qt::white;
+  int hatch = 0;
+  QImage pattern;  // BS_PATTERN / BS_DIBPATTERN
+};
+struct FontSpec {
+  double height = 0;  // logical; negative is the character height, positive the cell's
+  int escapement = 0, weight = 400;
+  bool italic = false, underline = false, strike = false;
+  int charset = 0;
+  QString face;
+};
+
+struct GdiObject {
+  enum class Kind { Free, Pen, Brush, Font, Palette, Region, Other } kind = Kind::Free;
+  PenSpec pen;
+  BrushSpec brush;
+  FontSpec font;
+  std::vector<QColor> palette;
+  QRegion region;  // logical units
+};
+
+// Options of a text output (ETO_ values) and its parts.
+struct TextRun {
+  QPointF reference;  // logical
+  QString text;
+  std::vector<double> advances;  // logical, one per character, when the writer gave them
+  std::vector<double> rises;     // ETO_PDY: vertical advances
+  int options = 0;
+  std::optional<QRectF> box;  // logical clipping / opaquing rectangle
+};
+
+// Text bytes of an 8-bit record in the code page of the font's character set (Symbol's letters
+// as Greek), and whether that code page takes two bytes for some characters.
+QString decode_8bit(const QByteArray& bytes, int charset);
+bool multibyte_charset(int charset);
+
+enum class ArcKind { Arc, ArcTo, Chord, Pie };
+
+class GdiPlayer {
+ public:
+  // device maps the file's device units onto the painter's (EMF: reference-device pixels into
+  // the target). For WMF pass a window_default: the window (or frame) that fills target when the
+  // file sets none.
+  GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& device,
+            QSizeF device_pixels_per_mm, std::optional<QRectF> window_default, std::size_t objects);
+  ~GdiPlayer();
+  GdiPlayer(const GdiPlayer&) = delete;
+  GdiPlayer& operator=(const GdiPlayer&) = delete;
+
+  bool exhausted() const { return work_ > work_budget_; }
+
+  // State.
+  void save_dc();
+  void restore_dc(int relative);
+  void set_map_mode(int mode);
+  void set_window_org(QPointF p) { dc_.window_org = p, mapped_ = false; }
+  void set_window_ext(QSizeF s);
+  void set_viewport_org(QPointF p) { dc_.viewport_org = p, mapped_ = false; }
+  void set_viewport_ext(QSizeF s);
+  void offset_window_org(QPointF d) { dc_.window_org += d, mapped_ = false; }
+  void offset_viewport_org(QPointF d) { dc_.viewport_org += d, mapped_ = false; }
+  void scale_window_ext(double xn, double xd, double yn, double yd);
+  void scale_viewport_ext(double xn, double xd, double yn, double yd);
+  void set_world_transform(const QTransform& t);
+  void modify_world_transform(const QTransform& t, int mode);
+  void set_bk_mode(int mode) { dc_.opaque_background = mode == 2; }
+  void set_bk_colour(std::uint32_t colorref) { dc_.background = colour(colorref); }
+  void set_text_colour(std::uint32_t colorref) { dc_.text = colour(colorref); }
+  void set_text_align(int align) { dc_.text_align = align; }
+  void set_poly_fill_mode(int mode) { dc_.winding = mode == 2; }
+  void set_rop2(int rop) { dc_.rop2 = rop; }
+  void set_stretch_mode(int mode) { dc_.stretch_mode = mode; }
+  void set_arc_direction(int direction) { dc_.clockwise = direction == 2; }
+  void set_text_char_extra(double extra) { dc_.char_extra = extra; }
+  void set_miter_limit(double limit) { dc_.miter_limit = limit; }
+  QColor colour(std::uint32_t colorref) const;
+
+  // Objects. EMF names the slot; WMF takes the lowest free one.
+  void create_object(std::size_t index, GdiObject object);
+  void create_in_free_slot(GdiObject object);
+  void select_object(std::uint32_t index);
+  void delete_object(std::uint32_t index);
+  const GdiObject* object(std::uint32_t index) const;
+  void select_palette(std::uint32_t index);
+
+  // Shapes.
+  void move_to(QPointF p);
+  void line_to(QPointF p);
+  void polyline(const QPolygonF& points);
+  void polyline_to(const QPolygonF& points);
+  void polygon(const QPolygonF& points);
+  void poly_bezier(const QPolygonF& points);
+  void poly_bezier_to(const QPolygonF& points);
+  void poly_polygon(std::span<const QPolygonF> polygons);
+  void poly_polyline(std::span<const QPolygonF> polylines);
+  void poly_draw(const QPolygonF& points, std::span<const std::uint8_t> types);
+  void rectangle(const QRectF& box);
+  void round_rect(const QRectF& box, QSizeF corner);
+  void ellipse(const QRectF& box);
+  void arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end);
+  void angle_arc(QPointF centre, double radius, double start, double sweep);
+  void set_pixel(QPointF p, std::uint32_t colorref);
+  void fill_region(const QRegion& logical, const QBrush& brush);
+  void frame_region(const QRegion& logical, const QBrush& brush, QSizeF stroke);
+  void invert_region(const QRegion& logical);
+  QBrush current_brush() const { return brush_of(dc_.brush); }
+  QBrush brush_of_object(std::uint32_t index) const;
+  void gradient_rect(const QRectF& box, const QColor& from, const QColor& to, bool vertical);
+  void gradient_triangle(const QPolygonF& triangle, const QColor& average);
+
+  // Paths.
+  void begin_path();
+  void end_path() { dc_.in_path = false; }
+  void abort_path();
+  void close_figure();
+  void fill_path();
+  void stroke_path();
+  void stroke_and_fill_path();
+  void flatten_path();
+  void widen_path();
+  void select_clip_path(int mode);
+
+  // Clipping. Region rectangles are in device units of the file (EMF), mapped like points.
+  void intersect_clip_rect(const QRectF& box);
+  void exclude_clip_rect(const QRectF& box);
+  void select_clip_region(const std::vector<QRectF>& device_rects, int mode);
+  void offset_clip(QPointF logical_offset);
+  void set_meta_region();
+
+  // Text.
+  void text_out(const TextRun& run);
+  int charset() const { return dc_.font.charset; }
+
+  // Bitmaps: dest in logical units, source rectangle in the image's pixels (rows from the top).
+  // rop is the ternary raster operation; alpha >= 0 blends (ALPHABLEND's constant alpha), with
+  // the image's own alpha when it has one.
+  void blit(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop,
+            int alpha = -1);
+  void pattern_blit(const QRectF& dest, std::uint32_t rop);
+  // Decodes a DIB within the file's pixel budget (a brush's also within its own); nullopt when
+  // it is damaged or over the budget. with_alpha keeps a 32-bit DIB's fourth byte.
+  std::optional<QImage> dib(std::span<const std::uint8_t> header_and_bits, bool brush,
+                            bool with_alpha = false);
+
+ private:
+  struct Dc {
+    PenSpec pen;
+    BrushSpec brush;
+    FontSpec font;
+    std::vector<QColor> palette;
+    QColor text = Qt::black, background = Qt::white;
+    bool opaque_background = true, winding = false, clockwise = false, in_path = false;
+    int text_align = 0, rop2 = 13, stretch_mode = 1;
+    double char_extra = 0, miter_limit = 10;
+    MapMode map_mode = MapMode::Text;
+    QPointF window_org{0, 0}, viewport_org{0, 0};
+    QSizeF window_ext{1, 1}, viewport_ext{1, 1};
+    bool window_set = false;
+    QTransform world;
+    QPointF position{0, 0};             // logical
+    QPainterPath path;                  // device units
+    std::optional<QRegion> clip, meta;  // device pixels of the painter
+  };
+
+  QTransform page() const;
+  // World, page and device transforms together, made again only after one of them changed.
+  const QTransform& full() const {
+    if (!mapped_) full_ = dc_.world * page() * device_, mapped_ = true;
+    return full_;
+  }
+  double device_scale() const;
+  QPen pen_of(const PenSpec& spec, double scale) const;
+  QBrush brush_of(const BrushSpec& spec) const;
+  void prepare_painter();
+  void charge(const QRectF& device_box, std::uint64_t points = 0);
+  std::uint64_t path_cost(const QPainterPath& device, double pen_width) const;
+  void draw(const QPainterPath& logical, bool fill, bool stroke);
+  void draw_device(QPainterPath device, bool fill, bool stroke);
+  bool apply_rop2(QPen& pen, QBrush& brush);
+  void paint(QPainterPath device, const QPen& pen, const QBrush& brush);
+  void fill_device(QPainterPath device, const QBrush& brush,
+                   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
+  void set_clip(std::optional<QRegion> clip);
+  QRegion device_region(const QRectF& logical) const;
+  QRegion whole() const;
+  QPainterPath arc_path(ArcKind kind, const QRectF& box, QPointF start, QPointF end) const;
+  void draw_text_glyphs(const TextRun& run, const QString& text, const QFont& font,
+                        const QTransform& glyphs, double s, bool mirrored);
+  QFont font_for(double pixel_height) const;
+
+  QPainter& painter_;
+  QTransform base_;  // the painter's own transform when playback began
+  QRectF target_;
+  QTransform device_;
+  QSizeF pixels_per_mm_;  // the reference device's, each way (its pixels need not be square)
+  std::optional<QRectF> window_default_;
+  Dc dc_;
+  std::vector<Dc> saved_;
+  std::size_t table_size_;
+  std::vector<GdiObject> objects_;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freed_;
+  std::uint64_t work_ = 0, work_budget_ = 0, decoded_pixels_ = 0;
+  bool clip_applied_ = false;
+  mutable QTransform full_;
+  mutable bool mapped_ = false;
+};
+
+}  // namespace blocklab::render

@@ -1,0 +1,177 @@
+// Text output. Glyphs are drawn in a space of device pixels along the text's own axes: the
+// mapping's linear part with any mirror taken out (GDI's text stays readable under a y-up
+// mapping), scaled so that one unit is one device pixel up the glyphs. Character spacing given by
+// the writer is kept, as the layout of the picture depends on it.
+#include <QFontMetricsF>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
+
+#include "gdi_detail.h"
+#include "gdi_player.h"
+#include "graphics/gdi.h"
+
+namespace blocklab::render {
+
+using namespace graphics::gdi;
+
+namespace {
+
+const char* codec_of(int charset) {
+  switch (charset) {
+    case SHIFTJIS_CHARSET:
+      return "Shift_JIS";
+    case HANGUL_CHARSET:
+      return "EUC-KR";
+    case GB2312_CHARSET:
+      return "GBK";
+    case CHINESEBIG5_CHARSET:
+      return "Big5";
+    case GREEK_CHARSET:
+      return "windows-1253";
+    case TURKISH_CHARSET:
+      return "windows-1254";
+    case HEBREW_CHARSET:
+      return "windows-1255";
+    case ARABIC_CHARSET:
+      return "windows-1256";
+    case BALTIC_CHARSET:
+      return "windows-1257";
+    case RUSSIAN_CHARSET:
+      return "windows-1251";
+    case THAI_CHARSET:
+      return "windows-874";
+    case EASTEUROPE_CHARSET:
+      return "windows-1250";
+    default:
+      return "windows-1252";
+  }
+}
+
+// The Symbol font's letters are Greek.
+QString from_symbol(const QByteArray& bytes) {
+  static constexpr char16_t kUpper[] = u"ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ";
+  static constexpr char16_t kLower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
+  QString out;
+  for (const char c : bytes) {
+    if (c >= 'A' && c <= 'Z')
+      out += QChar(kUpper[c - 'A']);
+    else if (c >= 'a' && c <= 'z')
+      out += QChar(kLower[c - 'a']);
+    else
+      out += QChar::fromLatin1(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool multibyte_charset(int charset) {
+  return charset == SHIFTJIS_CHARSET || charset == HANGUL_CHARSET || charset == GB2312_CHARSET ||
+         charset == CHINESEBIG5_CHARSET;
+}
+
+QString decode_8bit(const QByteArray& bytes, int charset) {
+  if (charset == SYMBOL_CHARSET) return from_symbol(bytes);
+  QStringDecoder decoder(codec_of(charset));
+  if (!decoder.isValid()) return QString::fromLatin1(bytes);
+  return decoder.decode(bytes);
+}
+
+QFont GdiPlayer::font_for(double pixel_height) const {
+  QFont f(dc_.font.face.isEmpty() ? QStringLiteral("Sans Serif") : dc_.font.face);
+  f.setPixelSize(static_cast<int>(std::clamp(std::lround(pixel_height), 1L, 4096L)));
+  f.setWeight(static_cast<QFont::Weight>(
+      std::clamp(dc_.font.weight == 0 ? 400 : dc_.font.weight, 100, 900)));
+  f.setItalic(dc_.font.italic);
+  f.setUnderline(dc_.font.underline);
+  f.setStrikeOut(dc_.font.strike);
+  return f;
+}
+
+void GdiPlayer::text_out(const TextRun& run) {
+  if (exhausted()) return;
+  const QTransform t = full();
+  QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+  const bool mirrored = linear.determinant() < 0;
+  if (mirrored) linear = QTransform::fromScale(1, -1) * linear;
+  const double s = std::hypot(linear.m21(), linear.m22());
+  if (!std::isfinite(s) || s < 1e-9 || s > 1e9) return;
+  if (run.box && (run.options & ETO_OPAQUE) && !dc_.in_path) {
+    QPainterPath box;
+    box.addRect(run.box->normalized());
+    fill_device(t.map(box), dc_.background);
+  }
+  if (run.text.isEmpty() || (run.options & ETO_GLYPH_INDEX)) return;
+
+  const double height = dc_.font.height == 0 ? 12 / s : std::abs(dc_.font.height);
+  const QFont font = font_for(height * s * (dc_.font.height > 0 ? 0.85 : 1));
+  const bool update_cp = dc_.text_align & TA_UPDATECP;
+  const QPointF origin = t.map(update_cp ? dc_.position : run.reference);
+  const QTransform glyphs =
+      QTransform().rotate(-dc_.font.escapement / 10.0) * QTransform::fromScale(1 / s, 1 / s) *
+      linear * QTransform::fromTranslate(detail::tame(origin.x()), detail::tame(origin.y()));
+  if (!dc_.in_path) prepare_painter();  // before the save, so the clip it hands over stays
+  painter_.save();
+  draw_text_glyphs(run, run.text, font, glyphs, s, mirrored);
+  painter_.restore();
+}
+
+// Lays the characters out from the reference point by the alignment, paints the background cell
+// when the mode is opaque, and draws them, into the path when a bracket is open.
+void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const QFont& font,
+                                 const QTransform& glyphs, double s, bool mirrored) {
+  const QFontMetricsF metrics(font);
+  std::vector<QPointF> at;  // each character's pen position, glyph space
+  double width = 0;
+  const bool spaced = run.advances.size() >= static_cast<std::size_t>(text.size());
+  if (spaced) {
+    double y = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      at.emplace_back(width, y);
+      width += run.advances[static_cast<std::size_t>(i)] * s;
+      if (i < static_cast<qsizetype>(run.rises.size()))
+        y += run.rises[static_cast<std::size_t>(i)] * s * (mirrored ? -1 : 1);
+    }
+  } else {
+    width = metrics.horizontalAdvance(text) + dc_.char_extra * s * static_cast<double>(text.size());
+  }
+  const std::uint32_t h = static_cast<std::uint32_t>(dc_.text_align) & TA_HORIZONTAL_MASK;
+  const std::uint32_t v = static_cast<std::uint32_t>(dc_.text_align) & TA_VERTICAL_MASK;
+  const double dx = h == TA_CENTER ? -width / 2 : h == TA_RIGHT ? -width : 0;
+  const double dy = v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -metrics.descent() : metrics.ascent();
+  if (dc_.text_align & TA_UPDATECP)
+    dc_.position += QPointF(h == TA_CENTER ? 0 : h == TA_RIGHT ? -width / s : width / s, 0);
+
+  // Each character at its own place when the writer spaced them, else the run at once.
+  const auto pieces = [&](const auto& take) {
+    if (!spaced) return take(QPointF(dx, dy), text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+      take(at[static_cast<std::size_t>(i)] + QPointF(dx, dy), text.mid(i, n));
+      i += n - 1;
+    }
+  };
+  if (dc_.in_path) {
+    QPainterPath outline;
+    pieces([&](QPointF p, const QString& s) { outline.addText(p, font, s); });
+    dc_.path.addPath(glyphs.map(outline));
+    return;
+  }
+  const QRectF cell(dx, dy - metrics.ascent(), width, metrics.height());
+  charge(glyphs.mapRect(cell), static_cast<std::uint64_t>(text.size()));
+  if (exhausted()) return;
+  if (run.box && (run.options & ETO_CLIPPED)) {
+    QPainterPath box;
+    box.addRect(run.box->normalized());
+    painter_.setClipPath(detail::tamed(full().map(box)), Qt::IntersectClip);
+  }
+  painter_.setTransform(glyphs * painter_.transform());
+  if (dc_.opaque_background && !(run.box && (run.options & ETO_OPAQUE)))
+    painter_.fillRect(cell, dc_.background);
+  painter_.setFont(font);
+  painter_.setPen(dc_.text);
+  pieces([&](QPointF p, const QString& s) { painter_.drawText(p, s); });
+}
+
+}  // namespace blocklab::render

@@ -1,0 +1,18 @@
+// Metafile playback onto a QPainter: the EMF and WMF record readers in front of one GDI player.
+// A damaged record ends the playback and what was drawn stays; unknown records are skipped.
+#pragma once
+
+#include <QPainter>
+#include <QRectF>
+
+#include "graphics/metafile.h"
+
+namespace blocklab::render {
+
+// Plays an enhanced metafile so that its frame fills target.
+void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target);
+
+// Plays a Windows metafile so that its logical window (or, without one, its frame) fills target.
+void play_wmf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target);
+
+}  // namespace blocklab::render

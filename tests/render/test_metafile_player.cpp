@@ -1,0 +1,426 @@
+// The GDI player against the drawings of the former metafile path (tests/render/reference, made
+// once by scripts/metafile-references), and against files that ask for unbounded work.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphic_image.h"
+#include "graphics/errors.h"
+#include "graphics/picture.h"
+#include "metafile_player.h"
+
+// AddressSanitizer reserves more address space than any limit worth setting: under it only the
+// CPU time is limited.
+#if !defined(BLOCKLAB_ASAN) && defined(__SANITIZE_ADDRESS__)
+#define BLOCKLAB_ASAN 1
+#endif
+#if !defined(BLOCKLAB_ASAN) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BLOCKLAB_ASAN 1
+#endif
+#endif
+
+namespace blocklab::render {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = BLOCKLAB_CORPUS_DIR;
+const fs::path kReferences = BLOCKLAB_RENDER_REFERENCES;
+
+// Mean absolute difference per channel (0-255) of the two drawings on white, both scaled to
+// 64 x 64: the measure of likeness, blind to antialiasing and to a pixel's shift.
+double distance(const QImage& a, const QImage& b) {
+  const auto small = [](const QImage& img) {
+    QImage on_white(img.size(), QImage::Format_RGB32);
+    on_white.fill(Qt::white);
+    QPainter(&on_white).drawImage(0, 0, img);
+    return on_white.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  };
+  const QImage x = small(a), y = small(b);
+  double sum = 0;
+  for (int j = 0; j < 64; ++j)
+    for (int i = 0; i < 64; ++i) {
+      const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+             std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (64 * 64 * 3);
+}
+
+constexpr double kLikeness = 12.0;
+
+// Drawings that differ from the former path beyond kLikeness, and why the player's is kept.
+const std::map<std::string, const char*> kDiffer = {
+    // Pens of a few logical units under a shrinking mapping: GDI draws them one pixel wide at
+    // the size shown; the former path widened them.
+    {"emf-good-libemf2svg_test-007.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-008.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-009.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-010.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-012.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-025.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-026.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-027.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-028.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-029.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-034.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-104.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-123.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-132.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-133.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-134.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-152.emf", "thin pens"},
+    {"emf-good-libemf2svg_test-180.emf", "thin pens"},
+    // The pen is PS_USERSTYLE: dashes, which the former path drew solid.
+    {"emf-good-libemf2svg_test-154.emf", "user-styled dashes"},
+    // The path is stroked only; the former path filled it as well.
+    {"emf-good-libemf2svg_test-186.emf", "stroked path"},
+    // The frame fills the picture, as GDI maps it; the former path mapped the bounds.
+    {"emf-good-pillow_drawing.emf", "frame mapping"},
+    {"emf-bad-derived_nbytes_huge.emf", "frame mapping"},
+    // Drawn with its clip and gradient; the former WMF player left white bands.
+    {"wmf-good-libwmf_Eg.wmf", "clip and gradient"},
+    // A white rectangle crossed by two lines: the former path filled it black.
+    {"emf-good-libemf2svg_test-065.emf", "white rectangle"},
+    // A 32 x 9 pixel icon of clipped paths: its colours differ, neither drawing is clearly right.
+    {"emf-questionable-libemf2svg_test-182.emf", "not judged"},
+    // Damaged files: the former path gave up on them early, the player draws their records.
+    {"emf-bad-libemf2svg_bad_corrupted_2014-12-02-215339.emf", "damaged"},
+    {"emf-bad-libemf2svg_bad_corrupted_2014-12-02-215358.emf", "damaged"},
+    {"emf-bad-libemf2svg_bad_corrupted_2014-12-07-160856.emf", "damaged"},
+    {"emf-bad-libemf2svg_bad_corrupted_2014-12-09-002112.emf", "damaged"},
+    {"emf-bad-libemf2svg_bad_corrupted_2017-02-12-010400.emf", "damaged"},
+};
+
+TEST(MetafilePlayer, DrawsLikeTheFormerPath) {
+  int compared = 0;
+  for (const auto& e : fs::directory_iterator(kReferences)) {
+    const std::string name = e.path().stem().string();  // <kind>-<folder>-<file>
+    const auto first = name.find('-'), second = name.find('-', first + 1);
+    const fs::path file = kCorpus / name.substr(0, first) /
+                          name.substr(first + 1, second - first - 1) / name.substr(second + 1);
+    SCOPED_TRACE(file.string());
+    graphics::Picture p;
+    ASSERT_NO_THROW(p.load(file.string()));
+    const QImage img = to_qimage(p);
+    const QImage ref(QString::fromStdString(e.path().string()));
+    ASSERT_FALSE(ref.isNull());
+    const double d = distance(img, ref);
+    RecordProperty(name, std::to_string(d));
+    if (!kDiffer.count(name)) {
+      EXPECT_LT(d, kLikeness);
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// ---- hand-made files ------------------------------------------------------------------------
+
+// An EMF of 100 x 100 pixels at 96 dpi (reference device 480 px over 127 mm) around the given
+// records, each a type and its 32-bit parameters.
+struct Emf {
+  std::vector<std::uint8_t> body;
+  int records = 0;
+  Emf& add(std::uint32_t type, const std::vector<std::uint32_t>& params,
+           const std::vector<std::uint8_t>& tail = {}) {
+    const std::uint32_t size = static_cast<std::uint32_t>(8 + params.size() * 4 + tail.size());
+    for (const std::uint32_t v : std::vector<std::uint32_t>{type, size}) put(v);
+    for (const std::uint32_t v : params) put(v);
+    body.insert(body.end(), tail.begin(), tail.end());
+    ++records;
+    return *this;
+  }
+  void put(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  QImage draw() const {
+    Emf file;
+    file.add(1, {0, 0, 99, 99, 0, 0, 2646, 2646, 0x464D4520, 0x10000,
+                 0, 0, 16, 0,  0, 0, 480,  480,  127,        127});
+    file.body.insert(file.body.end(), body.begin(), body.end());
+    file.add(14, {0, 16, 20});
+    const auto m = graphics::Metafile::decode(file.body, graphics::Metafile::Format::Emf);
+    QImage img(m.width(), m.height(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    play_emf(m, painter, QRectF(0, 0, m.width(), m.height()));
+    return img;
+  }
+};
+
+std::uint32_t f32(float f) { return std::bit_cast<std::uint32_t>(f); }
+constexpr std::uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+
+// A solid brush of the colour in slot 1 and the null pen, selected.
+Emf& solid(Emf& e, std::uint32_t colour) {
+  return e.add(39, {1, 0, colour, 0}).add(37, {1}).add(37, {0x80000008});
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 8) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+TEST(MetafilePlayer, HandMadeRecordsDrawWhereGdiDrawsThem) {
+  struct Case {
+    const char* name;
+    Emf file;
+    QPoint at;
+    QRgb expected;
+  };
+  std::vector<Case> cases;
+  {  // SETWORLDTRANSFORM: a 10 x 10 rectangle moved by (50, 50) and scaled twice.
+    Emf e;
+    solid(e, kRed).add(35, {f32(2), 0, 0, f32(2), f32(50), f32(50)}).add(43, {0, 0, 10, 10});
+    cases.push_back({"world transform, inside", e, {65, 65}, qRgb(255, 0, 0)});
+    cases.push_back({"world transform, outside", e, {5, 5}, qRgb(255, 255, 255)});
+  }
+  {  // MODIFYWORLDTRANSFORM left-multiplies: the scale applies before the translation.
+    Emf e;
+    solid(e, kRed).add(35, {f32(1), 0, 0, f32(1), f32(50), f32(50)});
+    e.add(36, {f32(3), 0, 0, f32(3), 0, 0, 2}).add(43, {0, 0, 10, 10});
+    cases.push_back({"modified world transform", e, {75, 75}, qRgb(255, 0, 0)});
+  }
+  {  // A clip made after SAVEDC goes with RESTOREDC.
+    Emf e;
+    solid(e, kBlue).add(33, {}).add(30, {0, 0, 50, 100}).add(34, {0xFFFFFFFF});
+    e.add(43, {0, 0, 100, 100});
+    cases.push_back({"clip restored", e, {75, 50}, qRgb(0, 0, 255)});
+    Emf kept;
+    solid(kept, kBlue).add(33, {}).add(30, {0, 0, 50, 100}).add(43, {0, 0, 100, 100});
+    cases.push_back({"clip kept", kept, {75, 50}, qRgb(255, 255, 255)});
+    cases.push_back({"inside the clip", kept, {25, 50}, qRgb(0, 0, 255)});
+  }
+  {  // EXCLUDECLIPRECT cuts a hole.
+    Emf e;
+    solid(e, kBlue).add(29, {40, 40, 60, 60}).add(43, {0, 0, 100, 100});
+    cases.push_back({"excluded", e, {50, 50}, qRgb(255, 255, 255)});
+  }
+  {  // A Bézier path closed and filled.
+    Emf e;
+    solid(e, kRed).add(59, {}).add(27, {10, 90});
+    e.add(88, {0, 0, 0, 0, 3}, {10, 0, 10, 0, 90, 0, 10, 0, 90, 0, 90, 0});  // POLYBEZIERTO16
+    e.add(61, {}).add(60, {}).add(62, {0, 0, 0, 0});
+    cases.push_back({"filled Bezier path", e, {50, 60}, qRgb(255, 0, 0)});
+  }
+  {  // MM_LOMETRIC counts y upwards from the window origin: a rectangle at negative y shows.
+    Emf e;
+    solid(e, kRed).add(17, {2}).add(
+        43, {20, static_cast<std::uint32_t>(-20), 200, static_cast<std::uint32_t>(-200)});
+    cases.push_back({"MM_LOMETRIC", e, {10, 10}, qRgb(255, 0, 0)});
+  }
+  {  // ALPHABLEND of one red pixel at half constant alpha over white.
+    Emf e;
+    std::vector<std::uint8_t> dib = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0};
+    dib.resize(40, 0);
+    const std::vector<std::uint8_t> pixel = {0, 0, 255, 0};
+    std::vector<std::uint8_t> tail = dib;
+    tail.insert(tail.end(), pixel.begin(), pixel.end());
+    e.add(114, {0, 0,      0, 0, 0, 0, 100, 100, 0x00800000, 0, 0, f32(1), 0,
+                0, f32(1), 0, 0, 0, 0, 108, 40,  148,        4, 1, 1},
+          tail);
+    cases.push_back({"ALPHABLEND half", e, {50, 50}, qRgb(255, 127, 127)});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage img = c.file.draw();
+    ASSERT_EQ(img.size(), QSize(100, 100));
+    const QRgb got = img.pixel(c.at);
+    EXPECT_TRUE(near(got, c.expected)) << qRed(got) << "," << qGreen(got) << "," << qBlue(got);
+  }
+}
+
+// Text by TA_RIGHT | TA_BASELINE ends at its reference point and stands on it.
+TEST(MetafilePlayer, TextAlignsOnItsReferencePoint) {
+  Emf e;
+  std::vector<std::uint8_t> font(92, 0);
+  font[0] = 0xE0, font[1] = 0xFF, font[2] = 0xFF, font[3] = 0xFF;  // height -32
+  e.add(82, {1}, font).add(37, {1}).add(22, {2 | 24});
+  const std::vector<std::uint8_t> text = {'H', 0, 'H', 0, 'H', 0, 0, 0};
+  e.add(84, {0, 0, 0, 0, 1, 0, 0, 70, 60, 3, 76, 0, 0, 0, 0, 0, 0}, text);
+  const QImage img = e.draw();
+  int left = 100, right = -1, bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) {
+        left = std::min(left, x), right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "no text drawn";
+  EXPECT_LE(right, 70);
+  EXPECT_GE(right, 62);
+  EXPECT_LT(left, 50);
+  EXPECT_LE(bottom, 61);
+  EXPECT_GE(bottom, 55);
+}
+
+// ---- budgets -------------------------------------------------------------------------------
+
+std::vector<std::uint8_t>& operator<<(std::vector<std::uint8_t>& v, std::uint16_t w) {
+  v.push_back(static_cast<std::uint8_t>(w));
+  v.push_back(static_cast<std::uint8_t>(w >> 8));
+  return v;
+}
+
+// A placeable WMF of 100 x 100 units at 96 per inch around the given records.
+std::vector<std::uint8_t> wmf(const std::vector<std::uint8_t>& records, std::uint16_t objects) {
+  std::vector<std::uint8_t> f;
+  const std::uint16_t head[] = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0};
+  std::uint16_t sum = 0;
+  for (const std::uint16_t w : head) f << w, sum ^= w;
+  f << sum;
+  const std::size_t words = 9 + records.size() / 2 + 3;
+  for (const std::uint16_t w :
+       {std::uint16_t{1}, std::uint16_t{9}, std::uint16_t{0x300}, static_cast<std::uint16_t>(words),
+        static_cast<std::uint16_t>(words >> 16), objects, std::uint16_t{0}, std::uint16_t{0},
+        std::uint16_t{0}})
+    f << w;
+  f.insert(f.end(), records.begin(), records.end());
+  f << 3 << 0 << 0;  // META_EOF
+  return f;
+}
+
+void record(std::vector<std::uint8_t>& out, std::uint16_t function,
+            const std::vector<std::uint16_t>& params, const std::vector<std::uint8_t>& tail = {}) {
+  const std::size_t words = 3 + params.size() + tail.size() / 2;
+  out << static_cast<std::uint16_t>(words) << static_cast<std::uint16_t>(words >> 16) << function;
+  for (const std::uint16_t w : params) out << w;
+  out.insert(out.end(), tail.begin(), tail.end());
+}
+
+// A 56-byte-or-so RLE8 DIB of side x side pixels: runs of 255 of index 1, row by row.
+std::vector<std::uint8_t> huge_rle_dib(int side) {
+  std::vector<std::uint8_t> d;
+  auto u32 = [&](std::uint32_t v) {
+    d << static_cast<std::uint16_t>(v) << static_cast<std::uint16_t>(v >> 16);
+  };
+  u32(40), u32(static_cast<std::uint32_t>(side)), u32(static_cast<std::uint32_t>(side));
+  d << 1 << 8;                                     // planes, bits
+  u32(1), u32(0), u32(0), u32(0), u32(2), u32(0);  // BI_RLE8, two colours
+  u32(0x000000), u32(0xFF0000);
+  d.insert(d.end(), {0, 1});  // end of bitmap at once: every pixel index 0
+  return d;
+}
+
+std::vector<std::uint8_t> nested_clips(int pairs) {
+  std::vector<std::uint8_t> r;
+  for (int i = 0; i < pairs; ++i) {
+    record(r, 0x0416,
+           {static_cast<std::uint16_t>(99 - i % 50), 99, static_cast<std::uint16_t>(i % 50), 0});
+    record(r, 0x001E, {});
+  }
+  record(r, 0x041B, {90, 90, 10, 10});  // a rectangle through all of them
+  return wmf(r, 1);
+}
+
+std::vector<std::uint8_t> stretched_dibs(int count) {
+  std::vector<std::uint8_t> r;
+  const auto dib = huge_rle_dib(8192);
+  for (int i = 0; i < count; ++i)
+    record(r, 0x0F43, {0x0020, 0x00CC, 0, 8192, 8192, 0, 0, 100, 100, 0, 0}, dib);
+  return wmf(r, 1);
+}
+
+std::vector<std::uint8_t> pattern_brushes(int count) {
+  std::vector<std::uint8_t> r;
+  const auto dib = huge_rle_dib(8192);
+  for (int i = 0; i < count; ++i) record(r, 0x0142, {5, 0}, dib);
+  return wmf(r, static_cast<std::uint16_t>(count));
+}
+
+// A full table of 65535 pens, then its last pen deleted and made again, many times: finding the
+// free slot must not walk the table.
+std::vector<std::uint8_t> churned_objects(int pairs) {
+  std::vector<std::uint8_t> r;
+  for (int i = 0; i < 65535; ++i) record(r, 0x02FA, {0, 1, 0, 0, 0});
+  for (int i = 0; i < pairs; ++i) {
+    record(r, 0x01F0, {65534});
+    record(r, 0x02FA, {0, 1, 0, 0, 0});
+  }
+  return wmf(r, 65535);
+}
+
+// Draws the file in a child process under a CPU-time and address-space limit; true when the
+// child finished within them.
+bool draws_within(const std::vector<std::uint8_t>& bytes, rlim_t seconds, rlim_t bytes_limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit cpu{seconds, seconds};
+    setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(BLOCKLAB_ASAN)
+    const rlimit memory{bytes_limit, bytes_limit};
+    setrlimit(RLIMIT_AS, &memory);
+#else
+    (void)bytes_limit;
+#endif
+    try {
+      const auto m = graphics::Metafile::decode(bytes, graphics::Metafile::Format::Wmf);
+      QImage img(std::min(m.width(), 1024), std::min(m.height(), 1024), QImage::Format_RGB32);
+      img.fill(Qt::white);
+      QPainter painter(&img);
+      const QRectF target(0, 0, m.width(), m.height());
+      if (m.format() == graphics::Metafile::Format::Emf)
+        play_emf(m, painter, target);
+      else
+        play_wmf(m, painter, target);
+    } catch (const graphics::GraphicsError&) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(MetafilePlayer, HostileFilesStayWithinBudgets) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"20000 IntersectClipRect + SaveDC pairs", nested_clips(20000)},
+      {"StretchDIB of an 8192 x 8192 RLE8 bitmap, 2000 times", stretched_dibs(2000)},
+      {"DibCreatePatternBrush of an 8192 x 8192 RLE8 bitmap, 64 times", pattern_brushes(64)},
+      {"65535 objects, then 30000 deleted and made again", churned_objects(30000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(draws_within(c.bytes, 5, rlim_t{2} << 30));
+  }
+}
+
+// What the player's fuzzer found stays found: each file is drawn (when the picture layer takes
+// it) within the same budgets.
+TEST(MetafilePlayer, FuzzRegressionsDrawWithinBudgets) {
+  for (const auto& e : fs::directory_iterator(BLOCKLAB_FUZZ_REGRESSIONS)) {
+    SCOPED_TRACE(e.path().string());
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_TRUE(draws_within(bytes, 5, rlim_t{2} << 30));
+  }
+}
+
+}  // namespace
+}  // namespace blocklab::render
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
