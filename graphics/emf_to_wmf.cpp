@@ -93,7 +93,7 @@ class EmfToWmf {
       : in_(in),
         out_(output_budget(in.size(), kMaxGrowth, kSlackBytes)),
         pattern_budget_(4 * in.size()),
-        gradient_budget_(in.size() / 32) {
+        gradient_budget_(in.size() / 32 + 4096) {
     read_header(width, height);
   }
 
