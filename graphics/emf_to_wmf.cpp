@@ -28,6 +28,7 @@ constexpr std::size_t kMaxLiveObjects = 32;    // WMF objects kept for reuse bef
 constexpr int kBezierSteps = 12;               // segments per cubic Bézier
 constexpr int kEllipseSteps = 32;              // segments per full ellipse
 constexpr std::size_t kMaxPolyPoints = 16000;  // per WMF record
+constexpr int kGradientBands = 16;
 constexpr double kPi = std::numbers::pi;
 constexpr std::uint32_t kKeepDestination = 0x00AA0029;  // the raster operation "D": draws nothing
 
@@ -91,7 +92,8 @@ class EmfToWmf {
   EmfToWmf(Bytes in, int width, int height)
       : in_(in),
         out_(output_budget(in.size(), kMaxGrowth, kSlackBytes)),
-        pattern_budget_(4 * in.size()) {
+        pattern_budget_(4 * in.size()),
+        gradient_budget_(in.size() / 32 + 4096) {
     read_header(width, height);
   }
 
@@ -405,10 +407,10 @@ class EmfToWmf {
 
   void record(std::uint32_t type, ByteReader r) {
     if (state(type, r) || objects(type, r) || shapes(type, r) || paths(type, r) || text(type, r) ||
-        bitmaps(type, r) || regions(type, r))
+        bitmaps(type, r) || regions(type, r) || gradient(type, r))
       return;
     // Dropped: comments (EMF+ included), palettes, colour management, escapes, OpenGL,
-    // gradients, MASKBLT and PLGBLT, FRAMERGN, linked fonts, brush origin, miter limit.
+    // MASKBLT and PLGBLT, FRAMERGN, linked fonts, brush origin, miter limit.
   }
 
   bool state(std::uint32_t type, ByteReader& r) {
@@ -1209,6 +1211,71 @@ class EmfToWmf {
     return true;
   }
 
+  // Gradients as solid polygons: a rectangle in kGradientBands bands of the colour at their
+  // middle while the gradient budget lasts (then one band), a triangle in its mean colour.
+  bool gradient(std::uint32_t type, ByteReader& r) {
+    if (type != emf::EMR_GRADIENTFILL) return false;
+    r.seek(24);
+    const std::size_t vertices = r.u32(), meshes = r.u32();
+    const std::uint32_t mode = r.u32();
+    if (vertices > r.remaining() / 16) fail(r.error());
+    struct Vertex {
+      Point p;
+      double c[3];
+    };
+    std::vector<Vertex> v(vertices);
+    for (Vertex& x : v) {
+      x.p = point(r);
+      for (double& c : x.c) c = r.u16() >> 8;
+      r.skip(2);
+    }
+    const bool triangles = mode == emf::GRADIENT_FILL_TRIANGLE;
+    if (meshes > r.remaining() / (triangles ? 12 : 8)) fail(r.error());
+    const Affine t = total();
+    auto colour = [](const double* a, const double* b, double f) {
+      std::uint32_t c = 0;
+      for (int i = 0; i < 3; ++i)
+        c |= static_cast<std::uint32_t>(std::lround(a[i] + (b[i] - a[i]) * f)) << (8 * i);
+      return c;
+    };
+    for (std::size_t m = 0; m < meshes; ++m) {
+      if (triangles) {
+        const std::uint32_t a = r.u32(), b = r.u32(), c = r.u32();
+        if (a >= vertices || b >= vertices || c >= vertices) continue;
+        double mean[3];
+        for (int i = 0; i < 3; ++i) mean[i] = (v[a].c[i] + v[b].c[i] + v[c].c[i]) / 3;
+        solid({t(v[a].p), t(v[b].p), t(v[c].p)}, colour(mean, mean, 0));
+        continue;
+      }
+      const std::uint32_t a = r.u32(), b = r.u32();
+      if (a >= vertices || b >= vertices) continue;
+      const int bands = gradient_budget_ >= kGradientBands ? kGradientBands : 1;
+      gradient_budget_ -= std::min<std::size_t>(gradient_budget_, bands);
+      const Point p0 = v[a].p, p1 = v[b].p;
+      for (int i = 0; i < bands; ++i) {
+        const double f0 = static_cast<double>(i) / bands, f1 = static_cast<double>(i + 1) / bands;
+        Point q0 = p0, q1 = p1;
+        if (mode == emf::GRADIENT_FILL_RECT_V) {
+          q0.y = p0.y + (p1.y - p0.y) * f0, q1.y = p0.y + (p1.y - p0.y) * f1;
+        } else {
+          q0.x = p0.x + (p1.x - p0.x) * f0, q1.x = p0.x + (p1.x - p0.x) * f1;
+        }
+        solid({t(q0), t({q1.x, q0.y}), t(q1), t({q0.x, q1.y})},
+              colour(v[a].c, v[b].c, (f0 + f1) / 2));
+      }
+    }
+    return true;
+  }
+
+  // A polygon filled with one colour and no outline.
+  void solid(const Figure& f, std::uint32_t colour) {
+    use_pen(total(), true);
+    select(kBrushSlot,
+           words_record(wmf::META_CREATEBRUSHINDIRECT,
+                        {static_cast<std::int32_t>(BS_SOLID), lo(colour), hi(colour), 0}));
+    emit_points(wmf::META_POLYGON, f, 0, f.size());
+  }
+
   // ---- text ----
 
   bool text(std::uint32_t type, ByteReader& r) {
@@ -1386,7 +1453,8 @@ class EmfToWmf {
 
   Bytes in_;
   ByteWriter out_;
-  std::size_t pattern_budget_;  // bytes of pattern brushes that may still be written
+  std::size_t pattern_budget_;   // bytes of pattern brushes that may still be written
+  std::size_t gradient_budget_;  // gradient bands that may still be written
   std::uint32_t handles_ = 1;
   std::vector<Object> objects_;
   double px_per_mm_x_ = 1, px_per_mm_y_ = 1;

@@ -240,6 +240,31 @@ TEST(EmfToWmf, RegionFillBecomesPolygonsWithTheRecordsBrush) {
   EXPECT_EQ(pens.back().words[0], wmf::PS_NULL);
 }
 
+TEST(EmfToWmf, HorizontalGradientBecomesBandsFromTheFirstColourToTheSecond) {
+  Data mesh;
+  // Vertices (0, 0) red and (32, 16) blue, 16-bit channels; one rectangle of the two.
+  for (std::uint32_t v : {0u, 0u}) put32(mesh, v);
+  for (std::uint32_t v : {0xFF00u, 0u, 0u, 0u}) put16(mesh, v);
+  for (std::uint32_t v : {32u, 16u}) put32(mesh, v);
+  for (std::uint32_t v : {0u, 0u, 0xFF00u, 0u}) put16(mesh, v);
+  for (std::uint32_t v : {0u, 1u}) put32(mesh, v);
+  const Metafile m =
+      Emf()
+          .rec(emf::EMR_GRADIENTFILL, {0, 0, 32, 16, 2, 1, emf::GRADIENT_FILL_RECT_H}, mesh)
+          .finish();
+  const Wmf w = to_wmf(m);
+  const auto bands = w.all(wmf::META_POLYGON);
+  const auto brushes = w.all(wmf::META_CREATEBRUSHINDIRECT);
+  ASSERT_GE(bands.size(), 2u);
+  ASSERT_EQ(brushes.size(), bands.size());
+  auto red = [](const WmfRecord& b) { return static_cast<std::uint16_t>(b.words[1]) & 0xFF; };
+  auto blue = [](const WmfRecord& b) { return static_cast<std::uint16_t>(b.words[2]) & 0xFF; };
+  EXPECT_GT(red(brushes.front()), blue(brushes.front()));
+  EXPECT_LT(red(brushes.back()), blue(brushes.back()));
+  EXPECT_NEAR(bands.front().words[1], w.x(0), 1);
+  EXPECT_NEAR(bands.back().words[5], w.x(32), 1);  // the last band's right edge
+}
+
 TEST(EmfToWmf, BezierIsFlattenedThroughItsControlPolygon) {
   Data points;
   for (int v : {0, 0, 0, 40, 40, 40, 40, 0}) put16(points, static_cast<std::uint32_t>(v));
