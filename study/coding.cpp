@@ -49,6 +49,41 @@ double quantise(double v, double step, std::int32_t& symbol) {
   return index * step;
 }
 
+// round_near of every v[p] of a block, for values all inside |v| < 2^30, without branches so that
+// the loop runs on vectors: the truncation moved one way or the other by the fraction.
+void round_block(const double* v, std::int32_t* out) {
+  for (int p = 0; p < kCoefficients; ++p) {
+    const std::int32_t whole = static_cast<std::int32_t>(v[p]);
+    const double fraction = v[p] - static_cast<double>(whole);
+    out[p] = whole + static_cast<std::int32_t>(fraction >= 0.5) -
+             static_cast<std::int32_t>(fraction <= -0.5);
+  }
+}
+
+bool all_small(const double* v) {
+  bool small = true;
+  for (int p = 0; p < kCoefficients; ++p) small &= std::fabs(v[p]) < kSymbolLimit;
+  return small;
+}
+
+// symbol_of of every coefficient of a block.
+void symbols_of(const double* v, std::int32_t* out) {
+  if (all_small(v)) return round_block(v, out);
+  for (int p = 0; p < kCoefficients; ++p) out[p] = symbol_of(v[p]);
+}
+
+// quantise of every coefficient of a block, in place.
+void quantise_block(double* v, const std::array<double, kCoefficients>& steps, std::int32_t* out) {
+  std::array<double, kCoefficients> q;
+  for (int p = 0; p < kCoefficients; ++p) q[p] = v[p] / steps[p];
+  if (!all_small(q.data())) {
+    for (int p = 0; p < kCoefficients; ++p) v[p] = quantise(v[p], steps[p], out[p]);
+    return;
+  }
+  round_block(q.data(), out);
+  for (int p = 0; p < kCoefficients; ++p) v[p] = static_cast<double>(out[p]) * steps[p];
+}
+
 std::array<int, kCoefficients> make_zig_zag() {
   std::array<int, kCoefficients> order{};
   int i = 0;
@@ -109,15 +144,14 @@ void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks, BlockC
     double* im = complex ? c.im.data() + at : nullptr;
     const std::uint8_t* block_ranks = ranks.empty() ? nullptr : ranks.data() + at;
     if (coding.method == Method::Quantise) {
-      for (int p = 0; p < kCoefficients; ++p) re[p] = quantise(re[p], steps[p], sym_re[p]);
-      if (im)
-        for (int p = 0; p < kCoefficients; ++p) im[p] = quantise(im[p], steps[p], sym_im[p]);
+      quantise_block(re, steps, sym_re.data());
+      if (im) quantise_block(im, steps, sym_im.data());
     } else {
       drop(coding, mask, block_ranks, re);
-      for (int p = 0; p < kCoefficients; ++p) sym_re[p] = symbol_of(re[p]);
+      symbols_of(re, sym_re.data());
       if (im) {
         drop(coding, mask, block_ranks, im);
-        for (int p = 0; p < kCoefficients; ++p) sym_im[p] = symbol_of(im[p]);
+        symbols_of(im, sym_im.data());
       }
     }
     std::int32_t* out = symbols + at * per;
