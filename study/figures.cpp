@@ -10,16 +10,10 @@
 namespace blocklab::study {
 namespace {
 
-// The entropy in bits of the symbols at[0], at[step], ... (count of them).
-double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count,
-                      std::vector<long>& histogram) {
-  if (count <= 0) return 0.0;
-  std::int32_t lo = at[0], hi = at[0];
-  for (int i = 1; i < count; ++i) {
-    lo = std::min(lo, at[i * step]);
-    hi = std::max(hi, at[i * step]);
-  }
-  if (lo == hi) return 0.0;
+// The entropy in bits of the symbols at[0], at[step], ... (count of them), which lie in lo..hi.
+double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count, std::int32_t lo,
+                      std::int32_t hi, std::vector<long>& histogram) {
+  if (count <= 0 || lo == hi) return 0.0;
   const std::int64_t range = static_cast<std::int64_t>(hi) - lo + 1;
   if (range <= 4 * static_cast<std::int64_t>(count) + 1024) {
     histogram.assign(static_cast<std::size_t>(range), 0);
@@ -63,14 +57,30 @@ Rate rate_of(const Coded& coded) {
   const int blocks = coded.kept.blocks();
   const bool complex = coded.kept.complex();
   const int per = complex ? 2 : 1;
+  const int columns = per * kCoefficients;
+  // The least and greatest symbol of each column (a position's part) in one pass over the blocks.
+  std::array<std::int32_t, 2 * kCoefficients> lo{}, hi{};
+  if (blocks > 0) {
+    const std::int32_t* first = coded.symbols.data();
+    std::copy(first, first + columns, lo.begin());
+    std::copy(first, first + columns, hi.begin());
+    for (int b = 1; b < blocks; ++b) {
+      const std::int32_t* row = first + static_cast<std::size_t>(b) * columns;
+      for (int c = 0; c < columns; ++c) {
+        lo[c] = std::min(lo[c], row[c]);
+        hi[c] = std::max(hi[c], row[c]);
+      }
+    }
+  }
   std::vector<long> histogram;
   double total = 0.0;
   for (int p = 0; p < kCoefficients; ++p) {
     if (complex && conjugate(p) < p) continue;
     double bits = 0.0;
-    for (int part = 0; part < per; ++part)
-      bits += symbol_entropy(coded.symbols.data() + per * p + part, per * kCoefficients, blocks,
-                             histogram);
+    for (int part = 0; part < per; ++part) {
+      const int c = per * p + part;
+      bits += symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
+    }
     rate.position_bits[p] = bits;
     total += bits;
   }
