@@ -72,6 +72,25 @@ Rate rate_of(const Coded& coded) {
       }
     }
   }
+  // The histograms of the columns whose symbols span few values lie one after another in counts,
+  // filled in one pass over the blocks; a column with one value, or with few symbols spread wide,
+  // sends its symbols to the spare count at 0 (scale 0) and is worked out on its own.
+  std::array<std::int64_t, 2 * kCoefficients> base{}, scale{};
+  std::array<bool, 2 * kCoefficients> dense{};
+  std::int64_t size = 1;
+  for (int c = 0; c < columns; ++c) {
+    const std::int64_t range = static_cast<std::int64_t>(hi[c]) - lo[c] + 1;
+    dense[c] = range > 1 && range <= 4 * static_cast<std::int64_t>(blocks) + 1024;
+    if (!dense[c]) continue;
+    base[c] = size - lo[c];
+    scale[c] = 1;
+    size += range;
+  }
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(size), 0);
+  for (int b = 0; b < blocks; ++b) {
+    const std::int32_t* row = coded.symbols.data() + static_cast<std::size_t>(b) * columns;
+    for (int c = 0; c < columns; ++c) ++counts[scale[c] * (base[c] + row[c])];
+  }
   std::vector<long> histogram;
   double total = 0.0;
   for (int p = 0; p < kCoefficients; ++p) {
@@ -79,7 +98,13 @@ Rate rate_of(const Coded& coded) {
     double bits = 0.0;
     for (int part = 0; part < per; ++part) {
       const int c = per * p + part;
-      bits += symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
+      if (dense[c]) {
+        const std::int32_t* first = counts.data() + (base[c] + lo[c]);
+        histogram.assign(first, first + (static_cast<std::int64_t>(hi[c]) - lo[c] + 1));
+        bits += entropy_bits(histogram);
+      } else {
+        bits += symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
+      }
     }
     rate.position_bits[p] = bits;
     total += bits;
