@@ -74,13 +74,15 @@ Rate rate_of(const Coded& coded) {
   }
   // The histograms of the columns whose symbols span few values lie one after another in counts,
   // filled in one pass over the blocks; a column with one value, or with few symbols spread wide,
-  // sends its symbols to the spare count at 0 (scale 0) and is worked out on its own.
+  // sends its symbols to a spare count of its own at c (scale 0) and is worked out on its own.
+  // (Spares of their own keep the increments of one row from waiting on each other.)
   std::array<std::int64_t, 2 * kCoefficients> base{}, scale{};
   std::array<bool, 2 * kCoefficients> dense{};
-  std::int64_t size = 1;
+  std::int64_t size = columns;
   for (int c = 0; c < columns; ++c) {
     const std::int64_t range = static_cast<std::int64_t>(hi[c]) - lo[c] + 1;
     dense[c] = range > 1 && range <= 4 * static_cast<std::int64_t>(blocks) + 1024;
+    base[c] = c;
     if (!dense[c]) continue;
     base[c] = size - lo[c];
     scale[c] = 1;
@@ -89,7 +91,7 @@ Rate rate_of(const Coded& coded) {
   std::vector<std::int32_t> counts(static_cast<std::size_t>(size), 0);
   for (int b = 0; b < blocks; ++b) {
     const std::int32_t* row = coded.symbols.data() + static_cast<std::size_t>(b) * columns;
-    for (int c = 0; c < columns; ++c) ++counts[scale[c] * (base[c] + row[c])];
+    for (int c = 0; c < columns; ++c) ++counts[base[c] + scale[c] * row[c]];
   }
   std::vector<long> histogram;
   double total = 0.0;
