@@ -49,21 +49,24 @@ double quantise(double v, double step, std::int32_t& symbol) {
   return index * step;
 }
 
-// round_near of every v[p] of a block, for values all inside |v| < 2^30, without branches so that
-// the loop runs on vectors: the truncation moved one way or the other by the fraction.
-void round_block(const double* v, std::int32_t* out) {
+// round_near of every v[p] of a block, for values all inside |v| < 2^30, in a form the compiler
+// runs on vectors: the truncation moved one way or the other by the fraction (all exact).
+void round_block(const double* __restrict v, std::int32_t* __restrict out) {
   for (int p = 0; p < kCoefficients; ++p) {
     const std::int32_t whole = static_cast<std::int32_t>(v[p]);
     const double fraction = v[p] - static_cast<double>(whole);
-    out[p] = whole + static_cast<std::int32_t>(fraction >= 0.5) -
-             static_cast<std::int32_t>(fraction <= -0.5);
+    const double up = fraction >= 0.5 ? 1.0 : 0.0;
+    const double down = fraction <= -0.5 ? 1.0 : 0.0;
+    out[p] = static_cast<std::int32_t>(static_cast<double>(whole) + up - down);
   }
 }
 
+// Whether every |v[p]| < 2^30 (NaN is not). The count of those outside is 0 in any order of the
+// sum, so the compiler may run it on vectors.
 bool all_small(const double* v) {
-  bool small = true;
-  for (int p = 0; p < kCoefficients; ++p) small &= std::fabs(v[p]) < kSymbolLimit;
-  return small;
+  double outside = 0.0;
+  for (int p = 0; p < kCoefficients; ++p) outside += std::fabs(v[p]) < kSymbolLimit ? 0.0 : 1.0;
+  return outside == 0.0;
 }
 
 // symbol_of of every coefficient of a block.
