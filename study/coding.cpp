@@ -146,30 +146,30 @@ void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks, BlockC
     double* re = c.re.data() + at;
     double* im = complex ? c.im.data() + at : nullptr;
     const std::uint8_t* block_ranks = ranks.empty() ? nullptr : ranks.data() + at;
+    std::int32_t* out = symbols + at * per;
+    // A real block's symbols go straight to out; a complex block's are interleaved below.
+    std::int32_t* to_re = im ? sym_re.data() : out;
     if (coding.method == Method::Quantise) {
-      quantise_block(re, steps, sym_re.data());
+      quantise_block(re, steps, to_re);
       if (im) quantise_block(im, steps, sym_im.data());
     } else {
       drop(coding, mask, block_ranks, re);
-      symbols_of(re, sym_re.data());
+      symbols_of(re, to_re);
       if (im) {
         drop(coding, mask, block_ranks, im);
         symbols_of(im, sym_im.data());
       }
     }
-    std::int32_t* out = symbols + at * per;
-    int count = 0;
+    // The count in a double: whole numbers added exactly in any order, so it runs on vectors.
+    double count = 0.0;
     if (im) {
       for (int p = 0; p < kCoefficients; ++p) {
         out[2 * p] = sym_re[p];
         out[2 * p + 1] = sym_im[p];
-        count += re[p] != 0.0 || im[p] != 0.0;
       }
+      for (int p = 0; p < kCoefficients; ++p) count += (re[p] != 0.0) | (im[p] != 0.0) ? 1.0 : 0.0;
     } else {
-      for (int p = 0; p < kCoefficients; ++p) {
-        out[p] = sym_re[p];
-        count += re[p] != 0.0;
-      }
+      for (int p = 0; p < kCoefficients; ++p) count += re[p] != 0.0 ? 1.0 : 0.0;
     }
     nonzero[b] = static_cast<std::uint8_t>(count);
   }
