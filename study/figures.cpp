@@ -34,6 +34,22 @@ double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count, st
   return entropy_bits(histogram);
 }
 
+// The least and greatest symbol of each column (a position's part) in one pass over the rows of
+// symbols, one row per block; the loop runs on vectors.
+void symbol_ranges(const std::int32_t* __restrict symbols, int blocks, int columns,
+                   std::int32_t* __restrict lo, std::int32_t* __restrict hi) {
+  if (blocks <= 0) return;
+  std::copy(symbols, symbols + columns, lo);
+  std::copy(symbols, symbols + columns, hi);
+  for (int b = 1; b < blocks; ++b) {
+    const std::int32_t* row = symbols + static_cast<std::size_t>(b) * columns;
+    for (int c = 0; c < columns; ++c) {
+      lo[c] = std::min(lo[c], row[c]);
+      hi[c] = std::max(hi[c], row[c]);
+    }
+  }
+}
+
 // The conjugate partner of position p = 8 s + t in a real block's DFT: ((8 - s) % 8, (8 - t) % 8).
 int conjugate(int p) {
   const int s = p / kBlock, t = p % kBlock;
@@ -58,20 +74,8 @@ Rate rate_of(const Coded& coded) {
   const bool complex = coded.kept.complex();
   const int per = complex ? 2 : 1;
   const int columns = per * kCoefficients;
-  // The least and greatest symbol of each column (a position's part) in one pass over the blocks.
   std::array<std::int32_t, 2 * kCoefficients> lo{}, hi{};
-  if (blocks > 0) {
-    const std::int32_t* first = coded.symbols.data();
-    std::copy(first, first + columns, lo.begin());
-    std::copy(first, first + columns, hi.begin());
-    for (int b = 1; b < blocks; ++b) {
-      const std::int32_t* row = first + static_cast<std::size_t>(b) * columns;
-      for (int c = 0; c < columns; ++c) {
-        lo[c] = std::min(lo[c], row[c]);
-        hi[c] = std::max(hi[c], row[c]);
-      }
-    }
-  }
+  symbol_ranges(coded.symbols.data(), blocks, columns, lo.data(), hi.data());
   // The histograms of the columns whose symbols span few values lie one after another in counts,
   // filled in one pass over the blocks; a column with one value, or with few symbols spread wide,
   // sends its symbols to a spare count of its own at c (scale 0) and is worked out on its own.
