@@ -186,15 +186,21 @@ Kernels kernels_of(Kind kind) {
 
 BlockCoefficients forward_blocks(picture::ConstMatrixView input, const Kernels& kernels) {
   BlockCoefficients out;
+  detail::forward_blocks_into(input, kernels, out);
+  return out;
+}
+
+void detail::forward_blocks_into(picture::ConstMatrixView input, const Kernels& kernels,
+                                 BlockCoefficients& out) {
   out.kind = kernels.kind;
   out.extent = input.extent();
   out.across = std::max(input.width, 0) / kBlock;
   out.down = std::max(input.height, 0) / kBlock;
   const std::size_t n = static_cast<std::size_t>(out.blocks()) * kCoefficients;
+  // Every element is written below: storage of the same size is reused as it is.
   out.re.resize(n);
-  if (kernels.kind == Kind::Dft) out.im.resize(n);
+  out.im.resize(kernels.kind == Kind::Dft ? n : 0);
   transform::forward_blocks(input, kernels.refs(), kernels.kind, {out.re.data(), out.im.data()});
-  return out;
 }
 
 std::array<int, kCoefficients> jpeg_luminance_table(int quality) {
