@@ -76,11 +76,12 @@ void symbols_of(const double* v, std::int32_t* out) {
 }
 
 // quantise of every coefficient of a block, in place.
-void quantise_block(double* v, const std::array<double, kCoefficients>& steps, std::int32_t* out) {
+void quantise_block(const double* from, const std::array<double, kCoefficients>& steps, double* v,
+                    std::int32_t* out) {
   std::array<double, kCoefficients> q;
-  for (int p = 0; p < kCoefficients; ++p) q[p] = v[p] / steps[p];
+  for (int p = 0; p < kCoefficients; ++p) q[p] = from[p] / steps[p];
   if (!all_small(q.data())) {
-    for (int p = 0; p < kCoefficients; ++p) v[p] = quantise(v[p], steps[p], out[p]);
+    for (int p = 0; p < kCoefficients; ++p) v[p] = quantise(from[p], steps[p], out[p]);
     return;
   }
   round_block(q.data(), out);
@@ -120,21 +121,22 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
   }
 }
 
-// Drops what the method does not keep from one part (real or imaginary) of a block: a position the
-// mask leaves out, or a coefficient ranked at K or below.
+// One part (real or imaginary) of a block from from into part, without what the method does not
+// keep: a position the mask leaves out, or a coefficient ranked at K or below.
 void drop(const Coding& coding, const std::array<bool, kCoefficients>& mask,
-          const std::uint8_t* ranks, double* part) {
+          const std::uint8_t* ranks, const double* from, double* part) {
   if (coding.method == Method::Mask) {
-    for (int p = 0; p < kCoefficients; ++p) part[p] = mask[p] ? part[p] : 0.0;
-  } else if (coding.method == Method::Threshold) {
-    for (int p = 0; p < kCoefficients; ++p) part[p] = ranks[p] < coding.largest ? part[p] : 0.0;
+    for (int p = 0; p < kCoefficients; ++p) part[p] = mask[p] ? from[p] : 0.0;
+  } else {
+    for (int p = 0; p < kCoefficients; ++p) part[p] = ranks[p] < coding.largest ? from[p] : 0.0;
   }
 }
 
-// The chosen coefficients of every block, in place, with their symbols (one per coefficient, two
-// for a complex one, the real part's first) and each block's count of coefficients not zero.
-void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks, BlockCoefficients& c,
-            std::int32_t* symbols, std::uint8_t* nonzero) {
+// The chosen coefficients of every block of from into c, with their symbols (one per coefficient,
+// two for a complex one, the real part's first) and each block's count of coefficients not zero.
+void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
+            const BlockCoefficients& from, BlockCoefficients& c, std::int32_t* symbols,
+            std::uint8_t* nonzero) {
   const bool complex = c.complex();
   const int per = complex ? 2 : 1;
   const auto steps = quantiser_steps(coding);
@@ -145,18 +147,20 @@ void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks, BlockC
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
     double* re = c.re.data() + at;
     double* im = complex ? c.im.data() + at : nullptr;
+    const double* from_re = from.re.data() + at;
+    const double* from_im = complex ? from.im.data() + at : nullptr;
     const std::uint8_t* block_ranks = ranks.empty() ? nullptr : ranks.data() + at;
     std::int32_t* out = symbols + at * per;
     // A real block's symbols go straight to out; a complex block's are interleaved below.
     std::int32_t* to_re = im ? sym_re.data() : out;
     if (coding.method == Method::Quantise) {
-      quantise_block(re, steps, to_re);
-      if (im) quantise_block(im, steps, sym_im.data());
+      quantise_block(from_re, steps, re, to_re);
+      if (im) quantise_block(from_im, steps, im, sym_im.data());
     } else {
-      drop(coding, mask, block_ranks, re);
+      drop(coding, mask, block_ranks, from_re, re);
       symbols_of(re, to_re);
       if (im) {
-        drop(coding, mask, block_ranks, im);
+        drop(coding, mask, block_ranks, from_im, im);
         symbols_of(im, sym_im.data());
       }
     }
@@ -279,11 +283,12 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
   coded.kept.extent = coefficients.extent;
   coded.kept.across = coefficients.across;
   coded.kept.down = coefficients.down;
-  coded.kept.re.assign(coefficients.re.begin(), coefficients.re.end());
-  coded.kept.im.assign(coefficients.im.begin(), coefficients.im.end());
+  // choose writes every element.
+  coded.kept.re.resize(coefficients.re.size());
+  coded.kept.im.resize(coefficients.im.size());
   coded.symbols.resize(coefficients.re.size() * (coefficients.complex() ? 2 : 1));
   coded.nonzero.assign(coefficients.blocks(), 0);
-  choose(coding, ranks, coded.kept, coded.symbols.data(), coded.nonzero.data());
+  choose(coding, ranks, coefficients, coded.kept, coded.symbols.data(), coded.nonzero.data());
   // A reused output of the same size keeps its zeros outside whole blocks; the blocks are
   // written in full.
   if (coded.output.width() != coefficients.extent.width ||
