@@ -3,6 +3,7 @@
 #include "study/coding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -121,14 +122,24 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
   }
 }
 
+// from[p] where keep[p], else +0.0: the bits masked, so that the loop runs on vectors.
+template <class Keep>
+void keep_where(const Keep& keep, const double* __restrict from, double* __restrict part) {
+  for (int p = 0; p < kCoefficients; ++p) {
+    const std::uint64_t bits = -static_cast<std::uint64_t>(keep(p));
+    part[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(from[p]) & bits);
+  }
+}
+
 // One part (real or imaginary) of a block from from into part, without what the method does not
 // keep: a position the mask leaves out, or a coefficient ranked at K or below.
 void drop(const Coding& coding, const std::array<bool, kCoefficients>& mask,
-          const std::uint8_t* ranks, const double* from, double* part) {
+          const std::uint8_t* __restrict ranks, const double* from, double* part) {
   if (coding.method == Method::Mask) {
-    for (int p = 0; p < kCoefficients; ++p) part[p] = mask[p] ? from[p] : 0.0;
+    keep_where([&](int p) { return mask[p]; }, from, part);
   } else {
-    for (int p = 0; p < kCoefficients; ++p) part[p] = ranks[p] < coding.largest ? from[p] : 0.0;
+    const int largest = coding.largest;
+    keep_where([&](int p) { return ranks[p] < largest; }, from, part);
   }
 }
 
