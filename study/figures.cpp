@@ -102,26 +102,30 @@ Rate rate_of(const Coded& coded) {
   const int columns = per * kCoefficients;
   std::array<std::int32_t, 2 * kCoefficients> lo{}, hi{};
   symbol_ranges(coded.symbols.data(), blocks, columns, lo.data(), hi.data());
-  // The histograms of the columns whose symbols span few values lie one after another in counts,
-  // filled in one pass over the blocks; a column with one value, or with few symbols spread wide,
-  // sends its symbols to a spare count of its own at c (scale 0) and is worked out on its own.
-  // (Spares of their own keep the increments of one row from waiting on each other.)
-  std::array<std::int64_t, 2 * kCoefficients> base{}, scale{};
+  // The histograms of the columns counted whose symbols span few values lie one after another in
+  // counts, filled in one pass over the blocks that visits only those columns. A column with one
+  // value has no entropy; one with few symbols spread wide is worked out on its own.
+  const auto counted = [&](int c) { return !(complex && conjugate(c / per) < c / per); };
+  std::array<std::int64_t, 2 * kCoefficients> base{};
   std::array<bool, 2 * kCoefficients> dense{};
-  std::int64_t size = columns;
+  std::array<int, 2 * kCoefficients> used;
+  int used_count = 0;
+  std::int64_t size = 0;
   for (int c = 0; c < columns; ++c) {
     const std::int64_t range = static_cast<std::int64_t>(hi[c]) - lo[c] + 1;
-    dense[c] = range > 1 && range <= 4 * static_cast<std::int64_t>(blocks) + 1024;
-    base[c] = c;
+    dense[c] = counted(c) && range > 1 && range <= 4 * static_cast<std::int64_t>(blocks) + 1024;
     if (!dense[c]) continue;
     base[c] = size - lo[c];
-    scale[c] = 1;
     size += range;
+    used[used_count++] = c;
   }
   std::vector<std::int32_t> counts(static_cast<std::size_t>(size), 0);
   for (int b = 0; b < blocks; ++b) {
     const std::int32_t* row = coded.symbols.data() + static_cast<std::size_t>(b) * columns;
-    for (int c = 0; c < columns; ++c) ++counts[base[c] + scale[c] * row[c]];
+    for (int i = 0; i < used_count; ++i) {
+      const int c = used[i];
+      ++counts[base[c] + row[c]];
+    }
   }
   std::vector<long> histogram;
   double total = 0.0;
