@@ -62,12 +62,19 @@ void round_block(const double* __restrict v, std::int32_t* __restrict out) {
   }
 }
 
-// Whether every |v[p]| < 2^30 (NaN is not). The count of those outside is 0 in any order of the
-// sum, so the compiler may run it on vectors.
+// How many p of a block have is(p). Four sums of ones run side by side (whole numbers, exact in
+// any order), so that the loop runs on vectors rather than waiting on one sum.
+template <class Is>
+int count_where(const Is& is) {
+  std::array<double, 4> sums{};
+  for (int p = 0; p < kCoefficients; p += 4)
+    for (int j = 0; j < 4; ++j) sums[j] += is(p + j) ? 1.0 : 0.0;
+  return static_cast<int>((sums[0] + sums[1]) + (sums[2] + sums[3]));
+}
+
+// Whether every |v[p]| < 2^30 (NaN is not).
 bool all_small(const double* v) {
-  double outside = 0.0;
-  for (int p = 0; p < kCoefficients; ++p) outside += std::fabs(v[p]) < kSymbolLimit ? 0.0 : 1.0;
-  return outside == 0.0;
+  return count_where([&](int p) { return !(std::fabs(v[p]) < kSymbolLimit); }) == 0;
 }
 
 // symbol_of of every coefficient of a block.
@@ -175,16 +182,15 @@ void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
         symbols_of(im, sym_im.data());
       }
     }
-    // The count in a double: whole numbers added exactly in any order, so it runs on vectors.
-    double count = 0.0;
+    int count = 0;
     if (im) {
       for (int p = 0; p < kCoefficients; ++p) {
         out[2 * p] = sym_re[p];
         out[2 * p + 1] = sym_im[p];
       }
-      for (int p = 0; p < kCoefficients; ++p) count += (re[p] != 0.0) | (im[p] != 0.0) ? 1.0 : 0.0;
+      count = count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); });
     } else {
-      for (int p = 0; p < kCoefficients; ++p) count += re[p] != 0.0 ? 1.0 : 0.0;
+      count = count_where([&](int p) { return re[p] != 0.0; });
     }
     nonzero[b] = static_cast<std::uint8_t>(count);
   }
