@@ -3,6 +3,7 @@
 #include "study/coding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -49,6 +50,52 @@ double quantise(double v, double step, std::int32_t& symbol) {
   return index * step;
 }
 
+// round_near of every v[p] of a block, for values all inside |v| < 2^30, in a form the compiler
+// runs on vectors: the truncation moved one way or the other by the fraction (all exact).
+void round_block(const double* __restrict v, std::int32_t* __restrict out) {
+  for (int p = 0; p < kCoefficients; ++p) {
+    const std::int32_t whole = static_cast<std::int32_t>(v[p]);
+    const double fraction = v[p] - static_cast<double>(whole);
+    const double up = fraction >= 0.5 ? 1.0 : 0.0;
+    const double down = fraction <= -0.5 ? 1.0 : 0.0;
+    out[p] = static_cast<std::int32_t>(static_cast<double>(whole) + up - down);
+  }
+}
+
+// How many p of a block have is(p). Four sums of ones run side by side (whole numbers, exact in
+// any order), so that the loop runs on vectors rather than waiting on one sum.
+template <class Is>
+int count_where(const Is& is) {
+  std::array<double, 4> sums{};
+  for (int p = 0; p < kCoefficients; p += 4)
+    for (int j = 0; j < 4; ++j) sums[j] += is(p + j) ? 1.0 : 0.0;
+  return static_cast<int>((sums[0] + sums[1]) + (sums[2] + sums[3]));
+}
+
+// Whether every |v[p]| < 2^30 (NaN is not).
+bool all_small(const double* v) {
+  return count_where([&](int p) { return !(std::fabs(v[p]) < kSymbolLimit); }) == 0;
+}
+
+// symbol_of of every coefficient of a block.
+void symbols_of(const double* v, std::int32_t* out) {
+  if (all_small(v)) return round_block(v, out);
+  for (int p = 0; p < kCoefficients; ++p) out[p] = symbol_of(v[p]);
+}
+
+// quantise of every coefficient of a block, in place.
+void quantise_block(const double* from, const std::array<double, kCoefficients>& steps, double* v,
+                    std::int32_t* out) {
+  std::array<double, kCoefficients> q;
+  for (int p = 0; p < kCoefficients; ++p) q[p] = from[p] / steps[p];
+  if (!all_small(q.data())) {
+    for (int p = 0; p < kCoefficients; ++p) v[p] = quantise(from[p], steps[p], out[p]);
+    return;
+  }
+  round_block(q.data(), out);
+  for (int p = 0; p < kCoefficients; ++p) v[p] = static_cast<double>(out[p]) * steps[p];
+}
+
 std::array<int, kCoefficients> make_zig_zag() {
   std::array<int, kCoefficients> order{};
   int i = 0;
@@ -82,21 +129,32 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
   }
 }
 
-// Drops what the method does not keep from one part (real or imaginary) of a block: a position the
-// mask leaves out, or a coefficient ranked at K or below.
-void drop(const Coding& coding, const std::array<bool, kCoefficients>& mask,
-          const std::uint8_t* ranks, double* part) {
-  if (coding.method == Method::Mask) {
-    for (int p = 0; p < kCoefficients; ++p) part[p] = mask[p] ? part[p] : 0.0;
-  } else if (coding.method == Method::Threshold) {
-    for (int p = 0; p < kCoefficients; ++p) part[p] = ranks[p] < coding.largest ? part[p] : 0.0;
+// from[p] where keep[p], else +0.0: the bits masked, so that the loop runs on vectors.
+template <class Keep>
+void keep_where(const Keep& keep, const double* __restrict from, double* __restrict part) {
+  for (int p = 0; p < kCoefficients; ++p) {
+    const std::uint64_t bits = -static_cast<std::uint64_t>(keep(p));
+    part[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(from[p]) & bits);
   }
 }
 
-// The chosen coefficients of every block, in place, with their symbols (one per coefficient, two
-// for a complex one, the real part's first) and each block's count of coefficients not zero.
-void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks, BlockCoefficients& c,
-            std::int32_t* symbols, std::uint8_t* nonzero) {
+// One part (real or imaginary) of a block from from into part, without what the method does not
+// keep: a position the mask leaves out, or a coefficient ranked at K or below.
+void drop(const Coding& coding, const std::array<bool, kCoefficients>& mask,
+          const std::uint8_t* __restrict ranks, const double* from, double* part) {
+  if (coding.method == Method::Mask) {
+    keep_where([&](int p) { return mask[p]; }, from, part);
+  } else {
+    const int largest = coding.largest;
+    keep_where([&](int p) { return ranks[p] < largest; }, from, part);
+  }
+}
+
+// The chosen coefficients of every block of from into c, with their symbols (one per coefficient,
+// two for a complex one, the real part's first) and each block's count of coefficients not zero.
+void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
+            const BlockCoefficients& from, BlockCoefficients& c, std::int32_t* symbols,
+            std::uint8_t* nonzero) {
   const bool complex = c.complex();
   const int per = complex ? 2 : 1;
   const auto steps = quantiser_steps(coding);
@@ -107,32 +165,32 @@ void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks, BlockC
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
     double* re = c.re.data() + at;
     double* im = complex ? c.im.data() + at : nullptr;
+    const double* from_re = from.re.data() + at;
+    const double* from_im = complex ? from.im.data() + at : nullptr;
     const std::uint8_t* block_ranks = ranks.empty() ? nullptr : ranks.data() + at;
+    std::int32_t* out = symbols + at * per;
+    // A real block's symbols go straight to out; a complex block's are interleaved below.
+    std::int32_t* to_re = im ? sym_re.data() : out;
     if (coding.method == Method::Quantise) {
-      for (int p = 0; p < kCoefficients; ++p) re[p] = quantise(re[p], steps[p], sym_re[p]);
-      if (im)
-        for (int p = 0; p < kCoefficients; ++p) im[p] = quantise(im[p], steps[p], sym_im[p]);
+      quantise_block(from_re, steps, re, to_re);
+      if (im) quantise_block(from_im, steps, im, sym_im.data());
     } else {
-      drop(coding, mask, block_ranks, re);
-      for (int p = 0; p < kCoefficients; ++p) sym_re[p] = symbol_of(re[p]);
+      drop(coding, mask, block_ranks, from_re, re);
+      symbols_of(re, to_re);
       if (im) {
-        drop(coding, mask, block_ranks, im);
-        for (int p = 0; p < kCoefficients; ++p) sym_im[p] = symbol_of(im[p]);
+        drop(coding, mask, block_ranks, from_im, im);
+        symbols_of(im, sym_im.data());
       }
     }
-    std::int32_t* out = symbols + at * per;
     int count = 0;
     if (im) {
       for (int p = 0; p < kCoefficients; ++p) {
         out[2 * p] = sym_re[p];
         out[2 * p + 1] = sym_im[p];
-        count += re[p] != 0.0 || im[p] != 0.0;
       }
+      count = count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); });
     } else {
-      for (int p = 0; p < kCoefficients; ++p) {
-        out[p] = sym_re[p];
-        count += re[p] != 0.0;
-      }
+      count = count_where([&](int p) { return re[p] != 0.0; });
     }
     nonzero[b] = static_cast<std::uint8_t>(count);
   }
@@ -149,15 +207,21 @@ Kernels kernels_of(Kind kind) {
 
 BlockCoefficients forward_blocks(picture::ConstMatrixView input, const Kernels& kernels) {
   BlockCoefficients out;
+  detail::forward_blocks_into(input, kernels, out);
+  return out;
+}
+
+void detail::forward_blocks_into(picture::ConstMatrixView input, const Kernels& kernels,
+                                 BlockCoefficients& out) {
   out.kind = kernels.kind;
   out.extent = input.extent();
   out.across = std::max(input.width, 0) / kBlock;
   out.down = std::max(input.height, 0) / kBlock;
   const std::size_t n = static_cast<std::size_t>(out.blocks()) * kCoefficients;
+  // Every element is written below: storage of the same size is reused as it is.
   out.re.resize(n);
-  if (kernels.kind == Kind::Dft) out.im.resize(n);
+  out.im.resize(kernels.kind == Kind::Dft ? n : 0);
   transform::forward_blocks(input, kernels.refs(), kernels.kind, {out.re.data(), out.im.data()});
-  return out;
 }
 
 std::array<int, kCoefficients> jpeg_luminance_table(int quality) {
@@ -236,11 +300,12 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
   coded.kept.extent = coefficients.extent;
   coded.kept.across = coefficients.across;
   coded.kept.down = coefficients.down;
-  coded.kept.re.assign(coefficients.re.begin(), coefficients.re.end());
-  coded.kept.im.assign(coefficients.im.begin(), coefficients.im.end());
+  // choose writes every element.
+  coded.kept.re.resize(coefficients.re.size());
+  coded.kept.im.resize(coefficients.im.size());
   coded.symbols.resize(coefficients.re.size() * (coefficients.complex() ? 2 : 1));
   coded.nonzero.assign(coefficients.blocks(), 0);
-  choose(coding, ranks, coded.kept, coded.symbols.data(), coded.nonzero.data());
+  choose(coding, ranks, coefficients, coded.kept, coded.symbols.data(), coded.nonzero.data());
   // A reused output of the same size keeps its zeros outside whole blocks; the blocks are
   // written in full.
   if (coded.output.width() != coefficients.extent.width ||

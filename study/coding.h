@@ -49,6 +49,13 @@ struct BlockCoefficients {
 // The forward transform of every whole block of input, with the pipeline's sums.
 BlockCoefficients forward_blocks(picture::ConstMatrixView input, const Kernels& kernels);
 
+namespace detail {
+// forward_blocks into out, reusing its storage: for callers that transform one picture with
+// several kinds in turn.
+void forward_blocks_into(picture::ConstMatrixView input, const Kernels& kernels,
+                         BlockCoefficients& out);
+}  // namespace detail
+
 // How the coefficients of each block are chosen before the inverse transform.
 enum class Method {
   Mask,       // keep the coefficients the keep-mask marks (zonal: the top-left N x N)

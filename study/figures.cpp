@@ -4,22 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace blocklab::study {
 namespace {
 
-// The entropy in bits of the symbols at[0], at[step], ... (count of them).
-double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count,
-                      std::vector<long>& histogram) {
-  if (count <= 0) return 0.0;
-  std::int32_t lo = at[0], hi = at[0];
-  for (int i = 1; i < count; ++i) {
-    lo = std::min(lo, at[i * step]);
-    hi = std::max(hi, at[i * step]);
-  }
-  if (lo == hi) return 0.0;
+// The entropy in bits of the symbols at[0], at[step], ... (count of them), which lie in lo..hi.
+double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count, std::int32_t lo,
+                      std::int32_t hi, std::vector<long>& histogram) {
+  if (count <= 0 || lo == hi) return 0.0;
   const std::int64_t range = static_cast<std::int64_t>(hi) - lo + 1;
   if (range <= 4 * static_cast<std::int64_t>(count) + 1024) {
     histogram.assign(static_cast<std::size_t>(range), 0);
@@ -40,11 +33,54 @@ double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count,
   return entropy_bits(histogram);
 }
 
+// The least and greatest symbol of each column (a position's part) in one pass over the rows of
+// symbols, one row per block; the loop runs on vectors.
+void symbol_ranges(const std::int32_t* __restrict symbols, int blocks, int columns,
+                   std::int32_t* __restrict lo, std::int32_t* __restrict hi) {
+  if (blocks <= 0) return;
+  std::copy(symbols, symbols + columns, lo);
+  std::copy(symbols, symbols + columns, hi);
+  for (int b = 1; b < blocks; ++b) {
+    const std::int32_t* row = symbols + static_cast<std::size_t>(b) * columns;
+    for (int c = 0; c < columns; ++c) {
+      lo[c] = std::min(lo[c], row[c]);
+      hi[c] = std::max(hi[c], row[c]);
+    }
+  }
+}
+
 // The conjugate partner of position p = 8 s + t in a real block's DFT: ((8 - s) % 8, (8 - t) % 8).
 int conjugate(int p) {
   const int s = p / kBlock, t = p % kBlock;
   return kBlock * ((kBlock - s) % kBlock) + (kBlock - t) % kBlock;
 }
+
+// A block's 64 values sorted larger first by a bitonic network: the same comparisons for every
+// block, without branches, in loops of fixed length the compiler runs on vectors. For values
+// that are not NaN it gives what std::sort with std::greater gives.
+template <int K, int J>
+void bitonic_stage(double* e) {
+  for (int i = 0; i < kCoefficients; i += 2 * J) {
+    double* a = e + i;
+    double* b = a + J;
+    const bool larger_first = (i & K) == 0;
+    for (int t = 0; t < J; ++t) {
+      const double x = a[t], y = b[t];
+      const double larger = x < y ? y : x, smaller = x < y ? x : y;
+      a[t] = larger_first ? larger : smaller;
+      b[t] = larger_first ? smaller : larger;
+    }
+  }
+  if constexpr (J > 1) bitonic_stage<K, J / 2>(e);
+}
+
+template <int K>
+void bitonic_merges(double* e) {
+  bitonic_stage<K, K / 2>(e);
+  if constexpr (K < kCoefficients) bitonic_merges<2 * K>(e);
+}
+
+void sort_larger_first(std::array<double, kCoefficients>& e) { bitonic_merges<2>(e.data()); }
 
 }  // namespace
 
@@ -63,14 +99,49 @@ Rate rate_of(const Coded& coded) {
   const int blocks = coded.kept.blocks();
   const bool complex = coded.kept.complex();
   const int per = complex ? 2 : 1;
+  const int columns = per * kCoefficients;
+  std::array<std::int32_t, 2 * kCoefficients> lo{}, hi{};
+  symbol_ranges(coded.symbols.data(), blocks, columns, lo.data(), hi.data());
+  // The histograms of the columns counted whose symbols span few values lie one after another in
+  // counts, filled in one pass over the blocks that visits only those columns. A column with one
+  // value has no entropy; one with few symbols spread wide is worked out on its own.
+  const auto counted = [&](int c) { return !(complex && conjugate(c / per) < c / per); };
+  std::array<std::int64_t, 2 * kCoefficients> base{};
+  std::array<bool, 2 * kCoefficients> dense{};
+  std::array<int, 2 * kCoefficients> used;
+  int used_count = 0;
+  std::int64_t size = 0;
+  for (int c = 0; c < columns; ++c) {
+    const std::int64_t range = static_cast<std::int64_t>(hi[c]) - lo[c] + 1;
+    dense[c] = counted(c) && range > 1 && range <= 4 * static_cast<std::int64_t>(blocks) + 1024;
+    if (!dense[c]) continue;
+    base[c] = size - lo[c];
+    size += range;
+    used[used_count++] = c;
+  }
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(size), 0);
+  for (int b = 0; b < blocks; ++b) {
+    const std::int32_t* row = coded.symbols.data() + static_cast<std::size_t>(b) * columns;
+    for (int i = 0; i < used_count; ++i) {
+      const int c = used[i];
+      ++counts[base[c] + row[c]];
+    }
+  }
   std::vector<long> histogram;
   double total = 0.0;
   for (int p = 0; p < kCoefficients; ++p) {
     if (complex && conjugate(p) < p) continue;
     double bits = 0.0;
-    for (int part = 0; part < per; ++part)
-      bits += symbol_entropy(coded.symbols.data() + per * p + part, per * kCoefficients, blocks,
-                             histogram);
+    for (int part = 0; part < per; ++part) {
+      const int c = per * p + part;
+      if (dense[c]) {
+        const std::int32_t* first = counts.data() + (base[c] + lo[c]);
+        histogram.assign(first, first + (static_cast<std::int64_t>(hi[c]) - lo[c] + 1));
+        bits += entropy_bits(histogram);
+      } else {
+        bits += symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
+      }
+    }
     rate.position_bits[p] = bits;
     total += bits;
   }
@@ -145,7 +216,7 @@ Compaction compaction_of(const BlockCoefficients& coefficients) {
       for (int s = 0; s + 1 < n; ++s) part += energy[kBlock * s + n - 1];
       zonal[n - 1] += part * share;
     }
-    std::sort(energy.begin(), energy.end(), std::greater<>());
+    sort_larger_first(energy);  // total > 0: no energy is NaN
     part = 0.0;
     for (int k = 0; k < kCoefficients; ++k) {
       part += energy[k];

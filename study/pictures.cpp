@@ -29,7 +29,9 @@ constexpr Anchor kHeat[] = {{0.0, {0, 0, 4}},
 std::uint8_t to_byte(double v) {
   if (!(v > 0.0)) return 0;
   if (v >= 255.0) return 255;
-  return static_cast<std::uint8_t>(std::lround(v));
+  // std::lround for 0 < v < 255 without the library call: the truncation and the exact fraction.
+  const int whole = static_cast<int>(v);
+  return static_cast<std::uint8_t>(whole + (v - whole >= 0.5 ? 1 : 0));
 }
 
 template <std::size_t N>

@@ -100,11 +100,14 @@ std::string_view method_key(Method method) {
 
 std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOptions& options) {
   std::vector<RdPoint> points;
+  // Storage reused from kind to kind.
+  BlockCoefficients coefficients;
+  std::vector<std::uint8_t> ranks;
+  Coded coded;
   for (const Kind kind : options.kinds) {
     const Kernels kernels = kernels_of(kind);
-    const BlockCoefficients coefficients = forward_blocks(input, kernels);
-    std::vector<std::uint8_t> ranks;
-    Coded coded;
+    detail::forward_blocks_into(input, kernels, coefficients);
+    ranks.clear();
     for (const Method method : options.methods) {
       if (method == Method::Threshold && ranks.empty()) ranks = magnitude_ranks(coefficients);
       for (const auto& [coding, setting] : codings(kind, method, options)) {
@@ -127,8 +130,11 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
 std::vector<Compaction> compaction_family(picture::ConstMatrixView input,
                                           const std::vector<Kind>& kinds) {
   std::vector<Compaction> family;
-  for (const Kind kind : kinds)
-    family.push_back(compaction_of(forward_blocks(input, kernels_of(kind))));
+  BlockCoefficients coefficients;
+  for (const Kind kind : kinds) {
+    detail::forward_blocks_into(input, kernels_of(kind), coefficients);
+    family.push_back(compaction_of(coefficients));
+  }
   return family;
 }
 
