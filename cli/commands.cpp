@@ -113,12 +113,20 @@ int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
   });
 }
 
-int info_command(const std::string& file, std::ostream& out, std::ostream& err) {
-  return guarded(out, err, [&] {
+int info_command(const std::string& file, std::ostream& out, std::ostream& err, bool verbose) {
+  std::string detail;  // why the picture did not load, for --verbose
+  const int code = guarded(out, err, [&] {
     graphics::Picture picture;
-    picture.load(file);
+    try {
+      picture.load(file);
+    } catch (const graphics::GraphicsError& e) {
+      detail = e.detail();
+      throw;
+    }
     out << info_line(picture) << '\n';
   });
+  if (verbose && !detail.empty()) err << text::kDetailPrefix << detail << '\n';
+  return code;
 }
 
 int copy_command(const std::string& from, const std::string& to, std::ostream& err) {

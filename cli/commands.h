@@ -32,7 +32,9 @@ struct SweepOptions {
 };
 
 int run_command(const RunOptions& options, std::ostream& out, std::ostream& err);
-int info_command(const std::string& file, std::ostream& out, std::ostream& err);
+// verbose: after a failure's text, a line "detail: " and the decoder's reason.
+int info_command(const std::string& file, std::ostream& out, std::ostream& err,
+                 bool verbose = false);
 int copy_command(const std::string& from, const std::string& to, std::ostream& err);
 int sweep_command(const SweepOptions& options, std::ostream& out, std::ostream& err);
 

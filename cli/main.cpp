@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
   std::string info_file;
   auto* info_cmd = app.add_subcommand("info", "Load a picture as Open would and describe it");
   info_cmd->add_option("FILE", info_file, "picture file")->required()->type_name("FILE");
+  bool info_verbose = false;
+  info_cmd->add_flag("-v,--verbose", info_verbose,
+                     "after a failure, say why the file is not valid");
 
   std::string copy_from, copy_to;
   auto* copy_cmd = app.add_subcommand("copy", "Load IN and save it to OUT as Save would");
@@ -146,7 +149,7 @@ int main(int argc, char** argv) {
   run.analyse = !no_analyse;
 
   if (*run_cmd) return cli::run_command(run, std::cout, std::cerr);
-  if (*info_cmd) return cli::info_command(info_file, std::cout, std::cerr);
+  if (*info_cmd) return cli::info_command(info_file, std::cout, std::cerr, info_verbose);
   if (*copy_cmd) return cli::copy_command(copy_from, copy_to, std::cerr);
   if (*sweep_cmd) return cli::sweep_command(sweep, std::cout, std::cerr);
   return 2;

@@ -1,11 +1,15 @@
 // Replays files through every decoder: the corpus and fuzz/regressions/ (or any folders given).
-// A file may decode or fail with GraphicsError; anything else (a crash, a sanitizer report, another
-// exception) fails the run. Usage: fuzz_replay <folder>...
+// A file may decode or fail with GraphicsError and its detail; anything else (a crash, a sanitizer
+// report, another exception) fails the run. With -v, every
+// failure is printed as "FILE: DECODER: TEXT (DETAIL)".
+// Usage: fuzz_replay [-v] <folder>...
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "graphics/bmp.h"
@@ -16,19 +20,23 @@ namespace {
 
 using namespace blocklab::graphics;
 
+bool verbose = false;
+
 template <typename F>
-void guarded(F&& decode) {
+void guarded(const std::filesystem::path& file, const char* decoder, F&& decode) {
   try {
     decode();
-  } catch (const GraphicsError&) {
+  } catch (const GraphicsError& e) {
+    if (verbose)
+      std::printf("%s: %s: %s (%s)\n", file.c_str(), decoder, e.what(), e.detail().c_str());
   }
 }
 
-void replay(const std::vector<std::uint8_t>& bytes) {
-  guarded([&] { bmp::decode(bmp::encode(bmp::decode(bytes))); });
-  guarded([&] { Icon::decode(bytes); });
-  guarded([&] { Metafile::decode(bytes, Metafile::Format::Emf); });
-  guarded([&] { Metafile::decode(bytes, Metafile::Format::Wmf); });
+void replay(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  guarded(file, "bmp", [&] { bmp::decode(bmp::encode(bmp::decode(bytes))); });
+  guarded(file, "ico", [&] { Icon::decode(bytes); });
+  guarded(file, "emf", [&] { Metafile::decode(bytes, Metafile::Format::Emf); });
+  guarded(file, "wmf", [&] { Metafile::decode(bytes, Metafile::Format::Wmf); });
 }
 
 }  // namespace
@@ -37,6 +45,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   long files = 0;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-v") == 0) verbose = true;
     if (!fs::is_directory(argv[i])) continue;
     for (const auto& entry : fs::recursive_directory_iterator(argv[i])) {
       if (!entry.is_regular_file()) continue;
@@ -44,7 +53,7 @@ int main(int argc, char** argv) {
       const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                             std::istreambuf_iterator<char>()};
       try {
-        replay(bytes);
+        replay(entry.path(), bytes);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", entry.path().c_str(), e.what());
         return 1;
