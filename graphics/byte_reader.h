@@ -29,7 +29,7 @@ class ByteReader {
     if (pos > data_.size()) fail(error_, "seek past the end to " + hex(pos));
     pos_ = pos;
   }
-  void skip(std::size_t n) { seek(checked_add(pos_, n)); }
+  void skip(std::size_t n) { take(n); }
 
   std::uint8_t u8() { return take(1)[0]; }
   std::uint16_t u16() {
