@@ -1,6 +1,6 @@
 // Replays files through every decoder: the corpus and fuzz/regressions/ (or any folders given).
 // A file may decode or fail with GraphicsError and its detail; anything else (a crash, a sanitizer
-// report, another exception) fails the run. With -v, every
+// report, another exception, a failure that does not say why) fails the run. With -v, every
 // failure is printed as "FILE: DECODER: TEXT (DETAIL)".
 // Usage: fuzz_replay [-v] <folder>...
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ void guarded(const std::filesystem::path& file, const char* decoder, F&& decode)
   } catch (const GraphicsError& e) {
     if (verbose)
       std::printf("%s: %s: %s (%s)\n", file.c_str(), decoder, e.what(), e.detail().c_str());
+    if (e.detail().empty())
+      throw std::logic_error(std::string(decoder) + ": \"" + e.what() + "\" without a detail");
   }
 }
 

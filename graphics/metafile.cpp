@@ -65,7 +65,7 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
   ByteReader r(rec, text::kMetafileInvalid);
   const std::uint64_t size = rec.size();
   auto points = [&](std::uint64_t count, std::uint64_t start, std::uint64_t each) {
-    if (start + count * each > size) fail(text::kMetafileInvalid);
+    if (start + count * each > size) fail(text::kMetafileInvalid, "points past the record");
   };
   switch (type) {
     case emr::kPolyBezier:
@@ -103,7 +103,7 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
       points(polys, 32, 4);
       std::uint64_t total = 0;
       for (std::uint64_t i = 0; i < polys; ++i) total += r.u32();
-      if (total != count) fail(text::kMetafileInvalid);
+      if (total != count) fail(text::kMetafileInvalid, "polygon point counts do not add up");
       points(count, 32 + polys * 4, small ? 4 : 8);
       break;
     }
@@ -112,7 +112,7 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
       r.seek(8);
       const std::uint32_t index = r.u32();
       if ((index & 0x80000000u) == 0 && (index == 0 || index >= handles))
-        fail(text::kMetafileInvalid);
+        fail(text::kMetafileInvalid, "object index out of range");
       break;
     }
     case emr::kCreatePen:
@@ -124,7 +124,8 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
     case emr::kExtCreatePen: {
       r.seek(8);
       const std::uint32_t index = r.u32();
-      if (index == 0 || index >= handles) fail(text::kMetafileInvalid);
+      if (index == 0 || index >= handles)
+        fail(text::kMetafileInvalid, "new object index out of range");
       break;
     }
     default:
@@ -134,33 +135,34 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
 
 void decode_emf(Bytes b, int& width, int& height) {
   ByteReader r(b, text::kMetafileInvalid);
-  if (r.u32() != emr::kHeader) fail(r.error());
+  if (r.u32() != emr::kHeader) fail(r.error(), "first record not a header");
   const std::uint32_t header_size = r.u32();
   if (header_size < kEmfHeaderMin || header_size % 4 != 0 || header_size > b.size())
-    fail(r.error());
+    fail(r.error(), "header size out of range");
   const std::int64_t bounds_left = r.i32(), bounds_top = r.i32(), bounds_right = r.i32(),
                      bounds_bottom = r.i32();
   const std::int64_t frame_left = r.i32(), frame_top = r.i32(), frame_right = r.i32(),
                      frame_bottom = r.i32();
-  if (r.u32() != kEmfSignature) fail(r.error());
+  if (r.u32() != kEmfSignature) fail(r.error(), "signature not EMF");
   r.seek(56);
   const std::uint32_t handles = r.u16();
-  if (handles == 0) fail(r.error());
+  if (handles == 0) fail(r.error(), "handles == 0");
   r.seek(60);
   const std::uint64_t description_chars = r.u32();
   const std::uint64_t description_at = r.u32();
   if (description_chars != 0 &&
       (description_at < kEmfHeaderMin || description_at + description_chars * 2 > header_size))
-    fail(r.error());
+    fail(r.error(), "description outside the header");
 
   std::size_t at = header_size;
   for (;;) {
     r.seek(at);
     const std::uint32_t type = r.u32();
     const std::uint32_t size = r.u32();
-    if (size < 8 || size % 4 != 0 || size > b.size() - at) fail(r.error());
+    if (size < 8 || size % 4 != 0 || size > b.size() - at)
+      fail(r.error(), "record size out of range at " + hex(at));
     if (type == emr::kEof) break;
-    if (type == emr::kHeader) fail(r.error());
+    if (type == emr::kHeader) fail(r.error(), "second header at " + hex(at));
     check_emf_record(b.subspan(at, size), type, handles);
     at += size;
   }
@@ -173,7 +175,7 @@ void decode_emf(Bytes b, int& width, int& height) {
     w = bounds_right - bounds_left + 1;
     h = bounds_bottom - bounds_top + 1;
   }
-  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());
+  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error(), "frame size out of range");
   width = static_cast<int>(w);
   height = static_cast<int>(h);
 }
@@ -276,6 +278,13 @@ struct DrawnBox {
 };
 }  // namespace wmf
 
+void check_wmf_header(const ByteReader& r, std::uint16_t type, std::uint16_t header_words,
+                      std::uint16_t version) {
+  if (type != 1 && type != 2) fail(r.error(), "type not 1 or 2");
+  if (header_words != 9) fail(r.error(), "header size != 9 words");
+  if (version != 0x0100 && version != 0x0300) fail(r.error(), "version not 0x100 or 0x300");
+}
+
 void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
   ByteReader r(b, text::kMetafileInvalid);
   std::int64_t w = 0, h = 0;
@@ -288,7 +297,8 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
     const std::int64_t left = r.i16(), top = r.i16(), right = r.i16(), bottom = r.i16();
     const std::int64_t inch = r.u16();
     r.skip(4);
-    if (r.u16() != sum || inch == 0) fail(r.error());
+    if (r.u16() != sum) fail(r.error(), "placeable checksum wrong");
+    if (inch == 0) fail(r.error(), "placeable units per inch == 0");
     // As the frame in hundredths of a millimetre first, then in screen pixels.
     frame = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
              static_cast<int>(bottom)};
@@ -304,8 +314,7 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
   r.skip(4);  // total size in words: often off by the placeable header
   const std::uint16_t objects = r.u16();
   r.skip(6);  // largest record, unused field
-  if ((type != 1 && type != 2) || header_words != 9 || (version != 0x0100 && version != 0x0300))
-    fail(r.error());
+  check_wmf_header(r, type, header_words, version);
 
   std::size_t at = start + 18;
   std::int64_t extent_w = 0, extent_h = 0;
@@ -314,7 +323,8 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
     r.seek(at);
     const std::uint64_t words = r.u32();
     const std::uint16_t function = r.u16();
-    if (words < 3 || words * 2 > b.size() - at) fail(r.error());
+    if (words < 3 || words * 2 > b.size() - at)
+      fail(r.error(), "record size out of range at " + hex(at));
     const std::size_t size = static_cast<std::size_t>(words * 2);
     if (function == wmf::kEof) break;
     if (!placeable) box.scan(function, r.at(at, size));
@@ -322,18 +332,18 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
       case wmf::kSelectObject:
       case wmf::kDeleteObject:
       case wmf::kSelectPalette:
-        if (r.u16() >= objects) fail(r.error());
+        if (r.u16() >= objects) fail(r.error(), "object index out of range");
         break;
       case wmf::kPolygon:
       case wmf::kPolyline:
-        if (6 + 2 + std::size_t{r.u16()} * 4 > size) fail(r.error());
+        if (6 + 2 + std::size_t{r.u16()} * 4 > size) fail(r.error(), "points past the record");
         break;
       case wmf::kPolyPolygon: {
         const std::size_t polys = r.u16();
-        if (8 + polys * 2 > size) fail(r.error());
+        if (8 + polys * 2 > size) fail(r.error(), "polygon counts past the record");
         std::size_t total = 0;
         for (std::size_t i = 0; i < polys; ++i) total += r.u16();
-        if (8 + polys * 2 + total * 4 > size) fail(r.error());
+        if (8 + polys * 2 + total * 4 > size) fail(r.error(), "points past the record");
         break;
       }
       case wmf::kSetWindowExt:
@@ -359,7 +369,7 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
                static_cast<int>(box.bottom)};
     }
   }
-  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());
+  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error(), "picture size out of range");
   width = static_cast<int>(w);
   height = static_cast<int>(h);
 }
@@ -379,15 +389,15 @@ std::uint64_t Metafile::bytes_needed(Bytes head, std::uint64_t file_size, Format
   ByteReader r(head, text::kMetafileInvalid);
   if (format_of(head, format) == Format::Emf) {
     const std::uint32_t type = r.u32(), header_size = r.u32();
-    if (type != emr::kHeader || header_size < kEmfHeaderMin || header_size > file_size)
-      fail(r.error());
+    if (type != emr::kHeader) fail(r.error(), "first record not a header");
+    if (header_size < kEmfHeaderMin || header_size > file_size)
+      fail(r.error(), "header size out of range");
     r.seek(40);
-    if (r.u32() != kEmfSignature) fail(r.error());
+    if (r.u32() != kEmfSignature) fail(r.error(), "signature not EMF");
   } else {
     r.seek(r.u32() == kWmfPlaceableKey ? 22 : 0);  // after a placeable header
     const std::uint16_t type = r.u16(), header_words = r.u16(), version = r.u16();
-    if ((type != 1 && type != 2) || header_words != 9 || (version != 0x0100 && version != 0x0300))
-      fail(r.error());
+    check_wmf_header(r, type, header_words, version);
   }
   return file_size;
 }

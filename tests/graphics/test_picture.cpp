@@ -141,15 +141,16 @@ TEST_F(PictureFiles, DamagedContentGetsItsKindsText) {
        "pixels past the end"},
       {"icon", "ico/bad/derived_count_zero.ico", "b.ico", "Icon image is not valid", "no entries"},
       {"enhanced metafile", "emf/bad/derived_bad_signature.emf", "c.emf", "Metafile is not valid",
-       ""},
+       "signature not EMF"},
       {"windows metafile", "wmf/bad/derived_record_size_zero.wmf", "d.wmf", "Metafile is not valid",
-       ""},
+       "record size out of range at 0x28"},
       {"empty bitmap file", "bmp/bad/derived_empty.bmp", "e.bmp", "Bitmap image is not valid",
        "short read at 0x0"},
       // The name decides how the content is read.
       {"bitmap named .ico", "bmp/good/pal8.bmp", "f.ico", "Icon image is not valid",
        "reserved != 0"},
-      {"icon named .emf", "ico/good/pillow_hopper.ico", "g.emf", "Metafile is not valid", ""},
+      {"icon named .emf", "ico/good/pillow_hopper.ico", "g.emf", "Metafile is not valid",
+       "first record not a header"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
