@@ -1,7 +1,8 @@
 // Replays files through every decoder: the corpus and fuzz/regressions/ (or any folders given).
 // A file may decode or fail with GraphicsError and its detail; anything else (a crash, a sanitizer
-// report, another exception, a failure that does not say why) fails the run. With -v, every
-// failure is printed as "FILE: DECODER: TEXT (DETAIL)".
+// report, another exception, a failure that does not say why) fails the run. A file that loads as
+// a metafile is also converted to the other kind, which must load again with the same size. With
+// -v, every failure is printed as "FILE: DECODER: TEXT (DETAIL)".
 // Usage: fuzz_replay [-v] <folder>...
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "graphics/bmp.h"
 #include "graphics/icon.h"
 #include "graphics/metafile.h"
+#include "graphics/metafile_convert.h"
 
 namespace {
 
@@ -35,11 +37,27 @@ void guarded(const std::filesystem::path& file, const char* decoder, F&& decode)
   }
 }
 
+// The conversion to the other kind loads again with the same size; a conversion refused (for its
+// output bound) fails with GraphicsError like a decoder.
+void convert(const Metafile& m) {
+  const auto other =
+      m.format() == Metafile::Format::Emf ? Metafile::Format::Wmf : Metafile::Format::Emf;
+  std::vector<std::uint8_t> out = convert_metafile(m, other);
+  try {
+    const Metafile again = Metafile::decode(std::move(out), other);
+    if (again.format() != other || again.width() != m.width() || again.height() != m.height())
+      throw std::runtime_error("converted metafile changed its kind or size");
+  } catch (const GraphicsError& e) {
+    throw std::runtime_error(std::string("converted metafile does not load: ") + e.what() + " (" +
+                             e.detail() + ")");
+  }
+}
+
 void replay(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   guarded(file, "bmp", [&] { bmp::decode(bmp::encode(bmp::decode(bytes))); });
   guarded(file, "ico", [&] { Icon::decode(bytes); });
-  guarded(file, "emf", [&] { Metafile::decode(bytes, Metafile::Format::Emf); });
-  guarded(file, "wmf", [&] { Metafile::decode(bytes, Metafile::Format::Wmf); });
+  guarded(file, "emf", [&] { convert(Metafile::decode(bytes, Metafile::Format::Emf)); });
+  guarded(file, "wmf", [&] { convert(Metafile::decode(bytes, Metafile::Format::Wmf)); });
 }
 
 }  // namespace
@@ -64,6 +82,9 @@ int main(int argc, char** argv) {
       ++files;
     }
   }
-  std::printf("%ld files replayed through the BMP, ICO, EMF and WMF decoders\n", files);
+  std::printf(
+      "%ld files replayed through the BMP, ICO, EMF and WMF decoders and the metafile "
+      "conversions\n",
+      files);
   return files > 0 ? 0 : 1;
 }

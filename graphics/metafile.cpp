@@ -10,13 +10,12 @@
 #include <cstdlib>
 
 #include "graphics/byte_reader.h"
+#include "graphics/emf.h"
+#include "graphics/wmf.h"
 
 namespace blocklab::graphics {
 namespace {
 
-constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
-constexpr std::uint32_t kEmfHeaderMin = 88;
-constexpr std::uint32_t kWmfPlaceableKey = 0x9AC6CDD7;
 constexpr std::int64_t kHundredthMmPerInch = 2540;
 constexpr std::int64_t kScreenDpi = 96;
 constexpr std::int64_t kMaxSize = 1 << 15;  // pixels, either way
@@ -28,38 +27,6 @@ std::int64_t mul_div(std::int64_t a, std::int64_t b, std::int64_t c) {
   return (n < 0) != (c < 0) ? -q : q;
 }
 
-namespace emr {
-enum : std::uint32_t {
-  kHeader = 1,
-  kPolyBezier = 2,
-  kPolygon = 3,
-  kPolyline = 4,
-  kPolyBezierTo = 5,
-  kPolylineTo = 6,
-  kPolyPolyline = 7,
-  kPolyPolygon = 8,
-  kEof = 14,
-  kSelectObject = 37,
-  kCreatePen = 38,
-  kCreateBrushIndirect = 39,
-  kDeleteObject = 40,
-  kCreatePalette = 49,
-  kPolyDraw = 56,
-  kExtCreateFontIndirectW = 82,
-  kPolyBezier16 = 85,
-  kPolygon16 = 86,
-  kPolyline16 = 87,
-  kPolyBezierTo16 = 88,
-  kPolylineTo16 = 89,
-  kPolyPolyline16 = 90,
-  kPolyPolygon16 = 91,
-  kPolyDraw16 = 92,
-  kCreateMonoBrush = 93,
-  kCreateDibPatternBrushPt = 94,
-  kExtCreatePen = 95,
-};
-}  // namespace emr
-
 // Checks what the common records say about their own contents.
 void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
   ByteReader r(rec, text::kMetafileInvalid);
@@ -68,38 +35,38 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
     if (start + count * each > size) fail(text::kMetafileInvalid, "points past the record");
   };
   switch (type) {
-    case emr::kPolyBezier:
-    case emr::kPolygon:
-    case emr::kPolyline:
-    case emr::kPolyBezierTo:
-    case emr::kPolylineTo:
+    case emf::EMR_POLYBEZIER:
+    case emf::EMR_POLYGON:
+    case emf::EMR_POLYLINE:
+    case emf::EMR_POLYBEZIERTO:
+    case emf::EMR_POLYLINETO:
       r.seek(24);
       points(r.u32(), 28, 8);
       break;
-    case emr::kPolyBezier16:
-    case emr::kPolygon16:
-    case emr::kPolyline16:
-    case emr::kPolyBezierTo16:
-    case emr::kPolylineTo16:
+    case emf::EMR_POLYBEZIER16:
+    case emf::EMR_POLYGON16:
+    case emf::EMR_POLYLINE16:
+    case emf::EMR_POLYBEZIERTO16:
+    case emf::EMR_POLYLINETO16:
       r.seek(24);
       points(r.u32(), 28, 4);
       break;
-    case emr::kPolyDraw:
+    case emf::EMR_POLYDRAW:
       r.seek(24);
       points(r.u32(), 28, 9);
       break;
-    case emr::kPolyDraw16:
+    case emf::EMR_POLYDRAW16:
       r.seek(24);
       points(r.u32(), 28, 5);
       break;
-    case emr::kPolyPolyline:
-    case emr::kPolyPolygon:
-    case emr::kPolyPolyline16:
-    case emr::kPolyPolygon16: {
+    case emf::EMR_POLYPOLYLINE:
+    case emf::EMR_POLYPOLYGON:
+    case emf::EMR_POLYPOLYLINE16:
+    case emf::EMR_POLYPOLYGON16: {
       r.seek(24);
       const std::uint64_t polys = r.u32();
       const std::uint64_t count = r.u32();
-      const bool small = type == emr::kPolyPolyline16 || type == emr::kPolyPolygon16;
+      const bool small = type == emf::EMR_POLYPOLYLINE16 || type == emf::EMR_POLYPOLYGON16;
       points(polys, 32, 4);
       std::uint64_t total = 0;
       for (std::uint64_t i = 0; i < polys; ++i) total += r.u32();
@@ -107,21 +74,21 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
       points(count, 32 + polys * 4, small ? 4 : 8);
       break;
     }
-    case emr::kSelectObject:
-    case emr::kDeleteObject: {
+    case emf::EMR_SELECTOBJECT:
+    case emf::EMR_DELETEOBJECT: {
       r.seek(8);
       const std::uint32_t index = r.u32();
       if ((index & 0x80000000u) == 0 && (index == 0 || index >= handles))
         fail(text::kMetafileInvalid, "object index out of range");
       break;
     }
-    case emr::kCreatePen:
-    case emr::kCreateBrushIndirect:
-    case emr::kCreatePalette:
-    case emr::kExtCreateFontIndirectW:
-    case emr::kCreateMonoBrush:
-    case emr::kCreateDibPatternBrushPt:
-    case emr::kExtCreatePen: {
+    case emf::EMR_CREATEPEN:
+    case emf::EMR_CREATEBRUSHINDIRECT:
+    case emf::EMR_CREATEPALETTE:
+    case emf::EMR_EXTCREATEFONTINDIRECTW:
+    case emf::EMR_CREATEMONOBRUSH:
+    case emf::EMR_CREATEDIBPATTERNBRUSHPT:
+    case emf::EMR_EXTCREATEPEN: {
       r.seek(8);
       const std::uint32_t index = r.u32();
       if (index == 0 || index >= handles)
@@ -135,23 +102,23 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
 
 void decode_emf(Bytes b, int& width, int& height) {
   ByteReader r(b, text::kMetafileInvalid);
-  if (r.u32() != emr::kHeader) fail(r.error(), "first record not a header");
+  if (r.u32() != emf::EMR_HEADER) fail(r.error(), "first record not a header");
   const std::uint32_t header_size = r.u32();
-  if (header_size < kEmfHeaderMin || header_size % 4 != 0 || header_size > b.size())
+  if (header_size < emf::header::kBaseBytes || header_size % 4 != 0 || header_size > b.size())
     fail(r.error(), "header size out of range");
   const std::int64_t bounds_left = r.i32(), bounds_top = r.i32(), bounds_right = r.i32(),
                      bounds_bottom = r.i32();
   const std::int64_t frame_left = r.i32(), frame_top = r.i32(), frame_right = r.i32(),
                      frame_bottom = r.i32();
-  if (r.u32() != kEmfSignature) fail(r.error(), "signature not EMF");
-  r.seek(56);
+  if (r.u32() != emf::ENHMETA_SIGNATURE) fail(r.error(), "signature not EMF");
+  r.seek(emf::header::kHandles);
   const std::uint32_t handles = r.u16();
   if (handles == 0) fail(r.error(), "handles == 0");
-  r.seek(60);
+  r.seek(emf::header::kDescriptionChars);
   const std::uint64_t description_chars = r.u32();
   const std::uint64_t description_at = r.u32();
-  if (description_chars != 0 &&
-      (description_at < kEmfHeaderMin || description_at + description_chars * 2 > header_size))
+  if (description_chars != 0 && (description_at < emf::header::kBaseBytes ||
+                                 description_at + description_chars * 2 > header_size))
     fail(r.error(), "description outside the header");
 
   std::size_t at = header_size;
@@ -161,8 +128,8 @@ void decode_emf(Bytes b, int& width, int& height) {
     const std::uint32_t size = r.u32();
     if (size < 8 || size % 4 != 0 || size > b.size() - at)
       fail(r.error(), "record size out of range at " + hex(at));
-    if (type == emr::kEof) break;
-    if (type == emr::kHeader) fail(r.error(), "second header at " + hex(at));
+    if (type == emf::EMR_EOF) break;
+    if (type == emf::EMR_HEADER) fail(r.error(), "second header at " + hex(at));
     check_emf_record(b.subspan(at, size), type, handles);
     at += size;
   }
@@ -179,29 +146,6 @@ void decode_emf(Bytes b, int& width, int& height) {
   width = static_cast<int>(w);
   height = static_cast<int>(h);
 }
-
-namespace wmf {
-enum : std::uint16_t {
-  kEof = 0x0000,
-  kSetWindowExt = 0x020C,
-  kSelectObject = 0x012D,
-  kDeleteObject = 0x01F0,
-  kSelectPalette = 0x0234,
-  kPolygon = 0x0324,
-  kPolyline = 0x0325,
-  kPolyPolygon = 0x0538,
-  kMoveTo = 0x0214,
-  kLineTo = 0x0213,
-  kRectangle = 0x041B,
-  kEllipse = 0x0418,
-  kRoundRect = 0x061C,
-  kArc = 0x0817,
-  kPie = 0x081A,
-  kChord = 0x0830,
-  kTextOut = 0x0521,
-  kExtTextOut = 0x0A32,
-  kCreateFontIndirect = 0x02FB,
-};
 
 // The box around everything a plain metafile draws, for one without a window extent. Text counts
 // as its origin plus a cell of the current font's height per two characters.
@@ -229,46 +173,46 @@ struct DrawnBox {
       return i < words ? static_cast<std::int16_t>(le16(rec, 6 + i * 2)) : 0;
     };
     switch (function) {
-      case kMoveTo:
-      case kLineTo:
+      case wmf::META_MOVETO:
+      case wmf::META_LINETO:
         if (words >= 2) add(p(1), p(0));
         break;
-      case kRectangle:
-      case kEllipse:
+      case wmf::META_RECTANGLE:
+      case wmf::META_ELLIPSE:
         if (words >= 4) {
           add(p(3), p(2));
           add(p(1), p(0));
         }
         break;
-      case kRoundRect:
+      case wmf::META_ROUNDRECT:
         if (words >= 6) {
           add(p(5), p(4));
           add(p(3), p(2));
         }
         break;
-      case kArc:
-      case kPie:
-      case kChord:
+      case wmf::META_ARC:
+      case wmf::META_PIE:
+      case wmf::META_CHORD:
         if (words >= 8) {
           add(p(7), p(6));
           add(p(5), p(4));
         }
         break;
-      case kPolygon:
-      case kPolyline:
+      case wmf::META_POLYGON:
+      case wmf::META_POLYLINE:
         for (std::size_t i = 0; i < static_cast<std::size_t>(p(0) & 0xFFFF); ++i)
           add(p(1 + 2 * i), p(2 + 2 * i));
         break;
-      case kTextOut: {
+      case wmf::META_TEXTOUT: {
         const std::int64_t chars = p(0) & 0xFFFF;
         const std::size_t at = 1 + static_cast<std::size_t>((chars + 1) / 2);
         if (at + 1 < words) add_text(p(at + 1), p(at), chars);
         break;
       }
-      case kExtTextOut:
+      case wmf::META_EXTTEXTOUT:
         if (words >= 3) add_text(p(1), p(0), p(2) & 0xFFFF);
         break;
-      case kCreateFontIndirect:
+      case wmf::META_CREATEFONTINDIRECT:
         if (words >= 1 && p(0) != 0) font_height = p(0) < 0 ? -p(0) : p(0);
         break;
       default:
@@ -276,24 +220,26 @@ struct DrawnBox {
     }
   }
 };
-}  // namespace wmf
 
 void check_wmf_header(const ByteReader& r, std::uint16_t type, std::uint16_t header_words,
                       std::uint16_t version) {
-  if (type != 1 && type != 2) fail(r.error(), "type not 1 or 2");
-  if (header_words != 9) fail(r.error(), "header size != 9 words");
-  if (version != 0x0100 && version != 0x0300) fail(r.error(), "version not 0x100 or 0x300");
+  if (type != wmf::header::MEMORYMETAFILE && type != wmf::header::DISKMETAFILE)
+    fail(r.error(), "type not 1 or 2");
+  if (header_words != wmf::header::kWords) fail(r.error(), "header size != 9 words");
+  if (version != wmf::header::METAVERSION100 && version != wmf::header::METAVERSION300)
+    fail(r.error(), "version not 0x100 or 0x300");
 }
 
 void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
   ByteReader r(b, text::kMetafileInvalid);
   std::int64_t w = 0, h = 0;
   bool placeable = false;
-  if (b.size() >= 4 && le32(b, 0) == kWmfPlaceableKey) {
+  if (b.size() >= 4 && le32(b, 0) == wmf::placeable::kKey) {
     placeable = true;
     std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < 10; ++i) sum ^= le16(r.at(0, 22), i * 2);
-    r.seek(6);
+    for (std::size_t i = 0; i < wmf::placeable::kChecksumWords; ++i)
+      sum ^= le16(r.at(0, wmf::placeable::kBytes), i * 2);
+    r.seek(wmf::placeable::kBounds);
     const std::int64_t left = r.i16(), top = r.i16(), right = r.i16(), bottom = r.i16();
     const std::int64_t inch = r.u16();
     r.skip(4);
@@ -316,9 +262,9 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
   r.skip(6);  // largest record, unused field
   check_wmf_header(r, type, header_words, version);
 
-  std::size_t at = start + 18;
+  std::size_t at = start + wmf::header::kBytes;
   std::int64_t extent_w = 0, extent_h = 0;
-  wmf::DrawnBox box;
+  DrawnBox box;
   for (;;) {
     r.seek(at);
     const std::uint64_t words = r.u32();
@@ -326,19 +272,19 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
     if (words < 3 || words * 2 > b.size() - at)
       fail(r.error(), "record size out of range at " + hex(at));
     const std::size_t size = static_cast<std::size_t>(words * 2);
-    if (function == wmf::kEof) break;
+    if (function == wmf::META_EOF) break;
     if (!placeable) box.scan(function, r.at(at, size));
     switch (function) {
-      case wmf::kSelectObject:
-      case wmf::kDeleteObject:
-      case wmf::kSelectPalette:
+      case wmf::META_SELECTOBJECT:
+      case wmf::META_DELETEOBJECT:
+      case wmf::META_SELECTPALETTE:
         if (r.u16() >= objects) fail(r.error(), "object index out of range");
         break;
-      case wmf::kPolygon:
-      case wmf::kPolyline:
+      case wmf::META_POLYGON:
+      case wmf::META_POLYLINE:
         if (6 + 2 + std::size_t{r.u16()} * 4 > size) fail(r.error(), "points past the record");
         break;
-      case wmf::kPolyPolygon: {
+      case wmf::META_POLYPOLYGON: {
         const std::size_t polys = r.u16();
         if (8 + polys * 2 > size) fail(r.error(), "polygon counts past the record");
         std::size_t total = 0;
@@ -346,7 +292,7 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
         if (8 + polys * 2 + total * 4 > size) fail(r.error(), "points past the record");
         break;
       }
-      case wmf::kSetWindowExt:
+      case wmf::META_SETWINDOWEXT:
         if (size >= 10 && extent_w == 0) {
           extent_h = std::llabs(r.i16());
           extent_w = std::llabs(r.i16());
@@ -376,9 +322,10 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
 
 // The content decides, as an enhanced metafile saved under a .wmf name is still one.
 Metafile::Format format_of(Bytes bytes, Metafile::Format format) {
-  if (bytes.size() >= 44 && le32(bytes, 0) == emr::kHeader && le32(bytes, 40) == kEmfSignature)
+  if (bytes.size() >= 44 && le32(bytes, 0) == emf::EMR_HEADER &&
+      le32(bytes, 40) == emf::ENHMETA_SIGNATURE)
     return Metafile::Format::Emf;
-  if (bytes.size() >= 4 && (le32(bytes, 0) == kWmfPlaceableKey || le16(bytes, 2) == 9))
+  if (bytes.size() >= 4 && (le32(bytes, 0) == wmf::placeable::kKey || le16(bytes, 2) == 9))
     return Metafile::Format::Wmf;
   return format;
 }
@@ -389,13 +336,14 @@ std::uint64_t Metafile::bytes_needed(Bytes head, std::uint64_t file_size, Format
   ByteReader r(head, text::kMetafileInvalid);
   if (format_of(head, format) == Format::Emf) {
     const std::uint32_t type = r.u32(), header_size = r.u32();
-    if (type != emr::kHeader) fail(r.error(), "first record not a header");
-    if (header_size < kEmfHeaderMin || header_size > file_size)
+    if (type != emf::EMR_HEADER) fail(r.error(), "first record not a header");
+    if (header_size < emf::header::kBaseBytes || header_size > file_size)
       fail(r.error(), "header size out of range");
     r.seek(40);
-    if (r.u32() != kEmfSignature) fail(r.error(), "signature not EMF");
+    if (r.u32() != emf::ENHMETA_SIGNATURE) fail(r.error(), "signature not EMF");
   } else {
-    r.seek(r.u32() == kWmfPlaceableKey ? 22 : 0);  // after a placeable header
+    // after a placeable header
+    r.seek(r.u32() == wmf::placeable::kKey ? wmf::placeable::kBytes : 0);
     const std::uint16_t type = r.u16(), header_words = r.u16(), version = r.u16();
     check_wmf_header(r, type, header_words, version);
   }

@@ -5,6 +5,7 @@
 #include "graphics/bmp.h"
 #include "graphics/errors.h"
 #include "graphics/file_io.h"
+#include "graphics/metafile_convert.h"
 
 namespace blocklab::graphics {
 
@@ -61,9 +62,21 @@ void Picture::save(const std::string& path) const {
   } else if (const auto* i = as_icon()) {
     write_file_replacing(path, i->bytes());
   } else if (const auto* m = as_metafile()) {
-    // No library on the system converts between EMF and WMF, so a metafile keeps its own kind
-    // whichever name it is saved under.
-    write_file_replacing(path, m->bytes());
+    // A Windows metafile when the name ends in ".wmf", in any case; else an enhanced one. The
+    // conversion is made in memory first, so a failed one leaves any old file as it was.
+    const bool wmf = lower(path).ends_with(".wmf");
+    const auto to = wmf ? Metafile::Format::Wmf : Metafile::Format::Emf;
+    if (m->format() == to) {
+      write_file_replacing(path, m->bytes());
+      return;
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+      bytes = convert_metafile(*m, to);
+    } catch (const GraphicsError& e) {
+      fail(format_text(text::kCannotCreate, path), "conversion: " + e.detail());
+    }
+    write_file_replacing(path, bytes);
   }
 }
 

@@ -302,20 +302,38 @@ TEST_F(PictureFiles, IconsAndMetafilesAreSavedAsLoaded) {
     SCOPED_TRACE(f);
     Picture p;
     p.load(copy(f, fs::path(f).filename()));
-    p.save(path("saved.bmp"));
-    EXPECT_EQ(file_bytes(path("saved.bmp")), file_bytes(corpus_dir() + "/" + f));
+    const std::string saved = path("saved_" + fs::path(f).filename().string());
+    p.save(saved);
+    EXPECT_EQ(file_bytes(saved), file_bytes(corpus_dir() + "/" + f));
   }
 }
 
-// No library here converts between the two metafile kinds: each keeps its own under either name.
-TEST_F(PictureFiles, MetafileKeepsItsKindUnderTheOtherKindsName) {
-  Picture emf;
-  emf.load(copy("emf/good/pillow_drawing.emf", "drawing.emf"));
-  emf.save(path("as.WMF"));
-  Picture reloaded;
-  reloaded.load(path("as.WMF"));
-  EXPECT_EQ(reloaded.as_metafile()->format(), Metafile::Format::Emf);
-  EXPECT_EQ(reloaded.width(), emf.width());
+// A metafile is saved as WMF when the name ends in ".wmf" (any case), else as EMF.
+TEST_F(PictureFiles, MetafileTakesTheKindOfItsName) {
+  struct Case {
+    const char* file;
+    const char* saved_as;
+    Metafile::Format kind;
+  };
+  const Case cases[] = {{"emf/good/pillow_drawing.emf", "as.WMF", Metafile::Format::Wmf},
+                        {"emf/good/pillow_drawing.emf", "as.bmp", Metafile::Format::Emf},
+                        {"wmf/good/pillow_drawing.wmf", "as.Emf", Metafile::Format::Emf},
+                        {"wmf/good/pillow_drawing.wmf", "as.wmf.bmp", Metafile::Format::Emf}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " as " + c.saved_as);
+    Picture p;
+    p.load(corpus_dir() + "/" + c.file);
+    p.save(path(c.saved_as));
+    // Loaded under the other kind's name, as the content decides the kind.
+    const std::string again =
+        path(c.kind == Metafile::Format::Wmf ? "reloaded.emf" : "reloaded.wmf");
+    fs::copy_file(path(c.saved_as), again, fs::copy_options::overwrite_existing);
+    Picture reloaded;
+    reloaded.load(again);
+    EXPECT_EQ(reloaded.as_metafile()->format(), c.kind);
+    EXPECT_EQ(reloaded.width(), p.width());
+    EXPECT_EQ(reloaded.height(), p.height());
+  }
 }
 
 struct SizeCase {

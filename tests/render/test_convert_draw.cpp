@@ -1,0 +1,141 @@
+// Saving under the other kind draws like the original: every loadable corpus metafile is
+// converted (EMF -> WMF, WMF -> EMF), loaded again and drawn, and the drawing is compared with the
+// original's.
+//
+// The measure: both drawings in grey, averaged over cells of 4 × 4 pixels (so that a line moved
+// by a pixel or drawn with other antialiasing counts little), then
+//   similarity = 1 - Σ|a - b| / Σ max(ink(a), ink(b)),   ink(v) = 255 - v,
+// summed over the cells: the share of the ink, in either drawing, that the other one matches. A
+// white page on both sides counts as similar. kThreshold is the lowest similarity accepted.
+// With BLOCKLAB_CONVERT_DRAWINGS=<folder> each file's two drawings are written there side by side.
+//
+// While EMF is drawn through libemf2svg (BLOCKLAB_EMF_VIA_SVG), a drawing below the threshold is
+// reported as skipped: that path maps the picture from the EMF's bounds rather than its frame,
+// ignores the raster operation of blits and clips wrongly under a window, so it cannot judge.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphic_image.h"
+#include "graphics/errors.h"
+#include "graphics/metafile_convert.h"
+
+namespace blocklab::render {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kThreshold = 0.5;
+constexpr int kCell = 4;
+
+std::string corpus_dir() {
+  if (const char* env = std::getenv("BLOCKLAB_CORPUS_DIR"); env && *env) return env;
+  return BLOCKLAB_CORPUS_DIR;
+}
+
+double similarity(const QImage& a, const QImage& b) {
+  const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+  const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
+  const int w = std::min(ga.width(), gb.width()), h = std::min(ga.height(), gb.height());
+  double diff = 0, ink = 0;
+  for (int cy = 0; cy < h; cy += kCell)
+    for (int cx = 0; cx < w; cx += kCell) {
+      double sa = 0, sb = 0;
+      int n = 0;
+      for (int y = cy; y < std::min(h, cy + kCell); ++y)
+        for (int x = cx; x < std::min(w, cx + kCell); ++x, ++n) {
+          sa += ga.constScanLine(y)[x];
+          sb += gb.constScanLine(y)[x];
+        }
+      sa /= n, sb /= n;
+      diff += std::abs(sa - sb);
+      ink += std::max(255 - sa, 255 - sb);
+    }
+  return ink == 0 ? 1.0 : 1.0 - diff / ink;
+}
+
+struct Case {
+  std::string path;  // in the corpus
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.path; }
+
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  for (const char* kind : {"emf", "wmf"})
+    for (const char* folder : {"good", "questionable", "bad"}) {
+      const fs::path dir = fs::path(corpus_dir()) / kind / folder;
+      if (!fs::exists(dir)) continue;
+      for (const auto& e : fs::directory_iterator(dir))
+        out.push_back({std::string(kind) + "/" + folder + "/" + e.path().filename().string()});
+    }
+  std::sort(out.begin(), out.end(), [](const Case& a, const Case& b) { return a.path < b.path; });
+  return out;
+}
+
+class ConvertDraw : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("blocklab_convert_draw_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_P(ConvertDraw, DrawsLikeTheOriginal) {
+  graphics::Picture original;
+  try {
+    original.load(corpus_dir() + "/" + GetParam().path);
+  } catch (const graphics::GraphicsError&) {
+    GTEST_SKIP() << "does not load";
+  }
+  const graphics::Metafile& m = *original.as_metafile();
+  const bool to_wmf = m.format() == graphics::Metafile::Format::Emf;
+  const std::string saved = (dir_ / (to_wmf ? "converted.wmf" : "converted.emf")).string();
+  original.save(saved);
+  graphics::Picture converted;
+  converted.load(saved);
+  ASSERT_EQ(converted.width(), original.width());
+  ASSERT_EQ(converted.height(), original.height());
+
+  const QImage before = to_qimage(original), after = to_qimage(converted);
+  ASSERT_EQ(before.size(), after.size());
+  const double s = similarity(before, after);
+  RecordProperty("similarity", std::to_string(s));
+  std::printf("similarity %.3f %s\n", s, GetParam().path.c_str());
+  if (const char* out = std::getenv("BLOCKLAB_CONVERT_DRAWINGS"); out && *out) {
+    QImage pair(before.width() * 2 + 8, before.height(), QImage::Format_RGB32);
+    pair.fill(Qt::gray);
+    QPainter p(&pair);
+    p.drawImage(0, 0, before);
+    p.drawImage(before.width() + 8, 0, after);
+    p.end();
+    std::string name = GetParam().path;
+    std::replace(name.begin(), name.end(), '/', '_');
+    pair.save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+  }
+#ifdef BLOCKLAB_EMF_VIA_SVG
+  if (s < kThreshold) GTEST_SKIP() << "similarity " << s << " on the libemf2svg path";
+#endif
+  EXPECT_GE(s, kThreshold) << GetParam().path;
+}
+
+std::string test_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string s = info.param.path;
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ConvertDraw, ::testing::ValuesIn(cases()), test_name);
+
+}  // namespace
+}  // namespace blocklab::render
