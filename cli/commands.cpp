@@ -3,11 +3,15 @@
 // error, so a terminal shows both in the order they happened.
 #include "cli/commands.h"
 
+#include <cmath>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "analysis/error_figures.h"
+#include "cli/guarded.h"
 #include "cli/matrix_text.h"
+#include "cli/outputs.h"
 #include "cli/progress.h"
 #include "cli/session.h"
 #include "cli/svg_plot.h"
@@ -15,42 +19,11 @@
 #include "cli/texts.h"
 #include "graphics/errors.h"
 #include "graphics/file_io.h"
+#include "study/figures.h"
 #include "transform/kernels.h"
 
 namespace blocklab::cli {
 namespace {
-
-// The text a failure shows: the layer's own for a picture or figures the program cannot handle,
-// a fixed one when memory runs out, and the program's name before a fault of the system.
-std::string failure_text(const std::exception& e) {
-  if (dynamic_cast<const graphics::GraphicsError*>(&e) ||
-      dynamic_cast<const analysis::ArithmeticError*>(&e))
-    return e.what();
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return text::kOutOfMemory;
-  return std::string(text::kProgramPrefix) + e.what();
-}
-
-// Runs body; a failure prints its text and gives exit code 1.
-template <typename Body>
-int guarded(std::ostream& out, std::ostream& err, Body&& body) {
-  try {
-    body();
-    out.flush();
-    return 0;
-  } catch (const std::exception& e) {
-    out.flush();
-    err << failure_text(e) << '\n';
-  }
-  return 1;
-}
-
-analysis::NoticeSink notices_to(std::ostream& out, std::ostream& err) {
-  return [&out, &err](std::string_view text) {
-    out.flush();
-    err << text << '\n';
-    err.flush();
-  };
-}
 
 std::string file_name_of(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -80,16 +53,24 @@ std::string info_line(const graphics::Picture& picture) {
 int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
   Progress progress(std::string("run ") +
                     std::string(transform::kind_info(o.settings.kind).caption));
+  const bool json = o.format == SweepFormat::Json;
+  std::vector<std::string> lines;  // the log, kept for the JSON document
+  bool log10_notice = false;
   // Progress shares the terminal with the log: its line is erased before anything else is written.
   const auto log = [&](const std::string& line) {
     progress.clear();
-    out << line << '\n';
+    if (json)
+      lines.push_back(line);
+    else
+      out << line << '\n';
   };
   const auto notice = [&, sink = notices_to(out, err)](std::string_view text) {
     progress.clear();
+    log10_notice = true;
     sink(text);
   };
-  return guarded(out, err, [&] {
+  std::string failure;
+  const int code = guarded(out, err, [&] {
     Session session(o.full_size, log, notice);
     session.open(o.input);
     progress.update(0.2);
@@ -105,15 +86,76 @@ int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
     session.release_input_picture();
     if (!o.output.empty()) session.output_picture().save(o.output);
     session.release_output_picture();
-    if (!o.matrix.empty()) save_matrix_text(o.matrix, session.output_view());
+    // Streamed, never held whole: a full-size matrix runs to hundreds of megabytes of text.
+    if (o.matrix == kStandardOutput) {
+      write_matrix_text(out, session.output_view());
+    } else if (!o.matrix.empty()) {
+      save_matrix_text(o.matrix, session.output_view());
+    }
     progress.update(0.95);
     out.flush();
-    if (o.analyse) session.analyse();
+    if (!json) {
+      if (o.analyse) session.analyse();
+      progress.clear();
+      return;
+    }
+    // One document: the sweep's keys for the run's one setting, and the log's lines.
+    nlohmann::json doc;
+    const auto extent = session.extent();
+    doc["input"] = o.input;
+    doc["width"] = extent.width;
+    doc["height"] = extent.height;
+    doc["full_size"] = o.full_size;
+    doc["mode"] = o.settings.mode == transform::Mode::Transform   ? "transform"
+                  : o.settings.mode == transform::Mode::Roundtrip ? "roundtrip"
+                                                                  : "none";
+    doc["psnr_peak"] = 65535;
+    doc["transform"] = transform::kind_info(o.settings.kind).key;
+    doc["caption"] = transform::kind_info(o.settings.kind).caption;
+    doc["n"] = o.settings.keep;
+    doc["plus"] = o.settings.plus;
+    const auto number = [](double v) -> nlohmann::json {
+      if (std::isfinite(v)) return v;
+      return nullptr;
+    };
+    for (const char* key : {"sum_error", "psnr", "snr", "psnr_peak_255", "psnr_whole_blocks"})
+      doc[key] = nullptr;
+    doc["error"] = nullptr;
+    if (o.analyse) {
+      try {
+        const auto f = session.figures();
+        for (const auto& line : analysis::figure_lines(f)) lines.push_back(line);
+        doc["sum_error"] = number(f.sum_error);
+        doc["psnr"] = number(f.psnr);
+        doc["snr"] = number(f.snr);
+      } catch (const analysis::ArithmeticError& e) {
+        failure = e.what();
+        doc["error"] = failure;
+      }
+      const auto in = session.input_view(), rebuilt = session.output_view();
+      doc["psnr_peak_255"] = number(study::psnr_255(mean_squared_error(in, rebuilt)));
+      doc["psnr_whole_blocks"] = number(study::psnr_255(study::whole_block_mse(in, rebuilt)));
+    }
+    doc["notice"] = log10_notice ? nlohmann::json(std::string(analysis::text::kLog10Singular))
+                                 : nlohmann::json(nullptr);
+    doc["log"] = lines;
     progress.clear();
+    out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   });
+  // A failed analysis stops the command as in table mode, after the document that says why.
+  if (code == 0 && !failure.empty()) {
+    err << failure << '\n';
+    return 1;
+  }
+  return code;
 }
 
-int info_command(const std::string& file, std::ostream& out, std::ostream& err, bool verbose) {
+int info_command(const std::string& file, std::ostream& out, std::ostream& err) {
+  return info_command(file, SweepFormat::Table, out, err);
+}
+
+int info_command(const std::string& file, SweepFormat format, std::ostream& out, std::ostream& err,
+                 bool verbose) {
   std::string detail;  // why the picture did not load, for --verbose
   const int code = guarded(out, err, [&] {
     graphics::Picture picture;
@@ -123,7 +165,28 @@ int info_command(const std::string& file, std::ostream& out, std::ostream& err, 
       detail = e.detail();
       throw;
     }
-    out << info_line(picture) << '\n';
+    if (format != SweepFormat::Json) {
+      out << info_line(picture) << '\n';
+      return;
+    }
+    nlohmann::json doc;
+    doc["input"] = file;
+    doc["width"] = picture.width();
+    doc["height"] = picture.height();
+    if (const auto* b = picture.as_bitmap()) {
+      doc["kind"] = "bitmap";
+      doc["bits_per_pixel"] = b->bits_per_pixel();
+      doc["palette"] =
+          b->format().paletted() ? nlohmann::json(b->palette().size()) : nlohmann::json(nullptr);
+      doc["bitfields"] = b->format().bitfields;
+    } else if (const auto* m = picture.as_metafile()) {
+      doc["kind"] = "metafile";
+      doc["format"] = m->format() == graphics::Metafile::Format::Wmf ? "wmf" : "emf";
+    } else {
+      doc["kind"] = picture.as_icon() ? "icon" : "empty";
+    }
+    doc["line"] = info_line(picture);
+    out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   });
   if (verbose && !detail.empty()) err << text::kDetailPrefix << detail << '\n';
   return code;
@@ -156,9 +219,10 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
 
     progress.clear();
     const auto extent = session.extent();
+    const std::string note = outside_blocks_note(extent.width, extent.height);
     switch (o.format) {
       case SweepFormat::Table:
-        write_table(out, rows);
+        write_table(out, rows, note);
         break;
       case SweepFormat::Csv:
         write_csv(out, rows);
@@ -173,7 +237,7 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
       std::vector<PlotSeries> series;
       for (const auto& info : transform::kKindTable) {
         const auto kind = info.kind;
-        PlotSeries s{std::string(info.caption), std::string(info.key), {}, info.colour};
+        PlotSeries s{std::string(info.caption), std::string(info.key), {}, {}, info.colour};
         for (const auto& row : rows)
           if (row.kind == kind)
             s.y.push_back(row.figures ? std::optional<double>(row.figures->psnr) : std::nullopt);
@@ -185,9 +249,11 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         subtitle += " (top-left part of " + std::to_string(whole.width) + " × " +
                     std::to_string(whole.height) + ")";
       subtitle += " · 8 × 8 blocks, transform and inverse · PSNR with the program's peak 65535";
-      const PlotText text{"PSNR against coefficients kept", subtitle,
-                          "N (top-left N × N coefficients kept in each 8 × 8 block)", "PSNR (dB)"};
-      graphics::write_file_replacing(o.plot, rate_distortion_svg(series, text));
+      const PlotText text{o.title.empty() ? "PSNR against coefficients kept" : o.title, subtitle,
+                          "N (top-left N × N coefficients kept in each 8 × 8 block)", "PSNR (dB)",
+                          note};
+      warn_extension(o.plot, "svg", err);
+      write_output(o.plot, rate_distortion_svg(series, text), out);
     }
   });
 }

@@ -11,29 +11,34 @@
 
 namespace blocklab::cli {
 
+enum class SweepFormat { Table, Csv, Json };
+
 struct RunOptions {
   std::string input;
   transform::Settings settings;
   bool proof = false;
   std::string output;  // the output picture, as Save with "輸出" writes it
   std::string gray;    // the input picture after Gray/Load, as Save with "輸入" writes it
-  std::string matrix;  // the output matrix as text
+  std::string matrix;  // the output matrix as text, "-" for standard output
   bool analyse = true;
   bool full_size = false;
+  SweepFormat format = SweepFormat::Table;  // Table: the log's lines; Json: one document
 };
-
-enum class SweepFormat { Table, Csv, Json };
 
 struct SweepOptions {
   std::string input;
   SweepFormat format = SweepFormat::Table;
-  std::string plot;  // an SVG file, or empty
+  std::string plot;   // an SVG file, "-" for standard output, or empty
+  std::string title;  // the plot's title, or empty for the usual one
   bool full_size = false;
 };
 
 int run_command(const RunOptions& options, std::ostream& out, std::ostream& err);
-// verbose: after a failure's text, a line "detail: " and the decoder's reason.
-int info_command(const std::string& file, std::ostream& out, std::ostream& err,
+int info_command(const std::string& file, std::ostream& out, std::ostream& err);
+// The same as a JSON document when format is Json: the sweep's input, width and height keys, the
+// picture's kind and details, and the info line. verbose: after a failure's text, a line
+// "detail: " and the decoder's reason.
+int info_command(const std::string& file, SweepFormat format, std::ostream& out, std::ostream& err,
                  bool verbose = false);
 int copy_command(const std::string& from, const std::string& to, std::ostream& err);
 int sweep_command(const SweepOptions& options, std::ostream& out, std::ostream& err);

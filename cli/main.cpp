@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/study_commands.h"
 #include "cli/texts.h"
 #include "transform/kinds.h"
 
@@ -17,15 +18,28 @@ namespace {
 using namespace blocklab;
 
 constexpr const char* kUsage =
-    "Usage: blocklab-cli run INPUT [options] | info FILE | copy IN OUT | sweep INPUT [options]";
+    "Usage: blocklab-cli run INPUT [options] | info FILE | copy IN OUT | sweep INPUT [options] | "
+    "rd INPUT [options] | basis -t KIND -o FILE.png | diff INPUT -o FILE.png | compaction INPUT";
 const std::string kRunUsage =
     "Usage: blocklab-cli run INPUT [-t " + transform::kind_keys("|") +
     "] [-m transform|roundtrip] [-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] "
-    "[--matrix FILE] [--no-analyse] [--full-size]";
-constexpr const char* kInfoUsage = "Usage: blocklab-cli info FILE";
+    "[--matrix FILE|-] [--no-analyse] [--full-size] [--format table|json]";
+constexpr const char* kInfoUsage = "Usage: blocklab-cli info FILE [--format table|json]";
 constexpr const char* kCopyUsage = "Usage: blocklab-cli copy IN OUT";
 constexpr const char* kSweepUsage =
-    "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg] [--full-size]";
+    "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg|-] [--title TEXT] "
+    "[--full-size]";
+const std::string kRdUsage = "Usage: blocklab-cli rd INPUT [--method zonal|threshold|quant] [-t " +
+                             transform::kind_keys("|") +
+                             "] [--jpeg] [--format table|csv|json] [-o FILE|-] [--plot FILE.svg|-] "
+                             "[--title TEXT] [--full-size]";
+const std::string kBasisUsage = "Usage: blocklab-cli basis -t " + transform::kind_keys("|") +
+                                " -o FILE.png|- [--part real|imaginary] [--cell 1..64]";
+const std::string kDiffUsage = "Usage: blocklab-cli diff INPUT [-t " + transform::kind_keys("|") +
+                               "] [-n 1..8] [--gain 1|4|16] [--style gray|diverging|heat] "
+                               "-o FILE.png|- [--full-size]";
+constexpr const char* kCompactionUsage =
+    "Usage: blocklab-cli compaction INPUT [--format table|csv|json] [-o FILE|-] [--full-size]";
 
 // Names are matched whatever their case; a wrong one is a usage error listing the right ones.
 template <typename T>
@@ -54,6 +68,16 @@ const std::map<std::string, transform::Mode> kModes = {{"transform", transform::
 const std::map<std::string, cli::SweepFormat> kFormats = {{"table", cli::SweepFormat::Table},
                                                           {"csv", cli::SweepFormat::Csv},
                                                           {"json", cli::SweepFormat::Json}};
+const std::map<std::string, cli::SweepFormat> kTableOrJson = {{"table", cli::SweepFormat::Table},
+                                                              {"json", cli::SweepFormat::Json}};
+const std::map<std::string, study::Method> kMethods = {{"zonal", study::Method::Mask},
+                                                       {"threshold", study::Method::Threshold},
+                                                       {"quant", study::Method::Quantise}};
+const std::map<std::string, std::optional<study::Part>> kParts = {
+    {"real", study::Part::Real}, {"imaginary", study::Part::Imaginary}};
+const std::map<std::string, cli::DiffStyle> kStyles = {{"gray", cli::DiffStyle::Gray},
+                                                       {"diverging", cli::DiffStyle::Diverging},
+                                                       {"heat", cli::DiffStyle::Heat}};
 
 }  // namespace
 
@@ -100,6 +124,9 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   bool no_analyse = false;
   run_cmd->add_flag("--no-analyse", no_analyse, "skip the analysis");
+  add_choice(run_cmd, "--format", run.format, kTableOrJson,
+             "table (the log's lines, default) or json (one document with the sweep's keys)")
+      ->type_name("FORMAT");
   run_cmd->add_flag(
       "--full-size", run.full_size,
       "use the whole picture, whatever its size (the window uses its top-left 400 x 300)");
@@ -107,6 +134,9 @@ int main(int argc, char** argv) {
   std::string info_file;
   auto* info_cmd = app.add_subcommand("info", "Load a picture as Open would and describe it");
   info_cmd->add_option("FILE", info_file, "picture file")->required()->type_name("FILE");
+  cli::SweepFormat info_format = cli::SweepFormat::Table;
+  add_choice(info_cmd, "--format", info_format, kTableOrJson, "table (default) or json")
+      ->type_name("FORMAT");
   bool info_verbose = false;
   info_cmd->add_flag("-v,--verbose", info_verbose,
                      "after a failure, say why the file is not valid");
@@ -127,7 +157,97 @@ int main(int argc, char** argv) {
       ->type_name("FORMAT");
   sweep_cmd->add_option("--plot", sweep.plot, "write a PSNR against N chart as SVG")
       ->type_name("FILE.svg");
+  sweep_cmd->add_option("--title", sweep.title, "the plot's title")->type_name("TEXT");
   sweep_cmd->add_flag("--full-size", sweep.full_size, "use the whole picture, whatever its size");
+
+  cli::RdCommandOptions rd;
+  auto* rd_cmd = app.add_subcommand(
+      "rd", "Rate (bits per pixel) against distortion (PSNR) of the five transforms");
+  rd_cmd->add_option("INPUT", rd.input, "picture file")->required()->type_name("FILE");
+  rd_cmd
+      ->add_option_function<std::string>(
+          "--method",
+          [&rd](std::string v) {
+            for (auto& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            rd.methods = {kMethods.at(v)};
+          },
+          "zonal (top-left N x N, N = 1..8), threshold (the K largest of each block) or quant "
+          "(a uniform step); default all three")
+      ->check(CLI::IsMember({"zonal", "threshold", "quant"}, CLI::ignore_case).description(""))
+      ->type_name("METHOD");
+  rd_cmd
+      ->add_option_function<std::string>(
+          "-t,--transform",
+          [&rd](std::string v) {
+            for (auto& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            rd.kinds = {kKinds.at(v)};
+          },
+          transform::kind_keys("|") + " (default all five)")
+      ->check(CLI::IsMember(kKinds, CLI::ignore_case).description(""))
+      ->type_name("KIND");
+  rd_cmd->add_flag("--jpeg", rd.jpeg,
+                   "quantise the DCT with the JPEG luminance table at qualities 5..100");
+  add_choice(rd_cmd, "--format", rd.format, kFormats, "table|csv|json (default table)")
+      ->type_name("FORMAT");
+  rd_cmd->add_option("-o,--output", rd.output, "the data's file, - for standard output (default)")
+      ->type_name("FILE");
+  rd_cmd->add_option("--plot", rd.plot, "write PSNR against bits per pixel as SVG (one method)")
+      ->type_name("FILE.svg");
+  rd_cmd->add_option("--title", rd.title, "the plot's title")->type_name("TEXT");
+  rd_cmd->add_flag("--full-size", rd.full_size, "use the whole picture, whatever its size");
+
+  cli::BasisOptions basis;
+  auto* basis_cmd =
+      app.add_subcommand("basis", "The 64 basis pictures of a transform in an 8 x 8 atlas, as PNG");
+  add_choice(basis_cmd, "-t,--transform", basis.kind, kKinds, transform::kind_keys("|"))
+      ->required()
+      ->type_name("KIND");
+  basis_cmd->add_option("-o,--output", basis.output, "PNG file, - for standard output")
+      ->required()
+      ->type_name("FILE.png");
+  add_choice(basis_cmd, "--part", basis.part, kParts,
+             "the DFT's real or imaginary part (default both, side by side)")
+      ->type_name("PART");
+  basis_cmd->add_option("--cell", basis.cell, "pixels per sample, 1..64 (default 4)")
+      ->check(CLI::Range(1, 64).description(""))
+      ->type_name("N");
+
+  cli::DiffOptions diff;
+  auto* diff_cmd = app.add_subcommand(
+      "diff", "The difference between the rebuilt picture (top-left N x N kept) and the input");
+  diff_cmd->add_option("INPUT", diff.input, "picture file")->required()->type_name("FILE");
+  add_choice(diff_cmd, "-t,--transform", diff.kind, kKinds,
+             transform::kind_keys("|") + " (default dft)")
+      ->type_name("KIND");
+  diff_cmd->add_option("-n,--keep", diff.keep, "N, 1..8 (default 3)")
+      ->check(CLI::Range(1, 8).description(""))
+      ->type_name("N");
+  diff_cmd->add_option("--gain", diff.gain, "1, 4 or 16 (default 4)")
+      ->check(CLI::IsMember({1, 4, 16}).description(""))
+      ->type_name("GAIN");
+  add_choice(diff_cmd, "--style", diff.style, kStyles,
+             "gray (128 + gain x difference, default), diverging (blue, white, red) or heat "
+             "(|difference|)")
+      ->type_name("STYLE");
+  diff_cmd->add_option("-o,--output", diff.output, "PNG file, - for standard output")
+      ->required()
+      ->type_name("FILE.png");
+  diff_cmd->add_flag("--full-size", diff.full_size, "use the whole picture, whatever its size");
+
+  cli::CompactionOptions compaction;
+  auto* compaction_cmd = app.add_subcommand(
+      "compaction", "The share of the block energy in the first coefficients, per transform");
+  compaction_cmd->add_option("INPUT", compaction.input, "picture file")
+      ->required()
+      ->type_name("FILE");
+  add_choice(compaction_cmd, "--format", compaction.format, kFormats,
+             "table|csv|json (default table)")
+      ->type_name("FORMAT");
+  compaction_cmd
+      ->add_option("-o,--output", compaction.output, "the data's file, - for standard output")
+      ->type_name("FILE");
+  compaction_cmd->add_flag("--full-size", compaction.full_size,
+                           "use the whole picture, whatever its size");
 
   try {
     app.parse(argc, argv);
@@ -138,19 +258,28 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    const char* usage = run_cmd->parsed()     ? kRunUsage.c_str()
-                        : info_cmd->parsed()  ? kInfoUsage
-                        : copy_cmd->parsed()  ? kCopyUsage
-                        : sweep_cmd->parsed() ? kSweepUsage
-                                              : kUsage;
+    const char* usage = run_cmd->parsed()          ? kRunUsage.c_str()
+                        : info_cmd->parsed()       ? kInfoUsage
+                        : copy_cmd->parsed()       ? kCopyUsage
+                        : sweep_cmd->parsed()      ? kSweepUsage
+                        : rd_cmd->parsed()         ? kRdUsage.c_str()
+                        : basis_cmd->parsed()      ? kBasisUsage.c_str()
+                        : diff_cmd->parsed()       ? kDiffUsage.c_str()
+                        : compaction_cmd->parsed() ? kCompactionUsage
+                                                   : kUsage;
     std::cerr << cli::text::kProgramPrefix << e.what() << '\n' << usage << '\n';
     return 2;
   }
   run.analyse = !no_analyse;
 
   if (*run_cmd) return cli::run_command(run, std::cout, std::cerr);
-  if (*info_cmd) return cli::info_command(info_file, std::cout, std::cerr, info_verbose);
+  if (*info_cmd)
+    return cli::info_command(info_file, info_format, std::cout, std::cerr, info_verbose);
   if (*copy_cmd) return cli::copy_command(copy_from, copy_to, std::cerr);
   if (*sweep_cmd) return cli::sweep_command(sweep, std::cout, std::cerr);
+  if (*rd_cmd) return cli::rd_command(rd, std::cout, std::cerr);
+  if (*basis_cmd) return cli::basis_command(basis, std::cout, std::cerr);
+  if (*diff_cmd) return cli::diff_command(diff, std::cout, std::cerr);
+  if (*compaction_cmd) return cli::compaction_command(compaction, std::cout, std::cerr);
   return 2;
 }

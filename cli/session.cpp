@@ -49,20 +49,21 @@ picture::Extent Session::extent() const {
   return full_size_ ? picture_size_ : picture::clip(picture_size_);
 }
 
+// A fixed 400 x 300 matrix, or one sized to the whole picture (made again when its size changes).
+picture::MatrixView Session::matrix(std::unique_ptr<picture::PictureMatrix>& fixed,
+                                    picture::DynamicMatrix& full) {
+  if (!full_size_) return picture::view(*fixed, extent());
+  if (full.width() != picture_size_.width || full.height() != picture_size_.height)
+    full = picture::DynamicMatrix(picture_size_.width, picture_size_.height);
+  return full.view();
+}
+
 picture::MatrixView Session::input_matrix() {
-  if (!full_size_) return picture::view(*matrices_->fixed_in, extent());
-  if (matrices_->full_in.width() != picture_size_.width ||
-      matrices_->full_in.height() != picture_size_.height)
-    matrices_->full_in = picture::DynamicMatrix(picture_size_.width, picture_size_.height);
-  return matrices_->full_in.view();
+  return matrix(matrices_->fixed_in, matrices_->full_in);
 }
 
 picture::MatrixView Session::output_matrix() {
-  if (!full_size_) return picture::view(*matrices_->fixed_out, extent());
-  if (matrices_->full_out.width() != picture_size_.width ||
-      matrices_->full_out.height() != picture_size_.height)
-    matrices_->full_out = picture::DynamicMatrix(picture_size_.width, picture_size_.height);
-  return matrices_->full_out.view();
+  return matrix(matrices_->fixed_out, matrices_->full_out);
 }
 
 picture::ConstMatrixView Session::input_view() const {
@@ -96,17 +97,8 @@ void Session::gray_load() {
   picture::draw_into(bitmap, picture::as_const(in), matrices_->gray_tables);
 }
 
-void Session::compute(const transform::Settings& settings) {
-  auto& m = *matrices_;
-  transform::build_kernels(settings.kind, m.kernel, m.forward, m.inverse);
-  const transform::KernelRefs kernels{m.kernel, m.forward, m.inverse};
-  const auto out = output_matrix();
-  run_pipeline(input_matrix(), out, kernels, settings);
-}
-
-void Session::run(const transform::Settings& settings, bool proof, Progress* progress, double from,
-                  double to) {
-  output_.load(open_file_name_);
+picture::MatrixView Session::transform_blocks(const transform::Settings& settings, bool proof,
+                                              Progress* progress, double from, double to) {
   auto& m = *matrices_;
   transform::build_kernels(settings.kind, m.kernel, m.forward, m.inverse);
   if (proof)
@@ -116,9 +108,20 @@ void Session::run(const transform::Settings& settings, bool proof, Progress* pro
   if (progress) progress->update(from);
   run_pipeline(input_matrix(), out, kernels, settings);
   if (progress) progress->update(to);
+  return out;
+}
+
+void Session::compute(const transform::Settings& settings) {
+  transform_blocks(settings, false, nullptr, 0.0, 1.0);
+}
+
+void Session::run(const transform::Settings& settings, bool proof, Progress* progress, double from,
+                  double to) {
+  output_.load(open_file_name_);
+  const auto out = transform_blocks(settings, proof, progress, from, to);
   // Drawn over the input picture's extent; an icon or metafile fails here, after the pipeline.
   if (out.width > 0 && out.height > 0)
-    picture::draw_into(output_.bitmap(), picture::as_const(out), m.gray_tables);
+    picture::draw_into(output_.bitmap(), picture::as_const(out), matrices_->gray_tables);
   log_(transform::completion_line(settings.kind));
 }
 

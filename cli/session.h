@@ -55,8 +55,14 @@ class Session {
  private:
   struct Matrices;
 
+  picture::MatrixView matrix(std::unique_ptr<picture::PictureMatrix>& fixed,
+                             picture::DynamicMatrix& full);
   picture::MatrixView input_matrix();
   picture::MatrixView output_matrix();
+  // Builds the kernel (logging the Proof listing when asked) and runs the blocks into the output
+  // matrix: what Run and compute share.
+  picture::MatrixView transform_blocks(const transform::Settings& settings, bool proof,
+                                       Progress* progress, double from, double to);
 
   bool full_size_;
   LogSink log_;

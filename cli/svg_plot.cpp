@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace blocklab::cli {
 namespace {
@@ -83,6 +84,36 @@ std::string tick_text(double v, double step) {
   return std::string(b) == "-0" ? "0" : b;
 }
 
+// About as many characters of the 12-unit subtitle as fit between the left margin and the edge.
+constexpr std::size_t kSubtitleChars = 98;
+
+// text in lines of at most width characters (UTF-8 code points), broken after " · " where it can
+// be, else at a space.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+  const auto length = [](std::string_view s) {
+    std::size_t n = 0;
+    for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (length(rest) > width) {
+    std::size_t cut = std::string::npos;
+    for (const std::string_view sep : {std::string_view(" · "), std::string_view(" ")}) {
+      for (std::size_t at = rest.find(sep); at != std::string::npos; at = rest.find(sep, at + 1))
+        if (length(std::string_view(rest).substr(0, at)) <= width) cut = at;
+      if (cut != std::string::npos) {
+        lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(cut + sep.size());
+        break;
+      }
+    }
+    if (cut == std::string::npos) break;
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
 // NaN or minus infinity has no place on the chart; plus infinity (a lossless rebuild) goes on top.
 bool drawable(const std::optional<double>& v) { return v && (std::isfinite(*v) || *v > 0); }
 
@@ -116,9 +147,21 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   const double step = nice_step(high - low);
   const double y0 = std::floor(low / step) * step, y1 = std::ceil(high / step) * step;
   const int last_n = std::max<int>(static_cast<int>(points), 2);
-
+  // Series with x values of their own: a linear axis from 0 to their largest finite value.
+  double x_high = 0.0;
+  bool given_x = false;
+  for (const auto& s : series)
+    for (const double v : s.x)
+      if (std::isfinite(v)) given_x = true, x_high = std::max(x_high, v);
+  const double x_step = given_x ? nice_step(x_high > 0 ? x_high : 1.0) : 1.0;
+  const double x_top = given_x ? std::max(x_step, std::ceil(x_high / x_step) * x_step) : 1.0;
+  const auto px_value = [&](double v) { return kLeft + 20 + (kRight - kLeft - 40) * v / x_top; };
   const auto px = [&](int n) {
     return kLeft + 20 + (kRight - kLeft - 40) * (n - 1) / (last_n - 1);
+  };
+  // The x of point k of series s.
+  const auto point_x = [&](const PlotSeries& s, std::size_t k) {
+    return given_x ? px_value(k < s.x.size() ? s.x[k] : 0.0) : px(static_cast<int>(k) + 1);
   };
   const auto py = [&](double v) {
     if (v > ceiling) return kTop;
@@ -135,8 +178,17 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
   svg += "<text x=\"" + num(kLeft) +
          "\" y=\"30\" font-size=\"18\" font-weight=\"bold\" fill=\"#222\">" + escape(text.title) +
          "</text>\n";
-  svg += "<text x=\"" + num(kLeft) + "\" y=\"52\" font-size=\"12\" fill=\"#555\">" +
-         escape(text.subtitle) + "</text>\n";
+  {
+    // The subtitle wraps at its " · " breaks (or spaces) to stay inside the canvas, two lines at
+    // most, the legend's row being below them.
+    const auto lines = wrapped(text.subtitle, kSubtitleChars);
+    for (std::size_t i = 0; i < lines.size() && i < 2; ++i)
+      svg += "<text x=\"" + num(kLeft) + "\" y=\"" + num(50 + 14.0 * static_cast<double>(i)) +
+             "\" font-size=\"12\" fill=\"#555\">" + escape(lines[i]) + "</text>\n";
+  }
+  if (!text.note.empty())
+    svg += "<text class=\"note\" x=\"" + num(kLeft) + "\" y=\"" + num(kHeight - 6) +
+           "\" font-size=\"11\" fill=\"#555\">" + escape(text.note) + "</text>\n";
 
   // Grid, frame and ticks.
   svg += "<g class=\"axes\" font-size=\"12\" fill=\"#333\">\n";
@@ -147,12 +199,13 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
     svg += "<text x=\"" + num(kLeft - 8) + "\" y=\"" + num(y + 4) + "\" text-anchor=\"end\">" +
            tick_text(v, step) + "</text>\n";
   }
-  for (int n = 1; n <= last_n; ++n) {
-    const double x = px(n);
+  const int x_ticks = given_x ? static_cast<int>(std::lround(x_top / x_step)) + 1 : last_n;
+  for (int n = 1; n <= x_ticks; ++n) {
+    const double x = given_x ? px_value((n - 1) * x_step) : px(n);
     svg += "<line x1=\"" + num(x) + "\" y1=\"" + num(kTop) + "\" x2=\"" + num(x) + "\" y2=\"" +
            num(kBottom) + "\" stroke=\"#f0f0f0\"/>\n";
     svg += "<text x=\"" + num(x) + "\" y=\"" + num(kBottom + 18) + "\" text-anchor=\"middle\">" +
-           std::to_string(n) + "</text>\n";
+           (given_x ? tick_text((n - 1) * x_step, x_step) : std::to_string(n)) + "</text>\n";
   }
   svg += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(kTop) + "\" width=\"" + num(kRight - kLeft) +
          "\" height=\"" + num(kBottom - kTop) + "\" fill=\"none\" stroke=\"#888\"/>\n";
@@ -208,7 +261,7 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
         pen_down = false;
         continue;
       }
-      const double x = px(static_cast<int>(k) + 1), y = std::isinf(*v) ? kTop : py(*v);
+      const double x = point_x(s, k), y = std::isinf(*v) ? kTop : py(*v);
       path += (pen_down ? " L" : (path.empty() ? "M" : " M")) + num(x) + " " + num(y);
       pen_down = true;
       last_x = x;
@@ -222,9 +275,7 @@ std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const Plo
     for (std::size_t k = 0; k < s.y.size(); ++k) {
       const auto& v = s.y[k];
       if (!drawable(v)) continue;
-      svg +=
-          marker(style, px(static_cast<int>(k) + 1), std::isinf(*v) ? kTop : py(*v), colour, true) +
-          "\n";
+      svg += marker(style, point_x(s, k), std::isinf(*v) ? kTop : py(*v), colour, true) + "\n";
     }
     svg += "</g>\n";
     if (any) labels.push_back({i, last_x, last_y, last_y});

@@ -13,6 +13,8 @@
 #include "analysis/real_text.h"
 #include "cli/progress.h"
 #include "cli/session.h"
+#include "study/figures.h"
+#include "study/rate_distortion.h"
 
 namespace blocklab::cli {
 
@@ -51,8 +53,9 @@ std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
         row.error = e.what();
       }
       const double mse = mean_squared_error(session.input_view(), session.output_view());
-      row.psnr_peak_255 =
-          mse == 0.0 ? std::numeric_limits<double>::infinity() : 10.0 * std::log10(65025.0 / mse);
+      row.psnr_peak_255 = study::psnr_255(mse);
+      row.psnr_whole_blocks =
+          study::psnr_255(study::whole_block_mse(session.input_view(), session.output_view()));
       if (row.log10_notice && notice) notice(row);
       rows.push_back(std::move(row));
     }
@@ -64,6 +67,9 @@ std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
 namespace {
 
 constexpr const char* kPsnr255Header = "PSNR (peak 255²)";
+constexpr const char* kWholeHeader = "PSNR whole blocks";
+constexpr std::string_view kNotFinite = "a figure is not finite (log10: SING error)";
+constexpr std::string_view kExact = "PSNR is infinite: the output equals the input";
 
 // Display width of UTF-8 text: one column per code point (the table holds no wide characters).
 std::size_t width_of(std::string_view s) {
@@ -100,15 +106,30 @@ std::string csv_field(const std::string& s) {
 
 }  // namespace
 
-void write_table(std::ostream& out, const std::vector<SweepRow>& rows) {
-  std::vector<std::array<std::string, 6>> cells;
-  cells.push_back({"transform", "N", "SUM ERROR", "PSNR", "SNR", kPsnr255Header});
+std::string outside_blocks_note(int width, int height) {
+  const int w = width / 8 * 8, h = height / 8 * 8;
+  if (w == width && h == height) return "";
+  const long outside = static_cast<long>(width) * height - static_cast<long>(w) * h;
+  std::string where;
+  if (w < width) where += "columns " + std::to_string(w) + " to " + std::to_string(width - 1);
+  if (h < height)
+    where += (where.empty() ? "" : " and ") + std::string("rows ") + std::to_string(h) + " to " +
+             std::to_string(height - 1);
+  return "The window's figures count the " + std::to_string(outside) +
+         " cells outside whole 8 × 8 blocks (" + where +
+         "), which are not coded, as error; PSNR whole blocks leaves them out.";
+}
+
+void write_table(std::ostream& out, const std::vector<SweepRow>& rows, const std::string& note) {
+  std::vector<std::array<std::string, 7>> cells;
+  cells.push_back({"transform", "N", "SUM ERROR", "PSNR", "SNR", kPsnr255Header, kWholeHeader});
   for (const auto& row : rows) {
     const auto p = program_cells(row, log_number);
     cells.push_back({std::string(transform::kind_info(row.kind).caption), std::to_string(row.keep),
-                     p[0], p[1], p[2], analysis::real_text(row.psnr_peak_255)});
+                     p[0], p[1], p[2], analysis::real_text(row.psnr_peak_255),
+                     analysis::real_text(row.psnr_whole_blocks)});
   }
-  std::array<std::size_t, 6> widths{};
+  std::array<std::size_t, 7> widths{};
   for (const auto& line : cells)
     for (std::size_t i = 0; i < line.size(); ++i)
       widths[i] = std::max(widths[i], width_of(line[i]));
@@ -123,15 +144,35 @@ void write_table(std::ostream& out, const std::vector<SweepRow>& rows) {
   }
   out << "PSNR uses the program's peak term 65535; " << kPsnr255Header
       << " is the conventional 10·log10(255²/MSE).\n";
+  if (!note.empty()) out << note << '\n';
 }
 
 void write_csv(std::ostream& out, const std::vector<SweepRow>& rows) {
-  out << "transform,n,sum_error,psnr,snr,psnr_peak_255,notice\n";
+  // Numeric columns hold numbers only: a figure that is not there, or not finite, is an empty
+  // cell and the reason is in the last column.
+  out << "transform,n,sum_error,psnr,snr,psnr_peak_255,psnr_whole_blocks,notice,error\n";
   for (const auto& row : rows) {
-    const auto p = program_cells(row, full_precision);
-    out << transform::kind_info(row.kind).key << ',' << row.keep << ',' << csv_field(p[0]) << ','
-        << csv_field(p[1]) << ',' << csv_field(p[2]) << ',' << full_precision(row.psnr_peak_255)
-        << ',' << (row.log10_notice ? analysis::text::kLog10Singular : std::string_view()) << '\n';
+    std::string error = row.figures ? std::string() : row.error;
+    const auto cell = [&](double v, std::string_view reason) {
+      if (std::isfinite(v)) return full_precision(v);
+      if (error.find(reason) == std::string::npos)
+        error += (error.empty() ? "" : "; ") + std::string(reason);
+      return std::string();
+    };
+    out << transform::kind_info(row.kind).key << ',' << row.keep << ',';
+    if (row.figures) {
+      out << cell(row.figures->sum_error, kNotFinite) << ',' << cell(row.figures->psnr, kNotFinite)
+          << ',' << cell(row.figures->snr, kNotFinite) << ',';
+    } else {
+      out << ",,,";
+    }
+    out << cell(row.psnr_peak_255, kExact) << ','
+        << cell(row.psnr_whole_blocks,
+                std::isnan(row.psnr_whole_blocks) ? study::text::kNoWholeBlock : kExact)
+        << ','
+
+        << (row.log10_notice ? analysis::text::kLog10Singular : std::string_view()) << ','
+        << csv_field(error) << '\n';
   }
 }
 
@@ -151,6 +192,7 @@ void write_json(std::ostream& out, const SweepInfo& info, const std::vector<Swee
     r["psnr"] = row.figures ? number(row.figures->psnr) : nullptr;
     r["snr"] = row.figures ? number(row.figures->snr) : nullptr;
     r["psnr_peak_255"] = number(row.psnr_peak_255);
+    r["psnr_whole_blocks"] = number(row.psnr_whole_blocks);
     r["error"] = row.figures ? nlohmann::json(nullptr) : nlohmann::json(row.error);
     r["notice"] = row.log10_notice ? nlohmann::json(std::string(analysis::text::kLog10Singular))
                                    : nlohmann::json(nullptr);
@@ -163,6 +205,7 @@ void write_json(std::ostream& out, const SweepInfo& info, const std::vector<Swee
   doc["full_size"] = info.full_size;
   doc["mode"] = "roundtrip";
   doc["psnr_peak"] = 65535;
+  doc["outside_whole_blocks"] = outside_blocks_note(info.width, info.height);
   doc["rows"] = std::move(list);
   out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }

@@ -1,6 +1,7 @@
 // The sweep: every transform with keep sizes N = 1..8 in roundtrip mode over one gray picture,
-// with the program's three figures and the conventional PSNR (peak 255^2), written as an aligned
-// table, CSV or JSON with one row per (transform, N).
+// with the program's three figures and the conventional PSNR (peak 255^2) over the extent, as the
+// window counts them (cells outside whole blocks, which are not coded, count as error), and over
+// the whole blocks only; written as an aligned table, CSV or JSON, one row per (transform, N).
 #pragma once
 
 #include <functional>
@@ -27,8 +28,11 @@ struct SweepRow {
   std::optional<analysis::Figures> figures;
   std::string error;
   bool log10_notice = false;  // "log10: SING error" was raised while computing them
-  // 10 log10(255^2 / MSE); +infinity when the output equals the input.
+  // 10 log10(255^2 / MSE) over the extent, as the window's figures count; +infinity when the
+  // output equals the input.
   double psnr_peak_255 = 0.0;
+  // The same over the whole 8 x 8 blocks only, the cells the pipeline codes.
+  double psnr_whole_blocks = 0.0;
 };
 
 struct SweepInfo {
@@ -45,7 +49,12 @@ std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
 // The mean squared error over the extent, summed in the analysis's order.
 double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output);
 
-void write_table(std::ostream& out, const std::vector<SweepRow>& rows);
+// The line that says how the window's figures count the cells outside whole blocks, for the
+// table and the plot; empty when the extent has no such cells.
+std::string outside_blocks_note(int width, int height);
+
+void write_table(std::ostream& out, const std::vector<SweepRow>& rows,
+                 const std::string& note = "");
 void write_csv(std::ostream& out, const std::vector<SweepRow>& rows);
 void write_json(std::ostream& out, const SweepInfo& info, const std::vector<SweepRow>& rows);
 

@@ -18,14 +18,14 @@
 // zero, and each stored value is made +0.0 where it is a zero: by the clamp, or by adding +0.0,
 // which turns -0.0 into +0.0 and keeps any other value.
 //
-// Skipped terms. In mode Roundtrip only the coefficients [s][t] with s, t < N survive the mask, so
-// the rows s >= N of the forward step, the terms k >= N of both inverse sums and the columns
-// t >= N of the coefficients are not computed. A term with a masked coefficient is a zero; the
-// inverse work matrix's columns t >= N are sums of such zeros and so zeros too, as are their
-// products in the last step. Leaving out zero terms changes a sum at most between -0.0 and +0.0
-// (as above), which the store undoes. Column t of every product only depends on column
-// t of its right-hand factor, so the coefficients' columns t >= N, which only reach the inverse
-// work matrix's columns t >= N (never read), are not computed either.
+// Skipped terms (the steps as pipeline_plain.cpp names them). In mode Roundtrip a row of the
+// coefficients that the mask drops whole is not computed in the forward rows step, nor a column
+// it drops whole in the forward columns step; the inverse rows step leaves out the terms k of the
+// dropped rows and the inverse columns step those of dropped columns (the work matrix's column k
+// is then a sum of zeros). Kept rows and columns are packed in order, so every sum still adds its
+// remaining terms for rising k; leaving out zero terms changes a sum at most between -0.0 and
+// +0.0 (as above), which the store undoes. The mask step zeroes what the kept rows and columns
+// hold of dropped coefficients; the top-left N x N masks hold none and skip it.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "transform/pipeline.cpp"
@@ -41,8 +41,10 @@
 #define BLOCKLAB_TRANSFORM_PIPELINE_SHARED
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "support/threads.h"
@@ -53,22 +55,35 @@ namespace blocklab::transform::fast {
 
 // The kernels of a run laid out for row-by-vector products: a matrix A indexed [s][k] at
 // [8 s + k] is broadcast one element at a time, a matrix B indexed [k][t] at [8 k + t] is loaded
-// as rows of t.
+// as rows of t. Only the kept rows S_0 < S_1 < ... of the coefficients and their kept columns
+// T_0 < T_1 < ... are computed (all eight of each in Transform mode); the tables hold what those
+// need, packed: i counts kept rows, j kept columns, and unused entries are zero.
 struct Job {
   picture::ConstMatrixView in;
   picture::MatrixView out;
   Kind kind = Kind::Dft;
   Mode mode = Mode::Roundtrip;
-  int keep = 8;
   bool plus = false;
-  alignas(64) double t_rows[64];    // T[s][k]
-  alignas(64) double t_cols[64];    // T[k][s]: [8 k + t] = T[t][k], [8 s + k] = T[k][s]
-  alignas(64) double f_re[64];      // F[s][k]
-  alignas(64) double f_im[64];
-  alignas(64) double ft_re[64];     // [8 k + t] = F[t][k]
-  alignas(64) double ft_im[64];
-  alignas(64) double it_re[64];     // [8 s + k] = I[k][s], and so [8 k + t] = I[t][k]
-  alignas(64) double it_im[64];
+  int rows = kBlock, columns = kBlock;  // how many rows and columns of the coefficients are kept
+  int zonal = 0;                        // N when the mask is the top-left N x N, else 0
+  // [8 i + j]: 1.0 where kept row i and kept column j meet at a coefficient the mask keeps
+  alignas(64) double keep[kCells];
+  alignas(64) double t_rows[kCells];   // forward rows:      [8 i + k] = T[S_i][k]
+  alignas(64) double t_cols[kCells];   // forward columns:   [8 k + j] = T[T_j][k]
+  alignas(64) double ti_rows[kCells];  // inverse rows:      [8 s + i] = T[S_i][s]
+  alignas(64) double ti_cols[kCells];  // inverse columns:   [8 j + t] = T[T_j][t]
+  alignas(64) double f_re[kCells];     // forward rows:      [8 i + k] = F[S_i][k]
+  alignas(64) double f_im[kCells];
+  alignas(64) double ft_re[kCells];  // forward columns:   [8 k + j] = F[T_j][k]
+  alignas(64) double ft_im[kCells];
+  alignas(64) double ir_re[kCells];  // inverse rows:      [8 s + i] = I[S_i][s]
+  alignas(64) double ir_im[kCells];
+  alignas(64) double ic_re[kCells];  // inverse columns:   [8 j + t] = I[t][T_j]
+  alignas(64) double ic_im[kCells];
+  // The coefficient store of forward_blocks and inverse_blocks.
+  BlockStore store;
+  ConstBlockStore source;
+  int down = 0;
 };
 
 }  // namespace blocklab::transform::fast
@@ -79,12 +94,23 @@ HWY_BEFORE_NAMESPACE();
 namespace blocklab::transform::fast::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-using D = hn::CappedTag<double, 8>;
+using D = hn::CappedTag<double, kBlock>;
 using V = hn::Vec<D>;
 constexpr int kLanes = static_cast<int>(hn::MaxLanes(D()));
-constexpr int kParts = 8 / kLanes;  // vectors per row of 8
+constexpr int kParts = kBlock / kLanes;  // vectors per row of 8
 
+// A count known when the code is compiled (the zonal masks' N, and the full 8) or only at run
+// time (any other mask): the loops below take either.
+template <int N>
+using Fixed = std::integral_constant<int, N>;
 constexpr int parts_for(int columns) { return (columns + kLanes - 1) / kLanes; }
+template <int N>
+constexpr Fixed<parts_for(N)> parts_of(Fixed<N>) {
+  return {};
+}
+constexpr int parts_of(int columns) { return parts_for(columns); }
+using All = Fixed<kBlock>;
+using AllParts = Fixed<kParts>;
 
 // The clamp of a value that may be -0.0 where the plain one is +0.0, as the plain loop stores it:
 // a value above 255 becomes 255, one that is not above 0 (NaN, negatives and both zeros) becomes
@@ -94,36 +120,37 @@ HWY_INLINE V clamp(V v) {
   return hn::Min(hn::IfThenElseZero(v > hn::Zero(d), v), hn::Set(d, 255.0));
 }
 
-// R[s][t] = sum over k < K of A[s][k] * B[k][t], for rows s < S and the first P vectors of t;
-// B's row k starts at b + k * b_stride. store(s, j, v) takes vector j of row s.
-template <int S, int K, int P, class Store>
-HWY_INLINE void product(const double* HWY_RESTRICT a, const double* HWY_RESTRICT b,
-                        std::ptrdiff_t b_stride, const Store& store) {
+// R[s][t] = sum over k < terms of A[s][k] * B[k][t], for rows s < rows and the first parts
+// vectors of t; B's row k starts at b + k * b_stride. store(s, j, v) takes vector j of row s.
+template <class Rows, class Terms, class Parts, class Store>
+HWY_INLINE void product(Rows rows, Terms terms, Parts parts, const double* HWY_RESTRICT a,
+                        const double* HWY_RESTRICT b, std::ptrdiff_t b_stride, const Store& store) {
   const D d;
-  for (int s = 0; s < S; ++s)
-    for (int j = 0; j < P; ++j) {
-      V sum = hn::Mul(hn::Set(d, a[8 * s]), hn::LoadU(d, b + j * kLanes));
-      for (int k = 1; k < K; ++k)
-        sum = hn::Add(sum, hn::Mul(hn::Set(d, a[8 * s + k]), hn::LoadU(d, b + k * b_stride + j * kLanes)));
+  for (int s = 0; s < rows; ++s)
+    for (int j = 0; j < parts; ++j) {
+      V sum = hn::Mul(hn::Set(d, a[kBlock * s]), hn::LoadU(d, b + j * kLanes));
+      for (int k = 1; k < terms; ++k)
+        sum = hn::Add(sum, hn::Mul(hn::Set(d, a[kBlock * s + k]),
+                                   hn::LoadU(d, b + k * b_stride + j * kLanes)));
       store(s, j, sum);
     }
 }
 
 // The same with a complex A (split into parts) and a real B: each term is (a.re b, a.im b).
-template <int S, class Store>
-HWY_INLINE void product_complex_real(const double* HWY_RESTRICT a_re, const double* HWY_RESTRICT a_im,
-                                     const double* HWY_RESTRICT b, std::ptrdiff_t b_stride,
-                                     const Store& store) {
+template <class Rows, class Store>
+HWY_INLINE void product_complex_real(Rows rows, const double* HWY_RESTRICT a_re,
+                                     const double* HWY_RESTRICT a_im, const double* HWY_RESTRICT b,
+                                     std::ptrdiff_t b_stride, const Store& store) {
   const D d;
-  for (int s = 0; s < S; ++s)
+  for (int s = 0; s < rows; ++s)
     for (int j = 0; j < kParts; ++j) {
       const V x0 = hn::LoadU(d, b + j * kLanes);
-      V re = hn::Mul(hn::Set(d, a_re[8 * s]), x0);
-      V im = hn::Mul(hn::Set(d, a_im[8 * s]), x0);
-      for (int k = 1; k < 8; ++k) {
+      V re = hn::Mul(hn::Set(d, a_re[kBlock * s]), x0);
+      V im = hn::Mul(hn::Set(d, a_im[kBlock * s]), x0);
+      for (int k = 1; k < kBlock; ++k) {
         const V x = hn::LoadU(d, b + k * b_stride + j * kLanes);
-        re = hn::Add(re, hn::Mul(hn::Set(d, a_re[8 * s + k]), x));
-        im = hn::Add(im, hn::Mul(hn::Set(d, a_im[8 * s + k]), x));
+        re = hn::Add(re, hn::Mul(hn::Set(d, a_re[kBlock * s + k]), x));
+        im = hn::Add(im, hn::Mul(hn::Set(d, a_im[kBlock * s + k]), x));
       }
       store(s, j, re, im);
     }
@@ -131,19 +158,20 @@ HWY_INLINE void product_complex_real(const double* HWY_RESTRICT a_re, const doub
 
 // The same with complex A and B: each term is (a.re b.re - a.im b.im, a.re b.im + a.im b.re);
 // with kImaginary false only the real parts are summed.
-template <int S, int K, int P, bool kImaginary, class Store>
-HWY_INLINE void product_complex(const double* HWY_RESTRICT a_re, const double* HWY_RESTRICT a_im,
+template <bool kImaginary, class Rows, class Terms, class Parts, class Store>
+HWY_INLINE void product_complex(Rows rows, Terms terms, Parts parts,
+                                const double* HWY_RESTRICT a_re, const double* HWY_RESTRICT a_im,
                                 const double* HWY_RESTRICT b_re, const double* HWY_RESTRICT b_im,
                                 const Store& store) {
   const D d;
-  for (int s = 0; s < S; ++s)
-    for (int j = 0; j < P; ++j) {
+  for (int s = 0; s < rows; ++s)
+    for (int j = 0; j < parts; ++j) {
       V re = hn::Zero(d), im = hn::Zero(d);
-      for (int k = 0; k < K; ++k) {
-        const V ar = hn::Set(d, a_re[8 * s + k]);
-        const V ai = hn::Set(d, a_im[8 * s + k]);
-        const V br = hn::Load(d, b_re + 8 * k + j * kLanes);
-        const V bi = hn::Load(d, b_im + 8 * k + j * kLanes);
+      for (int k = 0; k < terms; ++k) {
+        const V ar = hn::Set(d, a_re[kBlock * s + k]);
+        const V ai = hn::Set(d, a_im[kBlock * s + k]);
+        const V br = hn::LoadU(d, b_re + kBlock * k + j * kLanes);
+        const V bi = hn::LoadU(d, b_im + kBlock * k + j * kLanes);
         const V term_re = hn::Sub(hn::Mul(ar, br), hn::Mul(ai, bi));
         re = k == 0 ? term_re : hn::Add(re, term_re);
         if constexpr (kImaginary) {
@@ -165,95 +193,115 @@ HWY_INLINE void through_memory() {
 #endif
 }
 
-// One block of the real path at (x0, y0).
-template <Mode kMode, int kKeep, bool kPlus>
-HWY_INLINE void real_block(const Job& job, int x0, int y0) {
+// Mask, on the packed coefficients as the forward columns store them: the kept rows and columns
+// cross at coefficients the mask drops only when it is not a product of its rows and columns (a
+// triangle, a diagonal); those become +0.0. A zonal mask has none and skips the step.
+HWY_INLINE V mask_packed(const Job& job, int i, int j, V v) {
   const D d;
-  HWY_ALIGN double w[64];
-  HWY_ALIGN double c[64];
-  const double* in = job.in.column(x0) + y0;
-  double* out = job.out.column(x0) + y0;
-  const std::ptrdiff_t in_stride = job.in.stride, out_stride = job.out.stride;
-  const auto keep_in = [&](double* m) {
-    return [m, d](int s, int j, V v) { hn::Store(v, d, m + 8 * s + j * kLanes); };
-  };
-  if constexpr (kMode == Mode::Transform) {
-    product<8, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
-    product<8, 8, kParts>(w, job.t_cols, 8, [&](int s, int j, V v) {
-      if constexpr (kPlus) {
-        hn::StoreU(hn::Trunc(clamp(v)), d, out + s * out_stride + j * kLanes);
-      } else {
-        // + 0.0 turns the -0.0 of a coefficient in (-1, 0) into +0.0, as the plain loop stores it.
-        hn::StoreU(hn::Add(hn::Trunc(v), hn::Zero(d)), d, out + s * out_stride + j * kLanes);
-      }
-    });
-  } else {
-    constexpr int kUsed = parts_for(kKeep);
-    constexpr bool kThroughMemory = kKeep >= 7;
-    product<kKeep, 8, kParts>(job.t_rows, in, in_stride, keep_in(w));
-    if constexpr (kThroughMemory) through_memory();
-    product<kKeep, 8, kUsed>(w, job.t_cols, 8, keep_in(c));
-    product<8, kKeep, kUsed>(job.t_cols, c, 8, keep_in(w));
-    if constexpr (kThroughMemory) through_memory();
-    product<8, kKeep, kParts>(w, job.t_rows, 8, [&](int s, int j, V v) {
-      hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
-    });
-  }
+  if (job.zonal != 0) return v;
+  return hn::IfThenElseZero(hn::Ne(hn::Load(d, job.keep + kBlock * i + j * kLanes), hn::Zero(d)),
+                            v);
 }
 
-// One block of the DFT path at (x0, y0).
-template <Mode kMode, int kKeep>
-HWY_INLINE void dft_block(const Job& job, int x0, int y0) {
+HWY_INLINE auto keep_in(double* m) {
+  return [m](int s, int j, V v) { hn::Store(v, D(), m + kBlock * s + j * kLanes); };
+}
+HWY_INLINE auto keep_in(double* m_re, double* m_im) {
+  return [m_re, m_im](int s, int j, V re, V im) {
+    hn::Store(re, D(), m_re + kBlock * s + j * kLanes);
+    hn::Store(im, D(), m_im + kBlock * s + j * kLanes);
+  };
+}
+
+// Transform mode of the real path at (x0, y0): forward rows, forward columns, written at once.
+template <bool kPlus>
+HWY_INLINE void real_transform(const Job& job, int x0, int y0) {
   const D d;
-  HWY_ALIGN double w_re[64];
-  HWY_ALIGN double w_im[64];
-  HWY_ALIGN double c_re[64];
-  HWY_ALIGN double c_im[64];
-  const double* in = job.in.column(x0) + y0;
+  HWY_ALIGN double w[kCells];
   double* out = job.out.column(x0) + y0;
   const std::ptrdiff_t out_stride = job.out.stride;
-  const auto keep_in = [&](double* m_re, double* m_im) {
-    return [m_re, m_im, d](int s, int j, V re, V im) {
-      hn::Store(re, d, m_re + 8 * s + j * kLanes);
-      hn::Store(im, d, m_im + 8 * s + j * kLanes);
-    };
-  };
-  const auto write_real = [&](int s, int j, V re, V) {
-    hn::StoreU(clamp(re), d, out + s * out_stride + j * kLanes);
-  };
-  if constexpr (kMode == Mode::Transform) {
-    product_complex_real<8>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
-    product_complex<8, 8, kParts, false>(w_re, w_im, job.ft_re, job.ft_im, write_real);
-  } else {
-    constexpr int kUsed = parts_for(kKeep);
-    product_complex_real<kKeep>(job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
-    product_complex<kKeep, 8, kUsed, true>(w_re, w_im, job.ft_re, job.ft_im, keep_in(c_re, c_im));
-    product_complex<8, kKeep, kUsed, true>(job.it_re, job.it_im, c_re, c_im, keep_in(w_re, w_im));
-    product_complex<8, kKeep, kParts, false>(w_re, w_im, job.it_re, job.it_im, write_real);
-  }
+  product(All(), All(), AllParts(), job.t_rows, job.in.column(x0) + y0, job.in.stride, keep_in(w));
+  product(All(), All(), AllParts(), w, job.t_cols, kBlock, [&](int s, int j, V v) {
+    if constexpr (kPlus) {
+      hn::StoreU(hn::Trunc(clamp(v)), d, out + s * out_stride + j * kLanes);
+    } else {
+      // + 0.0 turns the -0.0 of a coefficient in (-1, 0) into +0.0, as the plain loop stores it.
+      hn::StoreU(hn::Add(hn::Trunc(v), hn::Zero(d)), d, out + s * out_stride + j * kLanes);
+    }
+  });
+}
+
+// Roundtrip mode of the real path at (x0, y0), over the kept rows and columns.
+template <class Rows, class Columns>
+HWY_INLINE void real_roundtrip(const Job& job, int x0, int y0, Rows rows, Columns columns) {
+  const D d;
+  HWY_ALIGN double w[kCells];
+  HWY_ALIGN double c[kCells];
+  double* out = job.out.column(x0) + y0;
+  const std::ptrdiff_t out_stride = job.out.stride;
+  const auto used = parts_of(columns);
+  const bool through = rows >= 7;
+  product(rows, All(), AllParts(), job.t_rows, job.in.column(x0) + y0, job.in.stride, keep_in(w));
+  if (through) through_memory();
+  product(rows, All(), used, w, job.t_cols, kBlock, [&](int i, int j, V v) {
+    hn::Store(mask_packed(job, i, j, v), d, c + kBlock * i + j * kLanes);
+  });
+  product(All(), rows, used, job.ti_rows, c, kBlock, keep_in(w));
+  if (through) through_memory();
+  product(All(), columns, AllParts(), w, job.ti_cols, kBlock,
+          [&](int s, int j, V v) { hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes); });
+}
+
+// Transform mode of the DFT path: the real part of each coefficient, clamped.
+HWY_INLINE void dft_transform(const Job& job, int x0, int y0) {
+  const D d;
+  HWY_ALIGN double w_re[kCells];
+  HWY_ALIGN double w_im[kCells];
+  double* out = job.out.column(x0) + y0;
+  const std::ptrdiff_t out_stride = job.out.stride;
+  product_complex_real(All(), job.f_re, job.f_im, job.in.column(x0) + y0, job.in.stride,
+                       keep_in(w_re, w_im));
+  product_complex<false>(
+      All(), All(), AllParts(), w_re, w_im, job.ft_re, job.ft_im,
+      [&](int s, int j, V re, V) { hn::StoreU(clamp(re), d, out + s * out_stride + j * kLanes); });
+}
+
+// Roundtrip mode of the DFT path, over the kept rows and columns.
+template <class Rows, class Columns>
+HWY_INLINE void dft_roundtrip(const Job& job, int x0, int y0, Rows rows, Columns columns) {
+  const D d;
+  HWY_ALIGN double w_re[kCells];
+  HWY_ALIGN double w_im[kCells];
+  HWY_ALIGN double c_re[kCells];
+  HWY_ALIGN double c_im[kCells];
+  double* out = job.out.column(x0) + y0;
+  const std::ptrdiff_t out_stride = job.out.stride;
+  const auto used = parts_of(columns);
+  product_complex_real(rows, job.f_re, job.f_im, job.in.column(x0) + y0, job.in.stride,
+                       keep_in(w_re, w_im));
+  product_complex<true>(rows, All(), used, w_re, w_im, job.ft_re, job.ft_im,
+                        [&](int i, int j, V re, V im) {
+                          hn::Store(mask_packed(job, i, j, re), d, c_re + kBlock * i + j * kLanes);
+                          hn::Store(mask_packed(job, i, j, im), d, c_im + kBlock * i + j * kLanes);
+                        });
+  product_complex<true>(All(), rows, used, job.ir_re, job.ir_im, c_re, c_im, keep_in(w_re, w_im));
+  product_complex<false>(
+      All(), columns, AllParts(), w_re, w_im, job.ic_re, job.ic_im,
+      [&](int s, int j, V re, V) { hn::StoreU(clamp(re), d, out + s * out_stride + j * kLanes); });
 }
 
 template <class Block>
 HWY_INLINE void each_block(int q0, int q1, int down, const Block& block) {
   for (int q = q0; q < q1; ++q)
-    for (int r = 0; r < down; ++r) block(8 * q, 8 * r);
+    for (int r = 0; r < down; ++r) block(kBlock * q, kBlock * r);
 }
 
-template <int kKeep>
-void run_keep(const Job& job, int q0, int q1, int down) {
-  if (job.kind == Kind::Dft) {
-    if (job.mode == Mode::Transform)
-      each_block(q0, q1, down, [&](int x, int y) { dft_block<Mode::Transform, 8>(job, x, y); });
-    else
-      each_block(q0, q1, down, [&](int x, int y) { dft_block<Mode::Roundtrip, kKeep>(job, x, y); });
-  } else if (job.mode == Mode::Transform) {
-    if (job.plus)
-      each_block(q0, q1, down, [&](int x, int y) { real_block<Mode::Transform, 8, true>(job, x, y); });
-    else
-      each_block(q0, q1, down, [&](int x, int y) { real_block<Mode::Transform, 8, false>(job, x, y); });
-  } else {
-    each_block(q0, q1, down, [&](int x, int y) { real_block<Mode::Roundtrip, kKeep, false>(job, x, y); });
-  }
+template <class Rows, class Columns>
+void run_roundtrip(const Job& job, int q0, int q1, int down, Rows rows, Columns columns) {
+  if (job.kind == Kind::Dft)
+    each_block(q0, q1, down, [&](int x, int y) { dft_roundtrip(job, x, y, rows, columns); });
+  else
+    each_block(q0, q1, down, [&](int x, int y) { real_roundtrip(job, x, y, rows, columns); });
 }
 
 // The name of the instruction set this copy of the code was built for.
@@ -261,18 +309,80 @@ const char* target_name() { return hwy::TargetName(HWY_TARGET); }
 
 // Block columns q0 .. q1-1, each from block row 0 to down-1.
 void run_columns(const Job& job, int q0, int q1, int down) {
-  // The mask does not matter in Transform mode: one instance serves every N there.
-  const int keep = job.mode == Mode::Transform ? 8 : job.keep;
-  switch (keep) {
-    case 1: return run_keep<1>(job, q0, q1, down);
-    case 2: return run_keep<2>(job, q0, q1, down);
-    case 3: return run_keep<3>(job, q0, q1, down);
-    case 4: return run_keep<4>(job, q0, q1, down);
-    case 5: return run_keep<5>(job, q0, q1, down);
-    case 6: return run_keep<6>(job, q0, q1, down);
-    case 7: return run_keep<7>(job, q0, q1, down);
-    default: return run_keep<8>(job, q0, q1, down);
+  if (job.mode == Mode::Transform) {
+    // The mask does not matter in Transform mode: one instance serves every N there.
+    if (job.kind == Kind::Dft)
+      each_block(q0, q1, down, [&](int x, int y) { dft_transform(job, x, y); });
+    else if (job.plus)
+      each_block(q0, q1, down, [&](int x, int y) { real_transform<true>(job, x, y); });
+    else
+      each_block(q0, q1, down, [&](int x, int y) { real_transform<false>(job, x, y); });
+    return;
   }
+  // Every count of kept rows and columns has its own instance, so that any mask runs with its
+  // loops unrolled as the zonal masks do; a zonal mask skips the packed mask step.
+  using Instance = void (*)(const Job&, int, int, int);
+  static constexpr auto kInstances = []<int... kIndex>(std::integer_sequence<int, kIndex...>) {
+    return std::array<Instance, sizeof...(kIndex)>{[](const Job& job, int q0, int q1, int down) {
+      run_roundtrip(job, q0, q1, down, Fixed<kIndex / kBlock + 1>(), Fixed<kIndex % kBlock + 1>());
+    }...};
+  }
+  (std::make_integer_sequence<int, kCells>());
+  kInstances[kBlock * (job.rows - 1) + job.columns - 1](job, q0, q1, down);
+}
+
+// forward_blocks for block columns q0 .. q1-1: forward rows and forward columns into the store,
+// each value + 0.0 so that a coefficient is never the -0.0 the leading term can leave.
+void forward_columns(const Job& job, int q0, int q1, int down) {
+  const D d;
+  each_block(q0, q1, down, [&](int x0, int y0) {
+    const std::ptrdiff_t at =
+        (static_cast<std::ptrdiff_t>(x0 / kBlock) * job.down + y0 / kBlock) * kCells;
+    const double* in = job.in.column(x0) + y0;
+    if (job.kind == Kind::Dft) {
+      HWY_ALIGN double w_re[kCells];
+      HWY_ALIGN double w_im[kCells];
+      product_complex_real(All(), job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
+      product_complex<true>(
+          All(), All(), AllParts(), w_re, w_im, job.ft_re, job.ft_im,
+          [&](int s, int j, V re, V im) {
+            hn::StoreU(hn::Add(re, hn::Zero(d)), d, job.store.re + at + kBlock * s + j * kLanes);
+            hn::StoreU(hn::Add(im, hn::Zero(d)), d, job.store.im + at + kBlock * s + j * kLanes);
+          });
+    } else {
+      HWY_ALIGN double w[kCells];
+      product(All(), All(), AllParts(), job.t_rows, in, job.in.stride, keep_in(w));
+      product(All(), All(), AllParts(), w, job.t_cols, kBlock, [&](int s, int j, V v) {
+        hn::StoreU(hn::Add(v, hn::Zero(d)), d, job.store.re + at + kBlock * s + j * kLanes);
+      });
+    }
+  });
+}
+
+// inverse_blocks for block columns q0 .. q1-1: inverse rows and inverse columns from the store.
+void inverse_columns(const Job& job, int q0, int q1, int down) {
+  const D d;
+  const std::ptrdiff_t out_stride = job.out.stride;
+  each_block(q0, q1, down, [&](int x0, int y0) {
+    const std::ptrdiff_t at =
+        (static_cast<std::ptrdiff_t>(x0 / kBlock) * job.down + y0 / kBlock) * kCells;
+    double* out = job.out.column(x0) + y0;
+    const auto write = [&](int s, int j, V v) {
+      hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
+    };
+    if (job.kind == Kind::Dft) {
+      HWY_ALIGN double w_re[kCells];
+      HWY_ALIGN double w_im[kCells];
+      product_complex<true>(All(), All(), AllParts(), job.ir_re, job.ir_im, job.source.re + at,
+                            job.source.im + at, keep_in(w_re, w_im));
+      product_complex<false>(All(), All(), AllParts(), w_re, w_im, job.ic_re, job.ic_im,
+                             [&](int s, int j, V re, V) { write(s, j, re); });
+    } else {
+      HWY_ALIGN double w[kCells];
+      product(All(), All(), AllParts(), job.ti_rows, job.source.re + at, kBlock, keep_in(w));
+      product(All(), All(), AllParts(), w, job.ti_cols, kBlock, write);
+    }
+  });
 }
 
 }  // namespace blocklab::transform::fast::HWY_NAMESPACE
@@ -283,6 +393,8 @@ namespace blocklab::transform {
 namespace fast {
 
 HWY_EXPORT(run_columns);
+HWY_EXPORT(forward_columns);
+HWY_EXPORT(inverse_columns);
 HWY_EXPORT(target_name);
 
 namespace {
@@ -311,18 +423,66 @@ bool finite(const ComplexMatrix8& m) {
   return true;
 }
 
-void lay_out(const KernelRefs& kernels, Job& job) {
-  for (int s = 0; s < 8; ++s)
-    for (int k = 0; k < 8; ++k) {
-      job.t_rows[8 * s + k] = kernels.kernel[s][k];
-      job.t_cols[8 * s + k] = kernels.kernel[k][s];
-      job.f_re[8 * s + k] = kernels.forward[s][k].re;
-      job.f_im[8 * s + k] = kernels.forward[s][k].im;
-      job.ft_re[8 * s + k] = kernels.forward[k][s].re;
-      job.ft_im[8 * s + k] = kernels.forward[k][s].im;
-      job.it_re[8 * s + k] = kernels.inverse[k][s].re;
-      job.it_im[8 * s + k] = kernels.inverse[k][s].im;
+// The kept rows and columns of the mask, whether it is a zonal one, and the packed tables.
+void lay_out(const KernelRefs& kernels, const KeepMask& mask, Job& job) {
+  int rows[kBlock], columns[kBlock];
+  job.rows = job.columns = 0;
+  for (int s = 0; s < kBlock; ++s) {
+    bool row = false, column = false;
+    for (int t = 0; t < kBlock; ++t) {
+      row = row || mask[s][t];
+      column = column || mask[t][s];
     }
+    if (row) rows[job.rows++] = s;
+    if (column) columns[job.columns++] = s;
+  }
+  job.zonal = 0;
+  for (int n = 1; n <= kBlock; ++n)
+    if (mask == zonal_mask(n)) job.zonal = n;
+  for (int i = 0; i < kCells; ++i) {
+    job.t_rows[i] = job.t_cols[i] = job.ti_rows[i] = job.ti_cols[i] = 0.0;
+    job.f_re[i] = job.f_im[i] = job.ft_re[i] = job.ft_im[i] = 0.0;
+    job.ir_re[i] = job.ir_im[i] = job.ic_re[i] = job.ic_im[i] = 0.0;
+    job.keep[i] = 0.0;
+  }
+  const auto& T = kernels.kernel;
+  const auto& F = kernels.forward;
+  const auto& I = kernels.inverse;
+  for (int i = 0; i < job.rows; ++i)
+    for (int k = 0; k < kBlock; ++k) {
+      const int S = rows[i];
+      job.t_rows[kBlock * i + k] = T[S][k];
+      job.ti_rows[kBlock * k + i] = T[S][k];
+      job.f_re[kBlock * i + k] = F[S][k].re;
+      job.f_im[kBlock * i + k] = F[S][k].im;
+      job.ir_re[kBlock * k + i] = I[S][k].re;
+      job.ir_im[kBlock * k + i] = I[S][k].im;
+    }
+  for (int j = 0; j < job.columns; ++j)
+    for (int k = 0; k < kBlock; ++k) {
+      const int C = columns[j];
+      job.t_cols[kBlock * k + j] = T[C][k];
+      job.ti_cols[kBlock * j + k] = T[C][k];
+      job.ft_re[kBlock * k + j] = F[C][k].re;
+      job.ft_im[kBlock * k + j] = F[C][k].im;
+      job.ic_re[kBlock * j + k] = I[k][C].re;
+      job.ic_im[kBlock * j + k] = I[k][C].im;
+    }
+  for (int i = 0; i < job.rows; ++i)
+    for (int j = 0; j < job.columns; ++j)
+      job.keep[kBlock * i + j] = mask[rows[i]][columns[j]] ? 1.0 : 0.0;
+}
+
+bool usable(const KernelRefs& kernels, Kind kind) {
+  return kind == Kind::Dft ? finite(kernels.forward) && finite(kernels.inverse)
+                           : finite(kernels.kernel);
+}
+
+// Block columns in equal runs, one per thread; the calling thread takes the last run.
+template <class Columns>
+void in_threads(int across, int down, const Columns& columns) {
+  const int threads = std::min(pipeline_threads(static_cast<long>(across) * down), across);
+  support::in_parts(across, 1, threads, [&](int q0, int q1) { columns(q0, q1, down); });
 }
 
 }  // namespace
@@ -350,26 +510,26 @@ bool use_pipeline_path(const std::string& name) {
   return false;
 }
 
-int pipeline_threads(long blocks) { return support::threads_for(blocks * 8 * 8); }
+int pipeline_threads(long blocks) { return support::threads_for(blocks * kCells); }
 
 void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const KernelRefs& kernels,
                 const Settings& settings, Scratch& scratch) {
-  const int across = in.width / 8;
-  const int down = in.height / 8;
+  const int across = in.width / kBlock;
+  const int down = in.height / kBlock;
   if (across <= 0 || down <= 0) return;
-  const bool dft = settings.kind == Kind::Dft;
-  const bool usable = dft ? fast::finite(kernels.forward) && fast::finite(kernels.inverse)
-                          : fast::finite(kernels.kernel);
-  if (!usable || settings.keep < 1 || settings.keep > 8) {
+  const KeepMask mask = keep_mask(settings);
+  const bool nothing_kept = mask == KeepMask{};
+  if (!fast::usable(kernels, settings.kind) || (nothing_kept && settings.mode == Mode::Roundtrip)) {
     run_blocks_plain(in, out, kernels, settings, scratch);
     return;
   }
   // The scratch matrices get what the plain loop leaves in them: the last block, run plainly into
   // a throw-away output. It goes first, so that it still reads the input when out is in.
   {
-    const int x0 = 8 * (across - 1), y0 = 8 * (down - 1);
-    double sink[64];
-    run_blocks_plain({&in(x0, y0), 8, 8, in.stride}, {sink, 8, 8, 8}, kernels, settings, scratch);
+    const int x0 = kBlock * (across - 1), y0 = kBlock * (down - 1);
+    double sink[kCells];
+    run_blocks_plain({&in(x0, y0), kBlock, kBlock, in.stride}, {sink, kBlock, kBlock, kBlock},
+                     kernels, settings, scratch);
   }
   if (settings.mode == Mode::None) return;
 
@@ -378,13 +538,44 @@ void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const Kern
   job.out = out;
   job.kind = settings.kind;
   job.mode = settings.mode;
-  job.keep = settings.keep;
   job.plus = settings.plus;
-  fast::lay_out(kernels, job);
-  const int threads = std::min(pipeline_threads(static_cast<long>(across) * down), across);
-  // Block columns in equal runs, one per thread; the calling thread takes the last run.
-  support::in_parts(across, 1, threads,
-                    [&](int q0, int q1) { fast::dispatch_columns(job, q0, q1, down); });
+  fast::lay_out(kernels, settings.mode == Mode::Transform ? zonal_mask(kBlock) : mask, job);
+  fast::in_threads(across, down,
+                   [&](int q0, int q1, int d) { fast::dispatch_columns(job, q0, q1, d); });
+}
+
+void forward_blocks(picture::ConstMatrixView in, const KernelRefs& kernels, Kind kind,
+                    const BlockStore& store) {
+  const int across = in.width / kBlock;
+  const int down = in.height / kBlock;
+  if (across <= 0 || down <= 0) return;
+  if (!fast::usable(kernels, kind)) return forward_blocks_plain(in, kernels, kind, store);
+  fast::Job job;
+  job.in = in;
+  job.kind = kind;
+  job.store = store;
+  job.down = down;
+  fast::lay_out(kernels, zonal_mask(kBlock), job);
+  fast::in_threads(across, down, [&](int q0, int q1, int d) {
+    HWY_DYNAMIC_DISPATCH(fast::forward_columns)(job, q0, q1, d);
+  });
+}
+
+void inverse_blocks(const ConstBlockStore& store, const KernelRefs& kernels, Kind kind,
+                    picture::MatrixView out) {
+  const int across = out.width / kBlock;
+  const int down = out.height / kBlock;
+  if (across <= 0 || down <= 0) return;
+  if (!fast::usable(kernels, kind)) return inverse_blocks_plain(store, kernels, kind, out);
+  fast::Job job;
+  job.out = out;
+  job.kind = kind;
+  job.source = store;
+  job.down = down;
+  fast::lay_out(kernels, zonal_mask(kBlock), job);
+  fast::in_threads(across, down, [&](int q0, int q1, int d) {
+    HWY_DYNAMIC_DISPATCH(fast::inverse_columns)(job, q0, q1, d);
+  });
 }
 
 }  // namespace blocklab::transform

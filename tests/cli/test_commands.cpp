@@ -7,13 +7,15 @@ namespace blocklab::cli_test {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: blocklab-cli run INPUT [options] | info FILE | copy IN OUT | sweep INPUT [options]";
+    "Usage: blocklab-cli run INPUT [options] | info FILE | copy IN OUT | sweep INPUT [options] | "
+    "rd INPUT [options] | basis -t KIND -o FILE.png | diff INPUT -o FILE.png | compaction INPUT";
 constexpr const char* kRunUsage =
     "Usage: blocklab-cli run INPUT [-t dft|dht|dct|walsh|hadamard] [-m transform|roundtrip] "
-    "[-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] [--matrix FILE] [--no-analyse] "
-    "[--full-size]";
+    "[-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] [--matrix FILE|-] [--no-analyse] "
+    "[--full-size] [--format table|json]";
 constexpr const char* kSweepUsage =
-    "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg] [--full-size]";
+    "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg|-] [--title TEXT] "
+    "[--full-size]";
 
 struct UsageCase {
   const char* name;
@@ -50,7 +52,10 @@ TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
        "--format: xml not in {csv,json,table}",
        kSweepUsage},
       {"copy with one name", {"copy", "a.bmp"}, "", "Usage: blocklab-cli copy IN OUT"},
-      {"info with two names", {"info", "a.bmp", "b.bmp"}, "", "Usage: blocklab-cli info FILE"},
+      {"info with two names",
+       {"info", "a.bmp", "b.bmp"},
+       "",
+       "Usage: blocklab-cli info FILE [--format table|json]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,8 +206,8 @@ TEST(Demo, WritesThePicturesAndThePlotItNames) {
                            BLOCKLAB_DEMO + "'");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  for (const auto* name : {"sample-gray.bmp", "sample-dct-n3.bmp", "sample-dct-n3.txt",
-                           "sweep.csv", "sweep.svg"})
+  for (const auto* name :
+       {"sample-gray.bmp", "sample-dct-n3.bmp", "sample-dct-n3.txt", "sweep.csv", "sweep.svg"})
     EXPECT_NE(r.out.find(out + "/" + name), std::string::npos) << name;
   EXPECT_EQ(run_cli({"info", out + "/sample-dct-n3.bmp"}).out, "bitmap 400x296 24bpp\n");
   EXPECT_EQ(split_lines(read_text(out + "/sample-dct-n3.txt")).size(), 296u);

@@ -17,7 +17,8 @@ using transform::Kind;
 
 constexpr const char* kKeys[] = {"dft", "dht", "dct", "walsh", "hadamard"};
 constexpr Kind kKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::Hadamard};
-constexpr const char* kCsvHeader = "transform,n,sum_error,psnr,snr,psnr_peak_255,notice";
+constexpr const char* kCsvHeader =
+    "transform,n,sum_error,psnr,snr,psnr_peak_255,psnr_whole_blocks,notice,error";
 
 std::vector<std::string> fields_of(const std::string& line) {
   std::vector<std::string> fields;
@@ -47,7 +48,7 @@ TEST(Sweep, CsvHasOneRowPerTransformAndKeepSizeWithTheCoresFigures) {
     for (int n = 1; n <= 8; ++n) {
       SCOPED_TRACE(std::string(kKeys[k]) + " N=" + std::to_string(n));
       const auto f = fields_of(lines[static_cast<std::size_t>(k * 8 + n)]);
-      ASSERT_EQ(f.size(), 7u);
+      ASSERT_EQ(f.size(), 9u);
       EXPECT_EQ(f[0], kKeys[k]);
       EXPECT_EQ(f[1], std::to_string(n));
       // The figures are those the run command logs for the same settings.
@@ -60,7 +61,10 @@ TEST(Sweep, CsvHasOneRowPerTransformAndKeepSizeWithTheCoresFigures) {
       // The conventional PSNR differs from the program's by 10 log10(65025 / 65535) exactly.
       EXPECT_NEAR(std::strtod(f[5].c_str(), nullptr) - std::strtod(f[3].c_str(), nullptr),
                   10 * std::log10(65025.0 / 65535.0), 1e-9);
-      EXPECT_EQ(f[6], "");
+      // Over the whole 32 x 16 blocks only, without the margin's cells, the PSNR is higher.
+      EXPECT_GT(std::strtod(f[6].c_str(), nullptr), std::strtod(f[5].c_str(), nullptr));
+      EXPECT_EQ(f[7], "");
+      EXPECT_EQ(f[8], "");
     }
 }
 
@@ -91,6 +95,7 @@ TEST(Sweep, JsonCarriesTheSameRowsAsCsv) {
     EXPECT_EQ(row["psnr"].get<double>(), std::strtod(f[3].c_str(), nullptr));
     EXPECT_EQ(row["snr"].get<double>(), std::strtod(f[4].c_str(), nullptr));
     EXPECT_EQ(row["psnr_peak_255"].get<double>(), std::strtod(f[5].c_str(), nullptr));
+    EXPECT_EQ(row["psnr_whole_blocks"].get<double>(), std::strtod(f[6].c_str(), nullptr));
     EXPECT_TRUE(row["error"].is_null());
     EXPECT_TRUE(row["notice"].is_null());
   }
@@ -104,21 +109,28 @@ TEST(Sweep, TableIsAligned) {
   const auto r = run_cli({"sweep", input});
   ASSERT_EQ(r.code, 0);
   const auto lines = split_lines(r.out);
-  ASSERT_EQ(lines.size(), 42u);
+  ASSERT_EQ(lines.size(), 43u);
   EXPECT_EQ(lines[0].substr(0, 12), "transform  N");
   EXPECT_NE(lines[0].find("PSNR (peak 255²)"), std::string::npos);
   // Numbers stand right-aligned, so every row is exactly as wide as the header.
   for (std::size_t i = 1; i <= 40; ++i)
     EXPECT_EQ(width_of(lines[i]), width_of(lines[0])) << lines[i];
   EXPECT_EQ(lines[1].substr(0, 12), "DFT        1");
+  EXPECT_NE(lines[0].find("PSNR whole blocks"), std::string::npos);
+  EXPECT_NE(lines[1].back(), ' ');  // every column filled
   EXPECT_EQ(lines[40].substr(0, 12), "Hadamand   8");
   EXPECT_EQ(lines[41],
             "PSNR uses the program's peak term 65535; PSNR (peak 255²) is the "
             "conventional 10·log10(255²/MSE).");
+  // 37 x 21: columns 32 to 36 and rows 16 to 20 lie outside whole blocks.
+  EXPECT_EQ(
+      lines[42],
+      "The window's figures count the 265 cells outside whole 8 × 8 blocks (columns 32 to 36 "
+      "and rows 16 to 20), which are not coded, as error; PSNR whole blocks leaves them out.");
 }
 
 // A black picture: zero divided by zero stops every row's figures; the sweep says so in the
-// cells and goes on.
+// error column (the numeric cells stay empty) and goes on.
 TEST(Sweep, FailedFiguresAreReportedInTheirCells) {
   ScratchDir dir;
   const auto input = dir.path("black.bmp");
@@ -128,8 +140,8 @@ TEST(Sweep, FailedFiguresAreReportedInTheirCells) {
   const auto lines = split_lines(csv.out);
   ASSERT_EQ(lines.size(), 41u);
   EXPECT_EQ(lines[1],
-            "dft,1,Invalid floating point operation,Invalid floating point operation,"
-            "Invalid floating point operation,inf,");
+            "dft,1,,,,,,,Invalid floating point operation; PSNR is infinite: the output equals "
+            "the input");
   const auto json = nlohmann::json::parse(run_cli({"sweep", input, "--format", "json"}).out);
   const auto& row = json["rows"][17];
   EXPECT_EQ(row["transform"], "dct");
@@ -155,9 +167,10 @@ TEST(Sweep, Log10NoticesNameTheirRow) {
   EXPECT_EQ(notices[0], "DFT N=1: log10: SING error");
   EXPECT_EQ(notices[39], "Hadamand N=8: log10: SING error");
   const auto f = fields_of(split_lines(r.out).at(1));
-  ASSERT_EQ(f.size(), 7u);
-  EXPECT_EQ(f[4], "-inf");
-  EXPECT_EQ(f[6], "log10: SING error");
+  ASSERT_EQ(f.size(), 9u);
+  EXPECT_EQ(f[4], "");  // minus infinity is not a number a CSV reader takes
+  EXPECT_EQ(f[7], "log10: SING error");
+  EXPECT_EQ(f[8], "a figure is not finite (log10: SING error); the picture has no whole 8x8 block");
 }
 
 TEST(Sweep, FullSizeSweepsTheWholePicture) {
@@ -213,6 +226,35 @@ TEST(Sweep, PlotIsWellFormedSvgWithFiveSeries) {
                              "N (top-left N × N coefficients kept in each 8 × 8 block)"})
       EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
+}
+
+// The plot says how the window's figures count the cells outside whole blocks, keeps its subtitle
+// inside the canvas, takes a title, and goes to standard output for "-".
+TEST(Sweep, PlotNotesTitleAndStandardOutput) {
+  ScratchDir dir;
+  const auto input = dir.path("a-picture-with-a-rather-long-name-for-the-subtitle.bmp");
+  write_file(input, bmp24(420, 310, busy));
+  const auto r =
+      run_cli({"sweep", input, "--plot", "-", "--format", "csv", "--title", "Lecture 3"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto svg = r.out.substr(r.out.find("<?xml"));
+  EXPECT_NE(svg.find(">Lecture 3</text>"), std::string::npos);
+  EXPECT_NE(svg.find("cells outside whole 8 × 8 blocks (rows 296 to 299)"), std::string::npos);
+  // Two subtitle lines, neither longer than the canvas holds.
+  std::size_t lines = 0;
+  const std::string open = "font-size=\"12\" fill=\"#555\">";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const auto end = svg.find("</text>", at);
+    const auto text = svg.substr(at + open.size(), end - at - open.size());
+    ++lines;
+    EXPECT_LE(width_of(text), 98u) << text;
+  }
+  EXPECT_EQ(lines, 2u);
+  // An SVG written under another format's name is still SVG, with a warning.
+  const auto named = run_cli({"sweep", input, "--plot", dir.path("plot.png"), "--format", "csv"});
+  EXPECT_EQ(named.code, 0);
+  EXPECT_EQ(named.err, "blocklab-cli: warning: " + dir.path("plot.png") +
+                           " is written as svg, not as its extension .png says\n");
 }
 
 TEST(Sweep, PlotThatCannotBeWrittenFails) {

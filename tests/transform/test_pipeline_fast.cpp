@@ -27,7 +27,9 @@ using picture::MatrixView;
 constexpr Mode kAllModes[] = {Mode::Transform, Mode::Roundtrip, Mode::None};
 
 std::string describe(const Settings& s) {
-  const char* mode = s.mode == Mode::Transform ? "transform" : s.mode == Mode::Roundtrip ? "roundtrip" : "none";
+  const char* mode = s.mode == Mode::Transform   ? "transform"
+                     : s.mode == Mode::Roundtrip ? "roundtrip"
+                                                 : "none";
   return std::string(kind_info(s.kind).caption) + " " + mode + " N=" + std::to_string(s.keep) +
          (s.plus ? " PLUS" : "");
 }
@@ -47,7 +49,8 @@ std::vector<Settings> all_settings() {
 double gray_level(int x, int y) {
   const double smooth = 100.0 + 70.0 * std::sin(x * 0.09) * std::cos(y * 0.045);
   const double edge = (x + y) % 97 > 60 ? 60.0 : 0.0;
-  const unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+  const unsigned noise =
+      (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
   double v = smooth + edge + static_cast<double>(noise % 4096u) / 256.0;
   if (x < 24 && y < 24) v = (x + y) % 3 == 0 ? 0.0 : 0.5;  // dark corner
   return std::clamp(std::floor(v * 256.0) / 256.0, 0.0, 255.0);
@@ -63,12 +66,14 @@ double whole_level(int x, int y) {
 // Values no picture gives but a caller may pass: negative, beyond 255, huge and tiny (whose
 // products round to +0.0 and -0.0), and sums that overflow to infinities and NaN.
 double wild_level(int x, int y) {
-  static const double kValues[] = {-3.5, 1e6,    -1e6,    300.25, 1e-300,  -0.0,
-                                   255.0, 7.0,   1e300,   0.0,    -5e-324, 5e-324,  // products that underflow to zeros
-                                   1.7e308, -1.7e308};
-  if (x >= 48) return kValues[(x * 5 + y * 3 + x * y) % 14];  // the blocks from the seventh column on
-  if (x >= 24 && y < 16) return kValues[9 + (x + y) % 3];     // blocks of zeros and the tiniest values
-  if (x >= 24 && y < 24) return x < 40 ? -0.0 : 0.0;           // blocks of -0.0 and of +0.0
+  static const double kValues[] = {
+      -3.5,    1e6,     -1e6,  300.25, 1e-300,  -0.0,
+      255.0,   7.0,     1e300, 0.0,    -5e-324, 5e-324,  // products that underflow to zeros
+      1.7e308, -1.7e308};
+  if (x >= 48)
+    return kValues[(x * 5 + y * 3 + x * y) % 14];          // the blocks from the seventh column on
+  if (x >= 24 && y < 16) return kValues[9 + (x + y) % 3];  // blocks of zeros and the tiniest values
+  if (x >= 24 && y < 24) return x < 40 ? -0.0 : 0.0;       // blocks of -0.0 and of +0.0
   return kValues[(x * 5 + y * 3 + x * y) % 12];
 }
 
@@ -84,8 +89,8 @@ struct InputCase {
   const char* name;
   double (*level)(int, int);
 };
-constexpr InputCase kInputs[] = {{"gray levels", gray_level}, {"whole numbers", whole_level},
-                                 {"wild values", wild_level}};
+constexpr InputCase kInputs[] = {
+    {"gray levels", gray_level}, {"whole numbers", whole_level}, {"wild values", wild_level}};
 
 // One side of the comparison: the matrices and scratch of a run.
 struct Side {
@@ -93,7 +98,9 @@ struct Side {
   RealMatrix8 work{}, coefficients{};
   ComplexMatrix8 complex_work{}, complex_coefficients{};
 
-  explicit Side(const DynamicMatrix& input) : in(input), out(input.width(), input.height()) { reset(); }
+  explicit Side(const DynamicMatrix& input) : in(input), out(input.width(), input.height()) {
+    reset();
+  }
 
   // Puts back the input and the marks in out and scratch, in the storage already held.
   void reset(const DynamicMatrix& input) {
@@ -143,7 +150,11 @@ std::string first_difference(const Side& fast, const Side& plain) {
   for (int s = 0; s < 8; ++s)
     for (int t = 0; t < 8; ++t) {
       const auto at = [s, t](std::string name) {
-        return name.append("[").append(std::to_string(s)).append("][").append(std::to_string(t)).append("]");
+        return name.append("[")
+            .append(std::to_string(s))
+            .append("][")
+            .append(std::to_string(t))
+            .append("]");
       };
       if (!same(fast.work[s][t], plain.work[s][t])) return at("Work_Matrix");
       if (!same(fast.coefficients[s][t], plain.coefficients[s][t])) return at("Coefficient_Matrix");
@@ -198,7 +209,8 @@ std::string compare_paths(Comparison& c, const Settings& settings) {
     use_pipeline_path(path);
     fast.run(run_blocks, extent, k.refs(), settings);
     use_pipeline_path("");
-    if (auto difference = first_difference(fast, plain); !difference.empty()) return path + " " + difference;
+    if (auto difference = first_difference(fast, plain); !difference.empty())
+      return path + " " + difference;
   }
   return "";
 }
@@ -241,16 +253,21 @@ struct ExtentCase {
   bool every_keep;  // N = 1..8, or only 1, 3 and 8 where a run is long
 };
 constexpr ExtentCase kExtents[] = {
-    {"the window's whole matrix", 400, 300, false}, {"one block", 8, 8, true},
-    {"one block with a margin", 15, 15, true},      {"one column of blocks", 8, 300, false},
-    {"one row of blocks", 400, 9, false},           {"narrower than a block", 7, 300, true},
-    {"lower than a block", 400, 7, true},           {"empty", 0, 0, true},
+    {"the window's whole matrix", 400, 300, false},
+    {"one block", 8, 8, true},
+    {"one block with a margin", 15, 15, true},
+    {"one column of blocks", 8, 300, false},
+    {"one row of blocks", 400, 9, false},
+    {"narrower than a block", 7, 300, true},
+    {"lower than a block", 400, 7, true},
+    {"empty", 0, 0, true},
     {"odd sizes", 37, 83, true},
 };
 
 TEST(PipelineFast, ExtentsMatchThePlainLoops) {
   for (const auto& e : kExtents) {
-    const DynamicMatrix picture = picture_of(std::max(e.width, 1), std::max(e.height, 1), gray_level);
+    const DynamicMatrix picture =
+        picture_of(std::max(e.width, 1), std::max(e.height, 1), gray_level);
     Comparison comparison(picture);
     for (const auto& settings : all_settings()) {
       if (!e.every_keep && settings.keep != 1 && settings.keep != 3 && settings.keep != 8) continue;
@@ -339,6 +356,96 @@ TEST(PipelineFast, UnusualSettingsAndKernelsMatchThePlainLoops) {
       plain.run(run_blocks_plain, {40, 24}, k.refs(), settings);
       EXPECT_EQ(first_difference(fast, plain), "");
     }
+}
+
+KeepMask mask_where(bool (*keep)(int s, int t)) {
+  KeepMask m{};
+  for (int s = 0; s < kBlock; ++s)
+    for (int t = 0; t < kBlock; ++t) m[s][t] = keep(s, t);
+  return m;
+}
+
+struct MaskCase {
+  const char* name;
+  KeepMask mask;
+};
+const MaskCase kMasks[] = {
+    {"N = 3 as a mask", zonal_mask(3)},
+    {"nothing", KeepMask{}},
+    {"everything", zonal_mask(8)},
+    {"one coefficient", mask_where([](int s, int t) { return s == 7 && t == 0; })},
+    {"triangle", mask_where([](int s, int t) { return s + t < 4; })},
+    {"diagonal", mask_where([](int s, int t) { return s == t; })},
+    {"first row", mask_where([](int s, int) { return s == 0; })},
+    {"high frequencies", mask_where([](int s, int t) { return s >= 5 || t == 7; })},
+    {"checkerboard", mask_where([](int s, int t) { return (s + t) % 2 == 0; })},
+    {"rows 1 and 6, columns 2 to 4",
+     mask_where([](int s, int t) { return (s == 1 || s == 6) && t >= 2 && t <= 4; })},
+};
+
+// Any keep-mask: the fast pipeline leaves out the rows and columns the mask drops entirely.
+TEST(PipelineFast, AnyMaskOnEveryPathMatchesThePlainLoops) {
+  for (const auto& input : kInputs) {
+    const DynamicMatrix picture = picture_of(69, 43, input.level);
+    Comparison comparison(picture);
+    for (Kind kind : kAllKinds)
+      for (Mode mode : kAllModes)
+        for (const auto& m : kMasks) {
+          Settings settings{kind, mode, 5, true};
+          settings.mask = m.mask;
+          SCOPED_TRACE(std::string(input.name) + " " + describe(settings) + " mask " + m.name);
+          EXPECT_EQ(compare_paths(comparison, settings), "");
+        }
+  }
+}
+
+// The forward and inverse steps on their own, through a coefficient store, against their plain
+// loops; and forward, mask, inverse together give Run's output.
+TEST(PipelineFast, CoefficientStepsMatchThePlainLoops) {
+  const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i]))
+        return "element " + std::to_string(i);
+    return std::string();
+  };
+  for (const auto& input : kInputs) {
+    const DynamicMatrix picture = picture_of(69, 43, input.level);
+    const std::size_t n = (69 / 8) * (43 / 8) * 64;
+    for (Kind kind : kAllKinds) {
+      SCOPED_TRACE(std::string(input.name) + " " + std::string(kind_info(kind).caption));
+      const Kernels k(kind);
+      std::vector<double> plain_re(n), plain_im(n);
+      forward_blocks_plain(picture.view(), k.refs(), kind, {plain_re.data(), plain_im.data()});
+      for (const auto& path : pipeline_paths()) {
+        const PinnedPath pin(path);
+        std::vector<double> re(n), im(n);
+        forward_blocks(picture.view(), k.refs(), kind, {re.data(), im.data()});
+        EXPECT_EQ(same(re, plain_re), "") << path;
+        if (kind == Kind::Dft) {
+          EXPECT_EQ(same(im, plain_im), "") << path;
+        }
+        // Masked with the diagonal, rebuilt: the inverse's plain loops and Run's output.
+        for (std::size_t i = 0; i < n; ++i)
+          if (i % 64 / 8 != i % 8) re[i] = im[i] = 0.0;
+        DynamicMatrix fast_out(69, 43), plain_out(69, 43), run_out(69, 43);
+        inverse_blocks({re.data(), im.data()}, k.refs(), kind, fast_out.view());
+        inverse_blocks_plain({re.data(), im.data()}, k.refs(), kind, plain_out.view());
+        Side run(picture);
+        Settings settings{kind, Mode::Roundtrip, 8, false};
+        settings.mask = kMasks[5].mask;
+        run.run(run_blocks_plain, {69, 43}, k.refs(), settings);
+        for (int x = 0; x < 64; ++x)
+          for (int y = 0; y < 40; ++y) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(fast_out.view()(x, y)),
+                      std::bit_cast<std::uint64_t>(plain_out.view()(x, y)))
+                << path << " " << x << ", " << y;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(fast_out.view()(x, y)),
+                      std::bit_cast<std::uint64_t>(run.out.view()(x, y)))
+                << path << " " << x << ", " << y;
+          }
+      }
+    }
+  }
 }
 
 // Output and input the same matrix: each block reads its samples before it writes them.

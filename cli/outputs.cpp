@@ -1,0 +1,58 @@
+#include "cli/outputs.h"
+
+#include <spng.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "cli/texts.h"
+#include "graphics/file_io.h"
+
+namespace blocklab::cli {
+
+void write_output(const std::string& path, std::string_view bytes, std::ostream& out) {
+  if (path == kStandardOutput) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    return;
+  }
+  graphics::write_file_replacing(path, bytes);
+}
+
+std::vector<std::uint8_t> png_of(const study::Image& image) {
+  const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                           spng_ctx_free);
+  if (!ctx) throw std::bad_alloc();
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = static_cast<std::uint32_t>(image.width);
+  ihdr.height = static_cast<std::uint32_t>(image.height);
+  ihdr.bit_depth = 8;
+  ihdr.color_type = image.channels == 3 ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_GRAYSCALE;
+  int error = spng_set_ihdr(ctx.get(), &ihdr);
+  if (!error)
+    error = spng_encode_image(ctx.get(), image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG,
+                              SPNG_ENCODE_FINALIZE);
+  std::size_t size = 0;
+  void* buffer = error ? nullptr : spng_get_png_buffer(ctx.get(), &size, &error);
+  if (!buffer) throw std::runtime_error(std::string("PNG: ") + spng_strerror(error));
+  const std::unique_ptr<void, void (*)(void*)> owned(buffer, std::free);
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  return {bytes, bytes + size};
+}
+
+void warn_extension(const std::string& path, std::string_view extension, std::ostream& err) {
+  if (path == kStandardOutput) return;
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
+  std::string given = path.substr(dot + 1);
+  for (auto& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (given.empty() || given == extension) return;
+  err << text::kProgramPrefix << "warning: " << path << " is written as " << std::string(extension)
+      << ", not as its extension ." << given << " says\n";
+}
+
+}  // namespace blocklab::cli

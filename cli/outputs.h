@@ -1,0 +1,28 @@
+// Where blocklab-cli's outputs go: a file, replaced whole through the picture layer's atomic
+// writer, or standard output for "-"; a PNG encoder for the study's pictures; and a warning when a
+// file's extension names another format than the one written.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/pictures.h"
+
+namespace blocklab::cli {
+
+inline constexpr std::string_view kStandardOutput = "-";
+
+// Writes bytes to path, or to out when path is "-". Throws "Cannot create file %s".
+void write_output(const std::string& path, std::string_view bytes, std::ostream& out);
+
+// A PNG file of the image (8-bit gray or RGB), encoded with libspng.
+std::vector<std::uint8_t> png_of(const study::Image& image);
+
+// Warns on err when path ends in an extension other than extension ("png", "svg", "csv", ...);
+// "-" and names without an extension pass quietly.
+void warn_extension(const std::string& path, std::string_view extension, std::ostream& err);
+
+}  // namespace blocklab::cli

@@ -1,0 +1,60 @@
+// The study's commands of blocklab-cli: the rate-distortion family, the basis atlases, the
+// difference picture and the energy compaction, from the same core as the window's study.
+// Each returns the process's exit code: 0, or 1 on a failure (its text on err).
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "study/pictures.h"
+#include "study/rate_distortion.h"
+
+namespace blocklab::cli {
+
+struct RdCommandOptions {
+  std::string input;
+  std::vector<study::Method> methods;  // empty: all three
+  std::vector<transform::Kind> kinds;  // empty: all five
+  bool jpeg = false;                   // the DCT's quantiser is the JPEG table
+  SweepFormat format = SweepFormat::Table;
+  std::string output = "-";  // the table, CSV or JSON
+  std::string plot;          // PSNR against bits per pixel as SVG, or empty
+  std::string title;         // the plot's title, or empty for the usual one
+  bool full_size = false;
+};
+
+struct BasisOptions {
+  transform::Kind kind = transform::Kind::Dct;
+  std::string output;
+  std::optional<study::Part> part;  // empty: the real part, and for the DFT both side by side
+  int cell = 4;
+};
+
+enum class DiffStyle { Gray, Diverging, Heat };
+
+struct DiffOptions {
+  std::string input;
+  transform::Kind kind = transform::Kind::Dft;
+  int keep = 3;
+  int gain = 4;
+  DiffStyle style = DiffStyle::Gray;
+  std::string output;
+  bool full_size = false;
+};
+
+struct CompactionOptions {
+  std::string input;
+  SweepFormat format = SweepFormat::Table;
+  std::string output = "-";
+  bool full_size = false;
+};
+
+int rd_command(const RdCommandOptions& options, std::ostream& out, std::ostream& err);
+int basis_command(const BasisOptions& options, std::ostream& out, std::ostream& err);
+int diff_command(const DiffOptions& options, std::ostream& out, std::ostream& err);
+int compaction_command(const CompactionOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace blocklab::cli

@@ -1,0 +1,162 @@
+// Rate, distortion and compaction. The rate's histograms are dense arrays over each position's
+// range of symbols, so that a figure for every setting of a rate-distortion family stays cheap.
+#include "study/figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace blocklab::study {
+namespace {
+
+// The entropy in bits of the symbols at[0], at[step], ... (count of them).
+double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count,
+                      std::vector<long>& histogram) {
+  if (count <= 0) return 0.0;
+  std::int32_t lo = at[0], hi = at[0];
+  for (int i = 1; i < count; ++i) {
+    lo = std::min(lo, at[i * step]);
+    hi = std::max(hi, at[i * step]);
+  }
+  if (lo == hi) return 0.0;
+  const std::int64_t range = static_cast<std::int64_t>(hi) - lo + 1;
+  if (range <= 4 * static_cast<std::int64_t>(count) + 1024) {
+    histogram.assign(static_cast<std::size_t>(range), 0);
+    for (int i = 0; i < count; ++i) ++histogram[at[i * step] - lo];
+    return entropy_bits(histogram);
+  }
+  // Few symbols spread wide: count runs of the sorted values.
+  std::vector<std::int32_t> values(count);
+  for (int i = 0; i < count; ++i) values[i] = at[i * step];
+  std::sort(values.begin(), values.end());
+  histogram.clear();
+  for (int i = 0; i < count;) {
+    int j = i;
+    while (j < count && values[j] == values[i]) ++j;
+    histogram.push_back(j - i);
+    i = j;
+  }
+  return entropy_bits(histogram);
+}
+
+// The conjugate partner of position p = 8 s + t in a real block's DFT: ((8 - s) % 8, (8 - t) % 8).
+int conjugate(int p) {
+  const int s = p / kBlock, t = p % kBlock;
+  return kBlock * ((kBlock - s) % kBlock) + (kBlock - t) % kBlock;
+}
+
+}  // namespace
+
+double entropy_bits(const std::vector<long>& histogram) {
+  double n = 0.0;
+  for (const long c : histogram) n += static_cast<double>(c);
+  if (n <= 0.0) return 0.0;
+  double sum = 0.0;
+  for (const long c : histogram)
+    if (c > 0) sum += static_cast<double>(c) * std::log2(static_cast<double>(c));
+  return std::max(0.0, std::log2(n) - sum / n);
+}
+
+Rate rate_of(const Coded& coded) {
+  Rate rate;
+  const int blocks = coded.kept.blocks();
+  const bool complex = coded.kept.complex();
+  const int per = complex ? 2 : 1;
+  std::vector<long> histogram;
+  double total = 0.0;
+  for (int p = 0; p < kCoefficients; ++p) {
+    if (complex && conjugate(p) < p) continue;
+    double bits = 0.0;
+    for (int part = 0; part < per; ++part)
+      bits += symbol_entropy(coded.symbols.data() + per * p + part, per * kCoefficients, blocks,
+                             histogram);
+    rate.position_bits[p] = bits;
+    total += bits;
+  }
+  rate.bits_per_pixel = total / kCoefficients;
+  long nonzero = 0;
+  for (const auto n : coded.nonzero) nonzero += n;
+  rate.nonzero_per_block = blocks > 0 ? static_cast<double>(nonzero) / blocks : 0.0;
+  return rate;
+}
+
+double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView output) {
+  const int w = std::max(input.width, 0) / kBlock * kBlock;
+  const int h = std::max(input.height, 0) / kBlock * kBlock;
+  if (w == 0 || h == 0) return std::numeric_limits<double>::quiet_NaN();
+  double sq = 0.0;
+  for (int x = 0; x < w; ++x) {
+    const double* in = input.column(x);
+    const double* out = output.column(x);
+    for (int y = 0; y < h; ++y) {
+      const double d = in[y] - out[y];
+      sq = sq + d * d;
+    }
+  }
+  return sq / (static_cast<double>(w) * h);
+}
+
+double psnr_255(double mse) {
+  if (mse == 0.0) return std::numeric_limits<double>::infinity();
+  return 10.0 * std::log10(65025.0 / mse);
+}
+
+Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
+                         bool window) {
+  Distortion d;
+  d.cells = static_cast<long>(std::max(input.width, 0) / kBlock * kBlock) *
+            (std::max(input.height, 0) / kBlock * kBlock);
+  d.mse = whole_block_mse(input, output);
+  d.psnr = psnr_255(d.mse);
+  if (!window) return d;
+  try {
+    d.window =
+        analysis::error_figures(input, output, [&](std::string_view) { d.log10_notice = true; });
+  } catch (const analysis::ArithmeticError& e) {
+    d.window_error = e.what();
+  }
+  return d;
+}
+
+Compaction compaction_of(const BlockCoefficients& coefficients) {
+  Compaction c;
+  c.kind = coefficients.kind;
+  std::array<double, kCoefficients> energy;
+  std::array<double, kBlock> zonal{};
+  std::array<double, kCoefficients> largest{};
+  const bool complex = coefficients.complex();
+  for (int b = 0; b < coefficients.blocks(); ++b) {
+    const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+    const double* re = coefficients.re.data() + at;
+    const double* im = complex ? coefficients.im.data() + at : nullptr;
+    double total = 0.0;
+    for (int p = 0; p < kCoefficients; ++p) {
+      energy[p] = re[p] * re[p] + (im ? im[p] * im[p] : 0.0);
+      total += energy[p];
+    }
+    if (!(total > 0.0)) continue;
+    ++c.blocks;
+    const double share = 1.0 / total;
+    // The top-left n x n grows by row n - 1 and column n - 1 of the n x n square.
+    double part = 0.0;
+    for (int n = 1; n <= kBlock; ++n) {
+      for (int t = 0; t < n; ++t) part += energy[kBlock * (n - 1) + t];
+      for (int s = 0; s + 1 < n; ++s) part += energy[kBlock * s + n - 1];
+      zonal[n - 1] += part * share;
+    }
+    std::sort(energy.begin(), energy.end(), std::greater<>());
+    part = 0.0;
+    for (int k = 0; k < kCoefficients; ++k) {
+      part += energy[k];
+      largest[k] += part * share;
+    }
+  }
+  if (c.blocks > 0) {
+    for (int n = 0; n < kBlock; ++n) c.zonal[n] = zonal[n] / c.blocks;
+    for (int k = 0; k < kCoefficients; ++k) c.largest[k] = largest[k] / c.blocks;
+  }
+  return c;
+}
+
+}  // namespace blocklab::study

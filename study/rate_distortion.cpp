@@ -1,0 +1,177 @@
+// The rate-distortion family and the compaction curves over the five transforms, and their CSV.
+// Each kind's forward transform (and, for the threshold, its magnitude ranks) is computed once;
+// every setting codes from those.
+#include "study/rate_distortion.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace blocklab::study {
+namespace {
+
+std::string_view kind_name(Kind kind) { return transform::kind_info(kind).key; }
+
+std::string_view quantiser_key(Quantiser q) {
+  return q == Quantiser::JpegTable ? "jpeg" : "uniform";
+}
+
+[[noreturn]] void refuse(std::string_view text) { throw std::invalid_argument(std::string(text)); }
+
+template <class T>
+void check_count(const std::vector<T>& settings) {
+  if (settings.size() > static_cast<std::size_t>(kMaxRdPoints)) refuse(text::kTooManySettings);
+}
+
+// The codings of one method for one kind, with the setting each stands for.
+std::vector<std::pair<Coding, double>> codings(Kind kind, Method method, const RdOptions& o) {
+  std::vector<std::pair<Coding, double>> list;
+  Coding c;
+  c.method = method;
+  switch (method) {
+    case Method::Mask:
+      check_count(o.zonal);
+      for (const int n : o.zonal) {
+        if (n < 1 || n > kBlock) refuse(text::kKeepRange);
+        c.mask = transform::zonal_mask(n);
+        list.emplace_back(c, n);
+      }
+      break;
+    case Method::Threshold:
+      check_count(o.largest);
+      for (const int k : o.largest) {
+        c.largest = k;
+        list.emplace_back(c, k);
+      }
+      break;
+    case Method::Quantise:
+      if (o.jpeg_for_dct && kind == Kind::Dct) {
+        check_count(o.qualities);
+        c.quantiser = Quantiser::JpegTable;
+        for (const int q : o.qualities) {
+          c.quality = q;
+          list.emplace_back(c, q);
+        }
+      } else {
+        check_count(o.steps);
+        for (const double step : o.steps) {
+          c.step = step;
+          list.emplace_back(c, step);
+        }
+      }
+      break;
+  }
+  return list;
+}
+
+std::string csv_field(std::string_view s) {
+  if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
+  std::string quoted = "\"";
+  for (const char c : s) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+// A cell for v, or an empty cell with the reason added to error.
+std::string cell(double v, std::string_view reason, std::string& error) {
+  if (std::isfinite(v)) return number_text(v);
+  if (!reason.empty() && error.find(reason) == std::string::npos) {
+    if (!error.empty()) error += "; ";
+    error += reason;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string_view method_key(Method method) {
+  switch (method) {
+    case Method::Mask:
+      return "zonal";
+    case Method::Threshold:
+      return "threshold";
+    case Method::Quantise:
+      return "quant";
+  }
+  return "";
+}
+
+std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOptions& options) {
+  std::vector<RdPoint> points;
+  for (const Kind kind : options.kinds) {
+    const Kernels kernels = kernels_of(kind);
+    const BlockCoefficients coefficients = forward_blocks(input, kernels);
+    std::vector<std::uint8_t> ranks;
+    Coded coded;
+    for (const Method method : options.methods) {
+      if (method == Method::Threshold && ranks.empty()) ranks = magnitude_ranks(coefficients);
+      for (const auto& [coding, setting] : codings(kind, method, options)) {
+        code_blocks_into(coefficients, kernels, coding, ranks, coded);
+        RdPoint p;
+        p.kind = kind;
+        p.method = method;
+        p.quantiser = coding.quantiser;
+        p.setting = setting;
+        p.rate = rate_of(coded);
+        const bool window = method == Method::Mask || options.window_figures_everywhere;
+        p.distortion = distortion_of(input, coded.output.view(), window);
+        points.push_back(std::move(p));
+      }
+    }
+  }
+  return points;
+}
+
+std::vector<Compaction> compaction_family(picture::ConstMatrixView input,
+                                          const std::vector<Kind>& kinds) {
+  std::vector<Compaction> family;
+  for (const Kind kind : kinds)
+    family.push_back(compaction_of(forward_blocks(input, kernels_of(kind))));
+  return family;
+}
+
+std::string number_text(double v) {
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, r.ptr);
+}
+
+void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points) {
+  out << "transform,method,quantiser,setting,bits_per_pixel,nonzero_per_block,mse,psnr,"
+         "window_sum_error,window_psnr,window_snr,error\n";
+  for (const RdPoint& p : points) {
+    std::string error;
+    const Distortion& d = p.distortion;
+    out << kind_name(p.kind) << ',' << method_key(p.method) << ','
+        << (p.method == Method::Quantise ? quantiser_key(p.quantiser) : std::string_view()) << ','
+        << number_text(p.setting) << ',' << number_text(p.rate.bits_per_pixel) << ','
+        << number_text(p.rate.nonzero_per_block) << ',';
+    const std::string_view no_blocks = d.cells == 0 ? text::kNoWholeBlock : std::string_view();
+    out << cell(d.mse, no_blocks, error) << ','
+        << cell(d.psnr, d.cells == 0 ? no_blocks : text::kExact, error) << ',';
+    if (d.window) {
+      out << cell(d.window->sum_error, text::kLog10Notice, error) << ','
+          << cell(d.window->psnr, text::kLog10Notice, error) << ','
+          << cell(d.window->snr, text::kLog10Notice, error) << ',';
+    } else {
+      cell(NAN, d.window_error.empty() ? text::kNotRunsSetting : std::string_view(d.window_error),
+           error);
+      out << ",,,";
+    }
+    out << csv_field(error) << '\n';
+  }
+}
+
+void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& family) {
+  out << "transform,measure,n,share\n";
+  for (const Compaction& c : family) {
+    for (int n = 1; n <= kBlock; ++n)
+      out << kind_name(c.kind) << ",zonal," << n << ',' << number_text(c.zonal[n - 1]) << '\n';
+    for (int k = 1; k <= kCoefficients; ++k)
+      out << kind_name(c.kind) << ",largest," << k << ',' << number_text(c.largest[k - 1]) << '\n';
+  }
+}
+
+}  // namespace blocklab::study

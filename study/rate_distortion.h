@@ -1,0 +1,77 @@
+// The rate-distortion family: for each transform and each method, a few settings from coarse to
+// fine, each with its rate (bits per pixel) and distortion. The forward transform of each kind is
+// done once and every setting codes from it.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/coding.h"
+#include "study/figures.h"
+
+namespace blocklab::study {
+
+inline constexpr Method kMethods[] = {Method::Mask, Method::Threshold, Method::Quantise};
+
+// The command line's and the data's name of a method: "zonal", "threshold", "quant".
+std::string_view method_key(Method method);
+
+struct RdOptions {
+  std::vector<Kind> kinds{std::begin(kKinds), std::end(kKinds)};
+  std::vector<Method> methods{std::begin(kMethods), std::end(kMethods)};
+  // The settings of each method, coarse to fine: N for the zonal masks, K for the threshold, the
+  // step for the uniform quantiser or the quality for the JPEG table. At most 20 each.
+  std::vector<int> zonal{1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<int> largest{1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64};
+  std::vector<double> steps{128, 96, 80, 64, 48, 40, 32, 24, 20,  16,
+                            12,  10, 8,  6,  5,  4,  3,  2,  1.5, 1};
+  // The DCT's quantiser: the JPEG table at these qualities instead of the uniform steps.
+  bool jpeg_for_dct = false;
+  std::vector<int> qualities{5, 10, 15, 20, 25, 30, 40, 50, 60, 70, 75, 80, 85, 90, 95, 100};
+  // The window's figures (SUM ERROR, its PSNR and SNR over the extent) come with the zonal points,
+  // the settings Run itself has; with this set, with every point.
+  bool window_figures_everywhere = false;
+};
+inline constexpr int kMaxRdPoints = 20;
+
+struct RdPoint {
+  Kind kind = Kind::Dft;
+  Method method = Method::Mask;
+  Quantiser quantiser = Quantiser::Uniform;
+  double setting = 0.0;  // N, K, the step or the quality
+  Rate rate;
+  Distortion distortion;
+};
+
+// Every point, kind by kind in the order given, method by method, setting by setting.
+// Throws std::invalid_argument (coding.h's texts) for a setting out of range.
+std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOptions& options);
+
+// The energy compaction of the given kinds over input's whole blocks.
+std::vector<Compaction> compaction_family(picture::ConstMatrixView input,
+                                          const std::vector<Kind>& kinds);
+
+// CSV with a header row, shared by blocklab-cli and the window's exports. Numbers are numbers;
+// a figure that is not defined is an empty cell and its reason is in the last column, "error".
+// Columns: transform,method,quantiser,setting,bits_per_pixel,nonzero_per_block,mse,psnr,
+// window_sum_error,window_psnr,window_snr,error
+void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points);
+// Columns: transform,measure,n,share  (measure "zonal" with n = N, "largest" with n = K)
+void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& family);
+
+namespace text {
+inline constexpr std::string_view kTooManySettings = "at most 20 settings per method";
+inline constexpr std::string_view kKeepRange = "N must be from 1 to 8";
+inline constexpr std::string_view kNoWholeBlock = "the picture has no whole 8x8 block";
+inline constexpr std::string_view kExact = "PSNR is infinite: the rebuilt blocks equal the input";
+inline constexpr std::string_view kLog10Notice = "log10: SING error";
+inline constexpr std::string_view kNotRunsSetting = "the window's figures are for its zonal runs";
+}  // namespace text
+
+// A finite number as the CSV writers put it: the shortest text that reads back to the same double.
+std::string number_text(double v);
+
+}  // namespace blocklab::study

@@ -1,0 +1,220 @@
+// blocklab-cli's study commands (rd, basis, diff, compaction) against the study core called
+// directly, the shared conventions of every command (JSON of run and info with the sweep's keys,
+// "-" for standard output, a warning for an extension of another format), and PNG headers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "harness.h"
+#include "study/pictures.h"
+#include "study/rate_distortion.h"
+
+namespace blocklab::cli_test {
+namespace {
+
+using transform::Kind;
+
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+  if (!line.empty() && line.back() == ',') fields.push_back("");
+  return fields;
+}
+
+struct PngHeader {
+  bool signature = false;
+  std::uint32_t width = 0, height = 0;
+  int colour_type = -1;
+};
+
+PngHeader png_header(const std::string& bytes) {
+  PngHeader h;
+  if (bytes.size() < 26) return h;
+  h.signature = bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+  const auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  h.width = be32(16);
+  h.height = be32(20);
+  h.colour_type = static_cast<unsigned char>(bytes[25]);
+  return h;
+}
+
+std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The input matrix blocklab-cli computes for a busy picture, as the window's Gray/Load does.
+picture::DynamicMatrix input_of(int width, int height) {
+  return expected_run(width, height, busy, {Kind::Dct, transform::Mode::Roundtrip, 3, false}, false,
+                      false)
+      .input;
+}
+
+TEST(StudyCli, RdCsvHasTheCoresFigures) {
+  ScratchDir dir;
+  const auto input = dir.path("busy.bmp");
+  write_file(input, bmp24(44, 35, busy));
+  const auto r = run_cli({"rd", input, "--method", "threshold", "-t", "dct", "--format", "csv"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  study::RdOptions options;
+  options.kinds = {Kind::Dct};
+  options.methods = {study::Method::Threshold};
+  std::ostringstream expected;
+  study::write_rd_csv(expected, study::rate_distortion(input_of(44, 35).view(), options));
+  EXPECT_EQ(r.out, expected.str());
+  const auto lines = split_lines(r.out);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(fields_of(lines[1])[0], "dct");
+  EXPECT_EQ(fields_of(lines[1])[1], "threshold");
+}
+
+TEST(StudyCli, RdTableJsonAndPlot) {
+  ScratchDir dir;
+  const auto input = dir.path("busy.bmp"), plot = dir.path("rd.svg");
+  write_file(input, bmp24(40, 32, busy));
+  const auto table = run_cli({"rd", input, "--method", "zonal"});
+  ASSERT_EQ(table.code, 0) << table.err;
+  EXPECT_EQ(split_lines(table.out).size(), 1u + 5 * 8 + 2);
+  const auto json = run_cli({"rd", input, "--method", "quant", "--format", "json", "--plot", plot});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["input"], input);
+  EXPECT_EQ(doc["width"], 40);
+  EXPECT_EQ(doc["height"], 32);
+  ASSERT_EQ(doc["points"].size(), 5u * 20);
+  EXPECT_EQ(doc["points"][0]["transform"], "dft");
+  EXPECT_EQ(doc["points"][0]["quantiser"], "uniform");
+  EXPECT_TRUE(doc["points"][0]["bits_per_pixel"].is_number());
+  const auto svg = text_of(read_file(plot));
+  EXPECT_NE(svg.find("bits per pixel"), std::string::npos);
+  EXPECT_NE(svg.find("id=\"series-hadamard\""), std::string::npos);
+  // A plot of several methods at once would mix their curves.
+  const auto mixed = run_cli({"rd", input, "--plot", plot});
+  EXPECT_EQ(mixed.code, 1);
+  EXPECT_EQ(mixed.err, "blocklab-cli: --plot needs one --method\n");
+}
+
+TEST(StudyCli, BasisAtlasesArePng) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::uint32_t width, height;
+  };
+  const std::uint32_t side = 2 + 8 * (8 * 4 + 2);
+  const Case kCases[] = {
+      {"DCT", {"-t", "dct"}, side, side},
+      {"DFT, both parts", {"-t", "dft"}, 2 * side, side},
+      {"DFT, imaginary part", {"-t", "dft", "--part", "imaginary"}, side, side},
+      {"Walsh, cells of 2", {"-t", "walsh", "--cell", "2"}, 2 + 8 * 18, 2 + 8 * 18},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    auto args = std::vector<std::string>{"basis"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", dir.path("atlas.png")});
+    const auto r = run_cli(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto h = png_header(text_of(read_file(dir.path("atlas.png"))));
+    EXPECT_TRUE(h.signature);
+    EXPECT_EQ(h.width, c.width);
+    EXPECT_EQ(h.height, c.height);
+    EXPECT_EQ(h.colour_type, 0);  // gray
+  }
+}
+
+TEST(StudyCli, DiffPicturesOnStandardOutput) {
+  ScratchDir dir;
+  const auto input = dir.path("busy.bmp");
+  write_file(input, bmp24(45, 30, busy));
+  struct Case {
+    const char* style;
+    int colour_type;
+  };
+  for (const auto& c : {Case{"gray", 0}, Case{"diverging", 2}, Case{"heat", 2}}) {
+    SCOPED_TRACE(c.style);
+    const auto r = run_cli(
+        {"diff", input, "-t", "dct", "-n", "2", "--gain", "16", "--style", c.style, "-o", "-"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto h = png_header(r.out);
+    EXPECT_TRUE(h.signature);
+    EXPECT_EQ(h.width, 45u);
+    EXPECT_EQ(h.height, 30u);
+    EXPECT_EQ(h.colour_type, c.colour_type);
+  }
+  // A PNG under a BMP's name: written as PNG, with a warning.
+  const auto named = run_cli({"diff", input, "-o", dir.path("d.bmp")});
+  EXPECT_EQ(named.code, 0);
+  EXPECT_EQ(named.err, "blocklab-cli: warning: " + dir.path("d.bmp") +
+                           " is written as png, not as its extension .bmp says\n");
+  EXPECT_TRUE(png_header(text_of(read_file(dir.path("d.bmp")))).signature);
+  EXPECT_EQ(run_cli({"diff", input, "--gain", "3", "-o", "-"}).code, 2);
+}
+
+TEST(StudyCli, CompactionFormats) {
+  ScratchDir dir;
+  const auto input = dir.path("busy.bmp");
+  write_file(input, bmp24(48, 40, busy));
+  const auto json = run_cli({"compaction", input, "--format", "json"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto doc = nlohmann::json::parse(json.out);
+  ASSERT_EQ(doc["transforms"].size(), 5u);
+  const auto expected = study::compaction_family(input_of(48, 40).view(), {Kind::Dct});
+  const auto& dct = doc["transforms"][2];
+  EXPECT_EQ(dct["transform"], "dct");
+  EXPECT_EQ(dct["blocks"], 30);
+  EXPECT_EQ(dct["zonal"][2].get<double>(), expected[0].zonal[2]);
+  EXPECT_EQ(dct["largest"][9].get<double>(), expected[0].largest[9]);
+  const auto csv = run_cli({"compaction", input, "--format", "csv", "-o", dir.path("c.csv")});
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  const auto lines = split_lines(read_text(dir.path("c.csv")));
+  ASSERT_EQ(lines.size(), 1u + 5 * (8 + 64));
+  EXPECT_EQ(lines[0], "transform,measure,n,share");
+  const auto table = run_cli({"compaction", input});
+  EXPECT_EQ(table.code, 0);
+  EXPECT_NE(table.out.find("top-left 3 × 3"), std::string::npos);
+}
+
+// run and info as JSON documents with the sweep's keys; the output matrix on standard output.
+TEST(StudyCli, RunAndInfoJson) {
+  ScratchDir dir;
+  const auto input = dir.path("busy.bmp");
+  write_file(input, bmp24(37, 21, busy));
+  const auto r = run_cli({"run", input, "-t", "walsh", "-n", "4", "--format", "json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto doc = nlohmann::json::parse(r.out);
+  const auto sweep = nlohmann::json::parse(run_cli({"sweep", input, "--format", "json"}).out);
+  const auto& row = sweep["rows"][3 * 8 + 3];
+  for (const char* key : {"input", "width", "height", "full_size", "mode", "psnr_peak"})
+    EXPECT_EQ(doc[key], sweep[key]) << key;
+  for (const char* key : {"transform", "caption", "n", "sum_error", "psnr", "snr", "psnr_peak_255",
+                          "psnr_whole_blocks", "error", "notice"})
+    EXPECT_EQ(doc[key], row[key]) << key;
+  const auto ex =
+      expected_run(37, 21, busy, {Kind::Walsh, transform::Mode::Roundtrip, 4, false}, false, false);
+  EXPECT_EQ(doc["log"].get<std::vector<std::string>>(), ex.lines);
+
+  const auto info = run_cli({"info", input, "--format", "json"});
+  ASSERT_EQ(info.code, 0) << info.err;
+  const auto i = nlohmann::json::parse(info.out);
+  EXPECT_EQ(i["input"], input);
+  EXPECT_EQ(i["width"], 37);
+  EXPECT_EQ(i["height"], 21);
+  EXPECT_EQ(i["kind"], "bitmap");
+  EXPECT_EQ(i["bits_per_pixel"], 24);
+  EXPECT_EQ(i["line"], "bitmap 37x21 24bpp");
+
+  const auto matrix =
+      run_cli({"run", input, "-t", "walsh", "-n", "4", "--no-analyse", "--matrix", "-"});
+  ASSERT_EQ(matrix.code, 0) << matrix.err;
+  EXPECT_NE(matrix.out.find(matrix_text(ex.output.view())), std::string::npos);
+}
+
+}  // namespace
+}  // namespace blocklab::cli_test

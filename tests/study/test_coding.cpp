@@ -1,0 +1,245 @@
+// Coding by mask, threshold and quantiser: a masked rebuild is the pipeline's bit for bit, the
+// threshold keeps the largest coefficients with ties in zig-zag order, the quantiser rebuilds
+// from multiples of its steps, and the JPEG table is Annex K's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "study/coding.h"
+#include "tests/study/pictures_for_tests.h"
+
+namespace blocklab::study {
+namespace {
+
+using testing::photo;
+
+std::string first_difference(picture::ConstMatrixView a, picture::ConstMatrixView b) {
+  for (int x = 0; x < a.width; ++x)
+    for (int y = 0; y < a.height; ++y)
+      if (std::bit_cast<std::uint64_t>(a(x, y)) != std::bit_cast<std::uint64_t>(b(x, y)))
+        return std::to_string(x) + ", " + std::to_string(y);
+  return "";
+}
+
+// Run's output for the mask: the plain pipeline into a fresh output matrix.
+picture::DynamicMatrix run_output(picture::ConstMatrixView in, const Kernels& k,
+                                  const KeepMask& mask) {
+  picture::DynamicMatrix out(in.width, in.height);
+  transform::RealMatrix8 work{}, coefficients{};
+  transform::ComplexMatrix8 complex_work{}, complex_coefficients{};
+  transform::Scratch scratch{work, coefficients, complex_work, complex_coefficients};
+  transform::Settings settings{k.kind, transform::Mode::Roundtrip, 8, false, mask};
+  transform::run_blocks_plain(in, out.view(), k.refs(), settings, scratch);
+  return out;
+}
+
+KeepMask mask_where(bool (*keep)(int s, int t)) {
+  KeepMask m{};
+  for (int s = 0; s < kBlock; ++s)
+    for (int t = 0; t < kBlock; ++t) m[s][t] = keep(s, t);
+  return m;
+}
+
+struct MaskCase {
+  const char* name;
+  KeepMask mask;
+};
+const MaskCase kMasks[] = {
+    {"N=1", transform::zonal_mask(1)},
+    {"N=2", transform::zonal_mask(2)},
+    {"N=3", transform::zonal_mask(3)},
+    {"N=4", transform::zonal_mask(4)},
+    {"N=5", transform::zonal_mask(5)},
+    {"N=6", transform::zonal_mask(6)},
+    {"N=7", transform::zonal_mask(7)},
+    {"N=8", transform::zonal_mask(8)},
+    {"nothing", KeepMask{}},
+    {"triangle", mask_where([](int s, int t) { return s + t < 4; })},
+    {"diagonal", mask_where([](int s, int t) { return s == t; })},
+    {"first row only", mask_where([](int s, int) { return s == 0; })},
+    {"high frequencies", mask_where([](int s, int t) { return s >= 5 || t == 7; })},
+    {"checkerboard", mask_where([](int s, int t) { return (s + t) % 2 == 0; })},
+};
+
+TEST(StudyCoding, MaskedCodingIsRunsOutputBitForBit) {
+  const auto picture = photo(100, 60);  // 12 x 7 blocks and a margin that is not coded
+  for (const Kind kind : kKinds) {
+    const Kernels k = kernels_of(kind);
+    const BlockCoefficients c = forward_blocks(picture.view(), k);
+    for (const auto& m : kMasks) {
+      SCOPED_TRACE(std::string(transform::kind_info(kind).caption) + " " + m.name);
+      Coding coding;
+      coding.mask = m.mask;
+      const Coded coded = code_blocks(c, k, coding);
+      EXPECT_EQ(first_difference(coded.output.view(), run_output(picture.view(), k, m.mask).view()),
+                "");
+    }
+  }
+}
+
+TEST(StudyCoding, ThresholdKeepsTheLargestCoefficients) {
+  const auto picture = photo(64, 48);
+  for (const Kind kind : kKinds) {
+    SCOPED_TRACE(transform::kind_info(kind).caption);
+    const Kernels k = kernels_of(kind);
+    const BlockCoefficients c = forward_blocks(picture.view(), k);
+    Coding all;
+    all.mask = transform::zonal_mask(8);
+    Coding largest;
+    largest.method = Method::Threshold;
+    largest.largest = 64;
+    EXPECT_EQ(first_difference(code_blocks(c, k, largest).output.view(),
+                               code_blocks(c, k, all).output.view()),
+              "");
+    for (const int n : {1, 5, 20}) {
+      largest.largest = n;
+      const Coded coded = code_blocks(c, k, largest);
+      for (int b = 0; b < c.blocks(); ++b) {
+        ASSERT_LE(coded.nonzero[b], n);
+        // Every kept magnitude is at least every dropped one.
+        double smallest_kept = 1e300, largest_dropped = 0.0;
+        for (int p = 0; p < kCoefficients; ++p) {
+          const std::size_t i = static_cast<std::size_t>(b) * kCoefficients + p;
+          const double m = std::hypot(c.re[i], c.complex() ? c.im[i] : 0.0);
+          const bool kept = coded.kept.re[i] != 0.0 || (c.complex() && coded.kept.im[i] != 0.0);
+          if (kept)
+            smallest_kept = std::min(smallest_kept, m);
+          else
+            largest_dropped = std::max(largest_dropped, m);
+        }
+        ASSERT_GE(smallest_kept, largest_dropped) << "block " << b << " K=" << n;
+      }
+    }
+  }
+}
+
+TEST(StudyCoding, ThresholdTiesGoInZigZagOrder) {
+  // Equal magnitudes everywhere: the ranks are the zig-zag order itself.
+  BlockCoefficients c;
+  c.kind = Kind::Dct;
+  c.extent = {8, 8};
+  c.across = c.down = 1;
+  c.re.assign(kCoefficients, 3.0);
+  for (int p = 0; p < kCoefficients; p += 2) c.re[p] = -3.0;
+  const auto ranks = magnitude_ranks(c);
+  for (int i = 0; i < kCoefficients; ++i) EXPECT_EQ(ranks[zig_zag()[i]], i);
+  // One larger coefficient goes first; the others keep their zig-zag order.
+  c.re[kBlock * 2 + 5] = 10.0;
+  EXPECT_EQ(magnitude_ranks(c)[kBlock * 2 + 5], 0);
+  EXPECT_EQ(magnitude_ranks(c)[0], 1);
+}
+
+TEST(StudyCoding, ZigZagOrder) {
+  // JPEG's order over (row, column) with the row the vertical frequency, as 8 s + t with s along x.
+  const int kFirst[] = {0, 8, 1, 2, 9, 16, 24, 17, 10, 3, 4, 11};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(zig_zag()[i], kFirst[i]) << i;
+  EXPECT_EQ(zig_zag()[63], 63);
+  auto sorted = zig_zag();
+  std::sort(sorted.begin(), sorted.end());
+  for (int i = 0; i < kCoefficients; ++i) EXPECT_EQ(sorted[i], i);
+}
+
+TEST(StudyCoding, JpegTable) {
+  // ITU-T T.81 Annex K, Table K.1, rows of vertical frequency.
+  constexpr int kAnnexK[kCoefficients] = {
+      16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+      14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+      18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+      49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+  const auto q50 = jpeg_luminance_table(50);
+  for (int i = 0; i < kCoefficients; ++i) EXPECT_EQ(q50[i], kAnnexK[i]) << i;
+  struct Scaled {
+    int quality, index, entry;
+  };
+  constexpr Scaled kScaled[] = {
+      {100, 0, 1}, {100, 63, 1}, {90, 0, 3},    {90, 45, 21},  // 200 - 2q percent
+      {75, 0, 8},  {10, 0, 80},  {10, 63, 255}, {1, 2, 255},   // 5000 / q percent, at most 255
+      {25, 2, 20}, {0, 0, 255},  {101, 0, 1},                  // qualities outside 1..100 clamp
+  };
+  for (const auto& s : kScaled)
+    EXPECT_EQ(jpeg_luminance_table(s.quality)[s.index], s.entry) << "q=" << s.quality;
+  // The DCT coefficient [s][t] (s along x, the horizontal frequency) takes the table's [t][s].
+  Coding coding;
+  coding.method = Method::Quantise;
+  coding.quantiser = Quantiser::JpegTable;
+  coding.quality = 50;
+  const auto steps = quantiser_steps(coding);
+  EXPECT_EQ(steps[kBlock * 1 + 0], 11.0);
+  EXPECT_EQ(steps[kBlock * 0 + 1], 12.0);
+}
+
+TEST(StudyCoding, QuantiserRebuildsFromMultiplesOfItsSteps) {
+  const auto picture = photo(48, 40);
+  for (const Kind kind : kKinds) {
+    SCOPED_TRACE(transform::kind_info(kind).caption);
+    const Kernels k = kernels_of(kind);
+    const BlockCoefficients c = forward_blocks(picture.view(), k);
+    Coding coding;
+    coding.method = Method::Quantise;
+    coding.step = 12.5;
+    const Coded coded = code_blocks(c, k, coding);
+    const int per = c.complex() ? 2 : 1;
+    for (std::size_t i = 0; i < c.re.size(); ++i) {
+      ASSERT_EQ(coded.kept.re[i], coded.symbols[per * i] * 12.5);
+      ASSERT_LE(std::fabs(coded.kept.re[i] - c.re[i]), 6.25);
+    }
+    coding.step = 1e-9;  // so fine that the rebuild is the input
+    const Coded fine = code_blocks(c, k, coding);
+    for (int x = 0; x < 48; ++x)
+      for (int y = 0; y < 40; ++y)
+        ASSERT_NEAR(fine.output.view()(x, y), picture.view()(x, y), 1e-5);
+  }
+}
+
+TEST(StudyCoding, SettingsOutOfRangeAreRefused) {
+  const auto picture = photo(16, 16);
+  struct Case {
+    const char* name;
+    Kind kind;
+    Coding coding;
+    std::string_view text;
+  };
+  const auto with = [](Method m, auto change) {
+    Coding c;
+    c.method = m;
+    change(c);
+    return c;
+  };
+  const Case kCases[] = {
+      {"K = 0", Kind::Dct, with(Method::Threshold, [](Coding& c) { c.largest = 0; }),
+       text::kLargestRange},
+      {"K = 65", Kind::Dct, with(Method::Threshold, [](Coding& c) { c.largest = 65; }),
+       text::kLargestRange},
+      {"step 0", Kind::Dct, with(Method::Quantise, [](Coding& c) { c.step = 0.0; }),
+       text::kStepRange},
+      {"step NaN", Kind::Dct, with(Method::Quantise, [](Coding& c) { c.step = NAN; }),
+       text::kStepRange},
+      {"quality 0", Kind::Dct,
+       with(Method::Quantise,
+            [](Coding& c) {
+              c.quantiser = Quantiser::JpegTable;
+              c.quality = 0;
+            }),
+       text::kQualityRange},
+      {"JPEG table on the DHT", Kind::Dht,
+       with(Method::Quantise, [](Coding& c) { c.quantiser = Quantiser::JpegTable; }),
+       text::kJpegDctOnly},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Kernels k = kernels_of(c.kind);
+    try {
+      code_blocks(forward_blocks(picture.view(), k), k, c.coding);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), std::string(c.text));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace blocklab::study
