@@ -154,11 +154,17 @@ int info_command(const std::string& file, std::ostream& out, std::ostream& err) 
   return info_command(file, SweepFormat::Table, out, err);
 }
 
-int info_command(const std::string& file, SweepFormat format, std::ostream& out,
-                 std::ostream& err) {
-  return guarded(out, err, [&] {
+int info_command(const std::string& file, SweepFormat format, std::ostream& out, std::ostream& err,
+                 bool verbose) {
+  std::string detail;  // why the picture did not load, for --verbose
+  const int code = guarded(out, err, [&] {
     graphics::Picture picture;
-    picture.load(file);
+    try {
+      picture.load(file);
+    } catch (const graphics::GraphicsError& e) {
+      detail = e.detail();
+      throw;
+    }
     if (format != SweepFormat::Json) {
       out << info_line(picture) << '\n';
       return;
@@ -182,6 +188,8 @@ int info_command(const std::string& file, SweepFormat format, std::ostream& out,
     doc["line"] = info_line(picture);
     out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   });
+  if (verbose && !detail.empty()) err << text::kDetailPrefix << detail << '\n';
+  return code;
 }
 
 int copy_command(const std::string& from, const std::string& to, std::ostream& err) {

@@ -36,8 +36,10 @@ struct SweepOptions {
 int run_command(const RunOptions& options, std::ostream& out, std::ostream& err);
 int info_command(const std::string& file, std::ostream& out, std::ostream& err);
 // The same as a JSON document when format is Json: the sweep's input, width and height keys, the
-// picture's kind and details, and the info line.
-int info_command(const std::string& file, SweepFormat format, std::ostream& out, std::ostream& err);
+// picture's kind and details, and the info line. verbose: after a failure's text, a line
+// "detail: " and the decoder's reason.
+int info_command(const std::string& file, SweepFormat format, std::ostream& out, std::ostream& err,
+                 bool verbose = false);
 int copy_command(const std::string& from, const std::string& to, std::ostream& err);
 int sweep_command(const SweepOptions& options, std::ostream& out, std::ostream& err);
 

@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
   cli::SweepFormat info_format = cli::SweepFormat::Table;
   add_choice(info_cmd, "--format", info_format, kTableOrJson, "table (default) or json")
       ->type_name("FORMAT");
+  bool info_verbose = false;
+  info_cmd->add_flag("-v,--verbose", info_verbose,
+                     "after a failure, say why the file is not valid");
 
   std::string copy_from, copy_to;
   auto* copy_cmd = app.add_subcommand("copy", "Load IN and save it to OUT as Save would");
@@ -270,7 +273,8 @@ int main(int argc, char** argv) {
   run.analyse = !no_analyse;
 
   if (*run_cmd) return cli::run_command(run, std::cout, std::cerr);
-  if (*info_cmd) return cli::info_command(info_file, info_format, std::cout, std::cerr);
+  if (*info_cmd)
+    return cli::info_command(info_file, info_format, std::cout, std::cerr, info_verbose);
   if (*copy_cmd) return cli::copy_command(copy_from, copy_to, std::cerr);
   if (*sweep_cmd) return cli::sweep_command(sweep, std::cout, std::cerr);
   if (*rd_cmd) return cli::rd_command(rd, std::cout, std::cerr);

@@ -5,5 +5,6 @@ namespace blocklab::cli::text {
 
 inline constexpr const char* kProgramPrefix = "blocklab-cli: ";  // before usage errors and faults
 inline constexpr const char* kOutOfMemory = "Out of memory";
+inline constexpr const char* kDetailPrefix = "detail: ";  // info --verbose: why a file failed
 
 }  // namespace blocklab::cli::text

@@ -39,18 +39,21 @@ bool contiguous(std::uint32_t mask) {
 }
 
 // The three colour masks must each be one run of bits inside the pixel and not overlap; an alpha
-// mask, when present, too.
-bool masks_valid(const PixelFormat& f) {
+// mask, when present, too. Returns what is wrong with them, or an empty text.
+std::string_view mask_fault(const PixelFormat& f) {
   const std::uint64_t pixel = (std::uint64_t{1} << f.bits_per_pixel) - 1;
   std::uint32_t seen = 0;
   const std::uint32_t masks[] = {f.red_mask, f.green_mask, f.blue_mask, f.alpha_mask};
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t m = masks[i];
     if (i == 3 && m == 0) break;
-    if (!contiguous(m) || (m & ~pixel) != 0 || (m & seen) != 0) return false;
+    if (m == 0) return "mask is zero";
+    if (!contiguous(m)) return "mask not contiguous";
+    if ((m & ~pixel) != 0) return "mask wider than the pixel";
+    if ((m & seen) != 0) return "masks overlap";
     seen |= m;
   }
-  return true;
+  return {};
 }
 
 // Reads the header at r's position (file header already consumed) up to its compression: the
@@ -87,23 +90,25 @@ Dib read_info(ByteReader& r, bool icon, std::uint64_t max_pixels) {
       break;
     }
     default:
-      fail(r.error());
+      fail(r.error(), "header size " + std::to_string(d.header_size) + " unknown");
   }
-  if (planes != 1) fail(r.error());
+  if (planes != 1) fail(r.error(), "planes != 1");
   if (height < 0) {
     d.top_down = true;
     height = -height;  // an int64 holds -INT32_MIN
   }
-  if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension) fail(r.error());
+  if (width < 1 || width > kMaxDimension) fail(r.error(), "width out of range");
+  if (height < 1 || height > kMaxDimension) fail(r.error(), "height out of range");
   d.width = static_cast<std::uint32_t>(width);
   d.height = static_cast<std::uint32_t>(height);
   if (icon) {
     // An icon's height counts the colour image and the mask below it.
-    if (d.top_down) fail(r.error());
+    if (d.top_down) fail(r.error(), "top-down icon");
     d.height /= 2;
-    if (d.height == 0) fail(r.error());
+    if (d.height == 0) fail(r.error(), "icon height < 2");
   }
-  if (std::uint64_t{d.width} * d.height > max_pixels) fail(r.error());
+  if (std::uint64_t{d.width} * d.height > max_pixels)
+    fail(r.error(), "width * height > pixel limit");
 
   switch (d.bpp) {
     case 1:
@@ -115,23 +120,25 @@ Dib read_info(ByteReader& r, bool icon, std::uint64_t max_pixels) {
     case 32:
       break;  // 2: Windows CE
     default:
-      fail(r.error());
+      fail(r.error(), "bits per pixel " + std::to_string(d.bpp) + " unknown");
   }
   switch (d.compression) {
     case kBiRgb:
       break;
     case kBiRle8:
-      if (d.bpp != 8 || d.top_down || icon) fail(r.error());
-      break;
     case kBiRle4:
-      if (d.bpp != 4 || d.top_down || icon) fail(r.error());
+      if (d.bpp != (d.compression == kBiRle8 ? 8 : 4))
+        fail(r.error(), "rle compression with bits per pixel " + std::to_string(d.bpp));
+      if (d.top_down) fail(r.error(), "rle in a top-down bitmap");
+      if (icon) fail(r.error(), "rle in an icon");
       break;
     case kBiBitfields:
     case kBiAlphaBitfields:
-      if (d.bpp != 16 && d.bpp != 32) fail(r.error());
+      if (d.bpp != 16 && d.bpp != 32)
+        fail(r.error(), "bitfields with bits per pixel " + std::to_string(d.bpp));
       break;
-    default:
-      fail(r.error());  // JPEG, PNG, OS/2 Huffman and RLE24 are not read
+    default:  // JPEG, PNG, OS/2 Huffman and RLE24 are not read
+      fail(r.error(), "compression " + std::to_string(d.compression) + " unknown");
   }
   return d;
 }
@@ -155,7 +162,7 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
     d.format.alpha_mask = alpha ? m.u32() : 0;
     d.format.bitfields = true;
     if (d.header_size < 52) r.seek(m.position());
-    if (!masks_valid(d.format)) fail(r.error());
+    if (const auto fault = mask_fault(d.format); !fault.empty()) fail(r.error(), fault);
   }
 
   const std::size_t entry_size = d.header_size == 12 ? 3 : 4;
@@ -169,10 +176,10 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
         const std::uint64_t room = (pixel_offset - r.position()) / entry_size;
         if (room < entries) entries = room;
       }
-      if (entries == 0) fail(r.error());
+      if (entries == 0) fail(r.error(), "no room for the colour table");
     }
   }
-  if (entries > r.remaining() / entry_size) fail(r.error());
+  if (entries > r.remaining() / entry_size) fail(r.error(), "colour table past the end");
   const std::size_t kept = d.bpp <= 8 ? std::min<std::size_t>(entries, 1u << d.bpp) : entries;
   d.palette.reserve(kept);
   const Bytes table = r.take(static_cast<std::size_t>(entries) * entry_size);
@@ -181,7 +188,8 @@ Dib read_header(ByteReader& r, std::size_t pixel_offset, bool icon,
     d.palette.push_back(make_colour(table[at + 2], table[at + 1], table[at]));
   }
   d.table_end = r.position();
-  if (pixel_offset != 0 && d.table_end > pixel_offset) fail(r.error());
+  if (pixel_offset != 0 && d.table_end > pixel_offset)
+    fail(r.error(), "colour table past the pixel offset");
   return d;
 }
 
@@ -312,7 +320,7 @@ void read_rle(ByteReader& r, const Dib& d, Bitmap& out) {
   const bool four = d.compression == kBiRle4;
   std::uint32_t x = 0, line = 0;  // line counts from the bottom
   auto put = [&](std::uint32_t value) {
-    if (x >= d.width || line >= d.height) fail(r.error());
+    if (x >= d.width || line >= d.height) fail(r.error(), "rle pixel outside the bitmap");
     out.set_raw(static_cast<int>(x), static_cast<int>(d.height - 1 - line), value);
     ++x;
   };
@@ -334,7 +342,7 @@ void read_rle(ByteReader& r, const Dib& d, Bitmap& out) {
       case 2: {
         x += r.u8();
         line += r.u8();
-        if (x > d.width || line > d.height) fail(r.error());
+        if (x > d.width || line > d.height) fail(r.error(), "rle delta outside the bitmap");
         break;
       }
       default: {
@@ -350,12 +358,13 @@ void read_rle(ByteReader& r, const Dib& d, Bitmap& out) {
 Bitmap read_pixels(ByteReader& r, const Dib& d) {
   // Uncompressed rows must all be in the file before the bitmap is allocated.
   const bool rle = d.compression == kBiRle8 || d.compression == kBiRle4;
-  if (!rle && r.checked_mul(row_stride(d), d.height) > r.remaining()) fail(r.error());
+  if (!rle && r.checked_mul(row_stride(d), d.height) > r.remaining())
+    fail(r.error(), "pixels past the end");
   Bitmap out;
   if (rle) {
     // Pixels that no command reaches keep index 0.
     out = Bitmap(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette);
-    if (d.palette.empty()) fail(r.error());
+    if (d.palette.empty()) fail(r.error(), "rle without a colour table");
     read_rle(r, d, out);
   } else {
     out = Bitmap(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette, Bitmap::Unset{});
@@ -365,7 +374,7 @@ Bitmap read_pixels(ByteReader& r, const Dib& d) {
     // An index past the colour table has no colour: the file is damaged.
     for (int y = 0; y < out.height(); ++y)
       for (int x = 0; x < out.width(); ++x)
-        if (out.raw_at(x, y) >= d.palette.size()) fail(r.error());
+        if (out.raw_at(x, y) >= d.palette.size()) fail(r.error(), "index past the colour table");
   }
   return out;
 }
@@ -377,9 +386,9 @@ std::uint32_t read_file_header(ByteReader& r) {
     // An OS/2 bitmap array: the first bitmap's file header follows the 14-byte array header, and
     // its offsets count from the start of the file.
     r.seek(14);
-    if (r.u8() != 'B' || r.u8() != 'M') fail(r.error());
+    if (r.u8() != 'B' || r.u8() != 'M') fail(r.error(), "bitmap array without BM");
   } else if (b != 'B' || m != 'M') {
-    fail(r.error());
+    fail(r.error(), "signature not BM");
   }
   r.skip(8);  // file size (often wrong in real files) and two reserved words
   return r.u32();
@@ -394,7 +403,7 @@ std::uint64_t bytes_needed(Bytes head, std::uint64_t file_size) {
   if (d.compression == kBiRle8 || d.compression == kBiRle4 || offset == 0) return file_size;
   // Uncompressed rows end where the file must still hold them; anything after them is not read.
   const std::uint64_t end = std::uint64_t{offset} + std::uint64_t{row_stride(d)} * d.height;
-  if (end > file_size) fail(r.error());
+  if (end > file_size) fail(r.error(), "pixels past the end");
   return end;
 }
 
@@ -403,7 +412,7 @@ Bitmap decode(Bytes file, std::uint64_t max_pixels) {
   const std::uint32_t offset = read_file_header(r);
   const Dib d = read_header(r, offset, false, std::min(max_pixels, kMaxPixels));
   // A zero offset (some old writers) means the pixels follow the colour table.
-  if (offset != 0 && offset < d.table_end) fail(r.error());
+  if (offset != 0 && offset < d.table_end) fail(r.error(), "pixel offset inside the header");
   r.seek(offset != 0 ? offset : d.table_end);
   return read_pixels(r, d);
 }
@@ -417,7 +426,8 @@ Bitmap decode_dib(Bytes dib) {
 IconDib decode_icon_dib(Bytes dib) {
   ByteReader r(dib, text::kIconInvalid);
   const Dib d = read_header(r, 0, true);
-  if (d.compression != kBiRgb && d.compression != kBiBitfields) fail(r.error());
+  if (d.compression != kBiRgb && d.compression != kBiBitfields)
+    fail(r.error(), "icon compression " + std::to_string(d.compression));
   IconDib out;
   out.image = read_pixels(r, d);
   if (d.bpp == 32) {
@@ -436,7 +446,7 @@ IconDib decode_icon_dib(Bytes dib) {
   const std::size_t mask_size = r.checked_mul(stride, d.height);
   if (r.remaining() < mask_size) {
     if (out.has_alpha) return out;
-    fail(r.error());
+    fail(r.error(), "and mask past the end");
   }
   const Bytes mask = r.take(mask_size);
   for (std::uint32_t row = 0; row < d.height; ++row) {

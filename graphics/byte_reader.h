@@ -1,6 +1,7 @@
 // Bounds-checked little-endian reading over a byte span, shared by the decoders. Every read past
 // the end, and every size product that would overflow, throws GraphicsError with the decoder's
-// own text, so a decoder never has to test a length by hand.
+// own text and a detail that says where ("short read at 0x36"), so a decoder never has to test a
+// length by hand.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +26,10 @@ class ByteReader {
   std::string_view error() const { return error_; }
 
   void seek(std::size_t pos) {
-    if (pos > data_.size()) fail(error_);
+    if (pos > data_.size()) fail(error_, "seek past the end to " + hex(pos));
     pos_ = pos;
   }
-  void skip(std::size_t n) { seek(checked_add(pos_, n)); }
+  void skip(std::size_t n) { take(n); }
 
   std::uint8_t u8() { return take(1)[0]; }
   std::uint16_t u16() {
@@ -45,23 +46,24 @@ class ByteReader {
 
   // The next n bytes, as a span into the input.
   Bytes take(std::size_t n) {
-    if (n > remaining()) fail(error_);
+    if (n > remaining()) fail(error_, "short read at " + hex(pos_));
     const Bytes out = data_.subspan(pos_, n);
     pos_ += n;
     return out;
   }
   // n bytes at an absolute offset, without moving.
   Bytes at(std::size_t offset, std::size_t n) const {
-    if (offset > data_.size() || n > data_.size() - offset) fail(error_);
+    if (offset > data_.size() || n > data_.size() - offset)
+      fail(error_, "short read at " + hex(offset));
     return data_.subspan(offset, n);
   }
 
   std::size_t checked_add(std::size_t a, std::size_t b) const {
-    if (a > std::numeric_limits<std::size_t>::max() - b) fail(error_);
+    if (a > std::numeric_limits<std::size_t>::max() - b) fail(error_, "size overflow");
     return a + b;
   }
   std::size_t checked_mul(std::size_t a, std::size_t b) const {
-    if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) fail(error_);
+    if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) fail(error_, "size overflow");
     return a * b;
   }
 

@@ -575,7 +575,7 @@ class EmfToWmf {
     r.skip(8);
     const std::uint32_t count = r.u32();
     r.skip(20);
-    if (count > r.remaining() / 16) fail(r.error());
+    if (count > r.remaining() / 16) fail(r.error(), "region rectangles past the record");
     std::vector<std::array<std::int32_t, 4>> rects;
     for (std::uint32_t i = 0; i < count; ++i) rects.push_back(box_of(rect_points(r, t)));
     return rects;
@@ -700,7 +700,8 @@ class EmfToWmf {
   }
 
   Object& slot(std::uint32_t handle) {
-    if (handle == 0 || handle >= objects_.size()) fail(text::kMetafileInvalid);
+    if (handle == 0 || handle >= objects_.size())
+      fail(text::kMetafileInvalid, "object index out of range");
     return objects_[handle];
   }
 
@@ -919,7 +920,7 @@ class EmfToWmf {
     const std::uint32_t base = small ? type - emf::EMR_POLYBEZIER16 + emf::EMR_POLYBEZIER : type;
     r.seek(24);
     const std::size_t count = r.u32();
-    if (count > r.remaining() / (small ? 4 : 8)) fail(r.error());
+    if (count > r.remaining() / (small ? 4 : 8)) fail(r.error(), "points past the record");
     const bool curve = base == emf::EMR_POLYBEZIER || base == emf::EMR_POLYBEZIERTO;
     const bool to = base == emf::EMR_POLYLINETO || base == emf::EMR_POLYBEZIERTO;
     Figure f = read_points(r, count, small, total(), curve,
@@ -941,13 +942,13 @@ class EmfToWmf {
     r.seek(24);
     const std::size_t polys = r.u32();
     r.skip(4);
-    if (polys > r.remaining() / 4) fail(r.error());
+    if (polys > r.remaining() / 4) fail(r.error(), "polygon counts past the record");
     std::vector<std::size_t> counts;
     for (std::size_t i = 0; i < polys; ++i) counts.push_back(r.u32());
     const Affine t = total();
     std::vector<Figure> figures;
     for (const std::size_t n : counts) {
-      if (n > r.remaining() / (small ? 4 : 8)) fail(r.error());
+      if (n > r.remaining() / (small ? 4 : 8)) fail(r.error(), "points past the record");
       figures.push_back(read_points(r, n, small, t, false, std::nullopt));
     }
     if (path_) {
@@ -996,7 +997,7 @@ class EmfToWmf {
     const bool small = type == emf::EMR_POLYDRAW16;
     r.seek(24);
     const std::size_t count = r.u32();
-    if (count > r.remaining() / (small ? 5 : 9)) fail(r.error());
+    if (count > r.remaining() / (small ? 5 : 9)) fail(r.error(), "points past the record");
     const Figure pts = read_points(r, count, small, total(), false, std::nullopt);
     std::vector<std::uint8_t> kinds(count);
     for (auto& k : kinds) k = r.u8();
@@ -1218,7 +1219,7 @@ class EmfToWmf {
     r.seek(24);
     const std::size_t vertices = r.u32(), meshes = r.u32();
     const std::uint32_t mode = r.u32();
-    if (vertices > r.remaining() / 16) fail(r.error());
+    if (vertices > r.remaining() / 16) fail(r.error(), "gradient vertices past the record");
     struct Vertex {
       Point p;
       double c[3];
@@ -1230,7 +1231,8 @@ class EmfToWmf {
       r.skip(2);
     }
     const bool triangles = mode == emf::GRADIENT_FILL_TRIANGLE;
-    if (meshes > r.remaining() / (triangles ? 12 : 8)) fail(r.error());
+    if (meshes > r.remaining() / (triangles ? 12 : 8))
+      fail(r.error(), "gradient meshes past the record");
     const Affine t = total();
     auto colour = [](const double* a, const double* b, double f) {
       std::uint32_t c = 0;

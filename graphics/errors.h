@@ -1,15 +1,26 @@
-// The picture layer's failures: one exception type whose what() is the text the user sees.
+// The picture layer's failures: one exception type whose what() is the text the user sees, and
+// whose detail() says to a developer which rule the input broke.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace blocklab::graphics {
 
 class GraphicsError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit GraphicsError(const std::string& text, std::string detail = {})
+      : std::runtime_error(text), detail_(std::move(detail)) {}
+
+  // A short lower-case phrase naming the field or rule ("planes != 1", "masks overlap",
+  // "short read at 0x36"); empty where the text says all there is.
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 namespace text {
@@ -25,6 +36,10 @@ inline constexpr std::string_view kNeedsBitmap = "Can only modify an image if it
 // Replaces the one "%s" in pattern by arg.
 std::string format_text(std::string_view pattern, std::string_view arg);
 
-[[noreturn]] void fail(std::string_view message);
+// Throws GraphicsError: message for the user, detail for the developer.
+[[noreturn]] void fail(std::string_view message, std::string_view detail = {});
+
+// An offset or value for a detail, as "0x36".
+std::string hex(std::uint64_t value);
 
 }  // namespace blocklab::graphics

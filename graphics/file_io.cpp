@@ -13,9 +13,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <random>
 #include <streambuf>
+#include <string>
 #include <utility>
 
 #include "graphics/errors.h"
@@ -43,17 +45,26 @@ class Fd {
   int fd_;
 };
 
+// What a failed system call says, after the step that failed ("open: Permission denied").
+std::string system_detail(std::string_view step) {
+  return std::string(step) + ": " + std::strerror(errno);
+}
+
 // ---- Reading
 
 // Opens a regular file for reading and returns its descriptor. Anything else is refused before
 // it is opened, and the open does not wait (a FIFO made in between would hang it otherwise);
 // fstat then checks what was really opened.
 int open_regular(const std::string& path, std::uint64_t& size) {
-  const auto cannot = [&]() { fail(format_text(text::kCannotOpen, path)); };
+  const auto cannot = [&](std::string_view detail) {
+    fail(format_text(text::kCannotOpen, path), detail);
+  };
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) cannot();
+  if (::stat(path.c_str(), &st) != 0) cannot(system_detail("stat"));
+  if (!S_ISREG(st.st_mode)) cannot("not a regular file");
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) cannot();
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) cannot(system_detail("open"));
+  if (!S_ISREG(st.st_mode)) cannot("not a regular file");
   size = static_cast<std::uint64_t>(st.st_size);
   return fd.release();
 }
@@ -64,7 +75,7 @@ std::size_t read_into(int fd, std::uint8_t* into, std::size_t n, const std::stri
   while (filled < n) {
     const ssize_t got = ::read(fd, into + filled, n - filled);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(format_text(text::kCannotOpen, path));
+    if (got < 0) fail(format_text(text::kCannotOpen, path), system_detail("read"));
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
@@ -75,7 +86,7 @@ template <class Buffer>
 Buffer read_checked(const std::string& path, std::string_view invalid, const HeadCheck& check) {
   std::uint64_t size = 0;
   Fd fd(open_regular(path, size));
-  if (size > kMaxFileBytes) fail(invalid);
+  if (size > kMaxFileBytes) fail(invalid, "file size > limit");
   try {
     Buffer bytes;
     std::size_t filled = 0;
@@ -100,13 +111,14 @@ Buffer read_checked(const std::string& path, std::string_view invalid, const Hea
     for (;;) {
       filled += read_into(fd.get(), bytes.data() + filled, bytes.size() - filled, path);
       if (filled < bytes.size()) break;
-      if (bytes.size() > kMaxFileBytes) fail(invalid);
+      if (bytes.size() > kMaxFileBytes) fail(invalid, "file grew past the size limit");
       bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxFileBytes + 1));
     }
     bytes.resize(filled);
     return bytes;
   } catch (const std::bad_alloc&) {
-    fail(invalid);  // a file too large to hold is not a picture this program can show
+    // a file too large to hold is not a picture this program can show
+    fail(invalid, "out of memory holding the file");
   }
 }
 
@@ -279,29 +291,33 @@ FileBuffer read_file_buffer(const std::string& path, std::string_view invalid,
 }
 
 void write_file_replacing(const std::string& path, const std::function<void(std::ostream&)>& fill) {
-  const auto cannot = [&]() { fail(format_text(text::kCannotCreate, path)); };
+  const auto cannot = [&](std::string_view detail) {
+    fail(format_text(text::kCannotCreate, path), detail);
+  };
   if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // A device or a pipe has no content to keep: it is written directly. A folder is no file,
     // and a FIFO that nobody reads is refused rather than waited on.
-    if (S_ISDIR(st.st_mode)) cannot();
+    if (S_ISDIR(st.st_mode)) cannot("a folder");
     Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fcntl(fd.get(), F_SETFL, 0) != 0) cannot();
+    if (fd.get() < 0 || ::fcntl(fd.get(), F_SETFL, 0) != 0) cannot(system_detail("open"));
     FdWriter writer(fd.get());
     std::ostream out(&writer);
     fill(out);
     out.flush();
-    if (!writer.ok() || !fd.close()) cannot();
+    if (!writer.ok()) cannot(system_detail("write"));
+    if (!fd.close()) cannot(system_detail("close"));
     return;
   }
   std::string target = path;
-  if (!resolve_links(target)) cannot();
+  if (!resolve_links(target)) cannot("symbolic links do not resolve");
   NewFile file(target);
-  if (!file.open()) cannot();
+  if (!file.open()) cannot(system_detail("create"));
   FdWriter writer(file.fd());
   std::ostream out(&writer);
   fill(out);
   out.flush();
-  if (!writer.ok() || !file.commit()) cannot();
+  if (!writer.ok()) cannot(system_detail("write"));
+  if (!file.commit()) cannot(system_detail("commit"));
 }
 
 void write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -54,7 +54,7 @@ Candidate measure(Bytes data) {
     c.depth = bit_depth * channels;
   } else {
     const std::uint32_t header = r.u32();
-    if (header < 12) fail(r.error());
+    if (header < 12) fail(r.error(), "entry header size < 12");
     std::int64_t w = 0, h = 0;
     if (header == 12) {
       w = r.u16();
@@ -76,21 +76,27 @@ struct SpngFree {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
+// Fails with libspng's own words for a nonzero result.
+void check_png(int result) {
+  if (result != 0) fail(text::kIconInvalid, std::string("png: ") + spng_strerror(result));
+}
+
 void decode_png(Bytes data, int& width, int& height, std::vector<std::uint32_t>& argb) {
   std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
-  if (!ctx) fail(text::kIconInvalid);
+  if (!ctx) fail(text::kIconInvalid, "png: no decoder");
   spng_set_image_limits(ctx.get(), bmp::kMaxDimension, bmp::kMaxDimension);
   // Ancillary chunks are cached (and text chunks inflated) within these bounds.
   spng_set_chunk_limits(ctx.get(), Icon::kMaxPngChunk, Icon::kMaxPngChunk);
-  if (spng_set_png_buffer(ctx.get(), data.data(), data.size()) != 0) fail(text::kIconInvalid);
+  check_png(spng_set_png_buffer(ctx.get(), data.data(), data.size()));
   spng_ihdr ihdr{};
-  if (spng_get_ihdr(ctx.get(), &ihdr) != 0) fail(text::kIconInvalid);
-  if (std::uint64_t{ihdr.width} * ihdr.height > Icon::kMaxPngPixels) fail(text::kIconInvalid);
+  check_png(spng_get_ihdr(ctx.get(), &ihdr));
+  if (std::uint64_t{ihdr.width} * ihdr.height > Icon::kMaxPngPixels)
+    fail(text::kIconInvalid, "png width * height > pixel limit");
   std::size_t size = 0;
-  if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size) != 0) fail(text::kIconInvalid);
+  check_png(spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size));
   std::vector<std::uint8_t> rgba(size);
-  if (spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
-    fail(text::kIconInvalid);
+  check_png(
+      spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
   width = static_cast<int>(ihdr.width);
   height = static_cast<int>(ihdr.height);
   argb.resize(size / 4);
@@ -134,16 +140,18 @@ std::vector<Entry> read_directory(ByteReader& r, std::uint64_t file_size,
                                   std::size_t entries_in_view) {
   r.seek(4);
   const std::uint16_t count = r.u16();
-  if (count == 0) fail(r.error());
+  if (count == 0) fail(r.error(), "no entries");
   const std::uint64_t directory_end = kDirectoryHeader + kEntrySize * std::uint64_t{count};
-  if (directory_end > file_size) fail(r.error());
+  if (directory_end > file_size) fail(r.error(), "directory past the end");
   std::vector<Entry> entries;
   std::map<std::size_t, std::size_t> index_at;  // offset -> its place in entries
   for (std::size_t i = 0; i < std::min<std::size_t>(count, entries_in_view); ++i) {
     r.seek(kDirectoryHeader + kEntrySize * i + 8);
     const std::uint64_t size = r.u32();
     const std::uint64_t offset = r.u32();
-    if (offset < directory_end || size < 12 || offset + size > file_size) fail(r.error());
+    if (offset < directory_end) fail(r.error(), "entry offset inside the directory");
+    if (size < 12) fail(r.error(), "entry size < 12");
+    if (offset + size > file_size) fail(r.error(), "entry past the end");
     const auto [at, added] = index_at.emplace(offset, entries.size());
     if (added)
       entries.push_back({static_cast<std::size_t>(offset), static_cast<std::size_t>(size)});
@@ -168,7 +176,8 @@ class TriedSpans {
 };
 
 void check_header(ByteReader& r) {
-  if (r.u16() != 0 || r.u16() != 1) fail(r.error());  // reserved, type 1 = icon
+  if (r.u16() != 0) fail(r.error(), "reserved != 0");
+  if (r.u16() != 1) fail(r.error(), "type != 1");  // 1: icon, 2: cursor
 }
 
 }  // namespace
@@ -186,12 +195,14 @@ Icon Icon::decode(std::vector<std::uint8_t> bytes) {
   ByteReader r(bytes, text::kIconInvalid);
   check_header(r);
   std::vector<Candidate> candidates;
+  std::string why;  // why the first unreadable entry could not be measured
   for (const Entry& e : read_directory(r, bytes.size(), std::size_t{1} << 16)) {
     try {
       candidates.push_back(measure(r.at(e.offset, e.size)));
       candidates.back().offset = e.offset;
-    } catch (const GraphicsError&) {
+    } catch (const GraphicsError& e) {
       // An entry whose header cannot be read is never shown; the others still can be.
+      if (why.empty()) why = e.detail();
     }
   }
   std::stable_sort(candidates.begin(), candidates.end(),
@@ -203,6 +214,7 @@ Icon Icon::decode(std::vector<std::uint8_t> bytes) {
   // bytes were already tried or the decoding budget would be passed.
   Icon icon;
   bool decoded = false;
+  std::string first_failure;  // why the best entry tried did not decode
   std::uint64_t budget = kMaxDecodedPixels;
   TriedSpans tried;
   for (const Candidate& c : candidates) {
@@ -217,10 +229,14 @@ Icon Icon::decode(std::vector<std::uint8_t> bytes) {
         decode_dib(c.data, icon.width_, icon.height_, icon.argb_);
       decoded = true;
       break;
-    } catch (const GraphicsError&) {
+    } catch (const GraphicsError& e) {
+      if (first_failure.empty()) first_failure = "entry at " + hex(c.offset) + ": " + e.detail();
     }
   }
-  if (!decoded) fail(r.error());
+  if (!decoded)
+    fail(r.error(), !first_failure.empty() ? first_failure
+                    : candidates.empty()   ? "no entry readable: " + why
+                                           : std::string("no entry within the decoding budget"));
   icon.bytes_ = std::move(bytes);
   return icon;
 }

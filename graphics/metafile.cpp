@@ -32,7 +32,7 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
   ByteReader r(rec, text::kMetafileInvalid);
   const std::uint64_t size = rec.size();
   auto points = [&](std::uint64_t count, std::uint64_t start, std::uint64_t each) {
-    if (start + count * each > size) fail(text::kMetafileInvalid);
+    if (start + count * each > size) fail(text::kMetafileInvalid, "points past the record");
   };
   switch (type) {
     case emf::EMR_POLYBEZIER:
@@ -70,7 +70,7 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
       points(polys, 32, 4);
       std::uint64_t total = 0;
       for (std::uint64_t i = 0; i < polys; ++i) total += r.u32();
-      if (total != count) fail(text::kMetafileInvalid);
+      if (total != count) fail(text::kMetafileInvalid, "polygon point counts do not add up");
       points(count, 32 + polys * 4, small ? 4 : 8);
       break;
     }
@@ -79,7 +79,7 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
       r.seek(8);
       const std::uint32_t index = r.u32();
       if ((index & 0x80000000u) == 0 && (index == 0 || index >= handles))
-        fail(text::kMetafileInvalid);
+        fail(text::kMetafileInvalid, "object index out of range");
       break;
     }
     case emf::EMR_CREATEPEN:
@@ -91,7 +91,8 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
     case emf::EMR_EXTCREATEPEN: {
       r.seek(8);
       const std::uint32_t index = r.u32();
-      if (index == 0 || index >= handles) fail(text::kMetafileInvalid);
+      if (index == 0 || index >= handles)
+        fail(text::kMetafileInvalid, "new object index out of range");
       break;
     }
     default:
@@ -101,33 +102,34 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
 
 void decode_emf(Bytes b, int& width, int& height) {
   ByteReader r(b, text::kMetafileInvalid);
-  if (r.u32() != emf::EMR_HEADER) fail(r.error());
+  if (r.u32() != emf::EMR_HEADER) fail(r.error(), "first record not a header");
   const std::uint32_t header_size = r.u32();
   if (header_size < emf::header::kBaseBytes || header_size % 4 != 0 || header_size > b.size())
-    fail(r.error());
+    fail(r.error(), "header size out of range");
   const std::int64_t bounds_left = r.i32(), bounds_top = r.i32(), bounds_right = r.i32(),
                      bounds_bottom = r.i32();
   const std::int64_t frame_left = r.i32(), frame_top = r.i32(), frame_right = r.i32(),
                      frame_bottom = r.i32();
-  if (r.u32() != emf::ENHMETA_SIGNATURE) fail(r.error());
+  if (r.u32() != emf::ENHMETA_SIGNATURE) fail(r.error(), "signature not EMF");
   r.seek(emf::header::kHandles);
   const std::uint32_t handles = r.u16();
-  if (handles == 0) fail(r.error());
+  if (handles == 0) fail(r.error(), "handles == 0");
   r.seek(emf::header::kDescriptionChars);
   const std::uint64_t description_chars = r.u32();
   const std::uint64_t description_at = r.u32();
   if (description_chars != 0 && (description_at < emf::header::kBaseBytes ||
                                  description_at + description_chars * 2 > header_size))
-    fail(r.error());
+    fail(r.error(), "description outside the header");
 
   std::size_t at = header_size;
   for (;;) {
     r.seek(at);
     const std::uint32_t type = r.u32();
     const std::uint32_t size = r.u32();
-    if (size < 8 || size % 4 != 0 || size > b.size() - at) fail(r.error());
+    if (size < 8 || size % 4 != 0 || size > b.size() - at)
+      fail(r.error(), "record size out of range at " + hex(at));
     if (type == emf::EMR_EOF) break;
-    if (type == emf::EMR_HEADER) fail(r.error());
+    if (type == emf::EMR_HEADER) fail(r.error(), "second header at " + hex(at));
     check_emf_record(b.subspan(at, size), type, handles);
     at += size;
   }
@@ -140,7 +142,7 @@ void decode_emf(Bytes b, int& width, int& height) {
     w = bounds_right - bounds_left + 1;
     h = bounds_bottom - bounds_top + 1;
   }
-  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());
+  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error(), "frame size out of range");
   width = static_cast<int>(w);
   height = static_cast<int>(h);
 }
@@ -219,6 +221,15 @@ struct DrawnBox {
   }
 };
 
+void check_wmf_header(const ByteReader& r, std::uint16_t type, std::uint16_t header_words,
+                      std::uint16_t version) {
+  if (type != wmf::header::MEMORYMETAFILE && type != wmf::header::DISKMETAFILE)
+    fail(r.error(), "type not 1 or 2");
+  if (header_words != wmf::header::kWords) fail(r.error(), "header size != 9 words");
+  if (version != wmf::header::METAVERSION100 && version != wmf::header::METAVERSION300)
+    fail(r.error(), "version not 0x100 or 0x300");
+}
+
 void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
   ByteReader r(b, text::kMetafileInvalid);
   std::int64_t w = 0, h = 0;
@@ -232,7 +243,8 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
     const std::int64_t left = r.i16(), top = r.i16(), right = r.i16(), bottom = r.i16();
     const std::int64_t inch = r.u16();
     r.skip(4);
-    if (r.u16() != sum || inch == 0) fail(r.error());
+    if (r.u16() != sum) fail(r.error(), "placeable checksum wrong");
+    if (inch == 0) fail(r.error(), "placeable units per inch == 0");
     // As the frame in hundredths of a millimetre first, then in screen pixels.
     frame = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
              static_cast<int>(bottom)};
@@ -248,10 +260,7 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
   r.skip(4);  // total size in words: often off by the placeable header
   const std::uint16_t objects = r.u16();
   r.skip(6);  // largest record, unused field
-  if ((type != wmf::header::MEMORYMETAFILE && type != wmf::header::DISKMETAFILE) ||
-      header_words != wmf::header::kWords ||
-      (version != wmf::header::METAVERSION100 && version != wmf::header::METAVERSION300))
-    fail(r.error());
+  check_wmf_header(r, type, header_words, version);
 
   std::size_t at = start + wmf::header::kBytes;
   std::int64_t extent_w = 0, extent_h = 0;
@@ -260,7 +269,8 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
     r.seek(at);
     const std::uint64_t words = r.u32();
     const std::uint16_t function = r.u16();
-    if (words < 3 || words * 2 > b.size() - at) fail(r.error());
+    if (words < 3 || words * 2 > b.size() - at)
+      fail(r.error(), "record size out of range at " + hex(at));
     const std::size_t size = static_cast<std::size_t>(words * 2);
     if (function == wmf::META_EOF) break;
     if (!placeable) box.scan(function, r.at(at, size));
@@ -268,18 +278,18 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
       case wmf::META_SELECTOBJECT:
       case wmf::META_DELETEOBJECT:
       case wmf::META_SELECTPALETTE:
-        if (r.u16() >= objects) fail(r.error());
+        if (r.u16() >= objects) fail(r.error(), "object index out of range");
         break;
       case wmf::META_POLYGON:
       case wmf::META_POLYLINE:
-        if (6 + 2 + std::size_t{r.u16()} * 4 > size) fail(r.error());
+        if (6 + 2 + std::size_t{r.u16()} * 4 > size) fail(r.error(), "points past the record");
         break;
       case wmf::META_POLYPOLYGON: {
         const std::size_t polys = r.u16();
-        if (8 + polys * 2 > size) fail(r.error());
+        if (8 + polys * 2 > size) fail(r.error(), "polygon counts past the record");
         std::size_t total = 0;
         for (std::size_t i = 0; i < polys; ++i) total += r.u16();
-        if (8 + polys * 2 + total * 4 > size) fail(r.error());
+        if (8 + polys * 2 + total * 4 > size) fail(r.error(), "points past the record");
         break;
       }
       case wmf::META_SETWINDOWEXT:
@@ -305,7 +315,7 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
                static_cast<int>(box.bottom)};
     }
   }
-  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error());
+  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error(), "picture size out of range");
   width = static_cast<int>(w);
   height = static_cast<int>(h);
 }
@@ -326,15 +336,16 @@ std::uint64_t Metafile::bytes_needed(Bytes head, std::uint64_t file_size, Format
   ByteReader r(head, text::kMetafileInvalid);
   if (format_of(head, format) == Format::Emf) {
     const std::uint32_t type = r.u32(), header_size = r.u32();
-    if (type != emf::EMR_HEADER || header_size < emf::header::kBaseBytes || header_size > file_size)
-      fail(r.error());
+    if (type != emf::EMR_HEADER) fail(r.error(), "first record not a header");
+    if (header_size < emf::header::kBaseBytes || header_size > file_size)
+      fail(r.error(), "header size out of range");
     r.seek(40);
-    if (r.u32() != emf::ENHMETA_SIGNATURE) fail(r.error());
+    if (r.u32() != emf::ENHMETA_SIGNATURE) fail(r.error(), "signature not EMF");
   } else {
-    r.seek(r.u32() == wmf::placeable::kKey ? wmf::placeable::kBytes : 0);  // after a placeable header
+    // after a placeable header
+    r.seek(r.u32() == wmf::placeable::kKey ? wmf::placeable::kBytes : 0);
     const std::uint16_t type = r.u16(), header_words = r.u16(), version = r.u16();
-    if ((type != 1 && type != 2) || header_words != 9 || (version != 0x0100 && version != 0x0300))
-      fail(r.error());
+    check_wmf_header(r, type, header_words, version);
   }
   return file_size;
 }

@@ -54,7 +54,7 @@ class ByteWriter {
   void room(std::size_t n) {
     if (n > budget_ - bytes_.size()) {
       full_ = true;
-      fail(text::kMetafileInvalid);
+      fail(text::kMetafileInvalid, "converted file past its size bound");
     }
   }
 

@@ -31,7 +31,7 @@ void Picture::load(const std::string& path) {
   const std::string ext = extension_of(path);
   const std::string kind = lower(ext);
   if (kind != "bmp" && kind != "ico" && kind != "emf" && kind != "wmf")
-    fail(format_text(text::kUnknownExtension, ext));
+    fail(format_text(text::kUnknownExtension, ext), "extension not bmp, ico, emf or wmf");
   const std::string_view invalid = kind == "bmp"   ? text::kBitmapInvalid
                                    : kind == "ico" ? text::kIconInvalid
                                                    : text::kMetafileInvalid;
@@ -52,7 +52,7 @@ void Picture::load(const std::string& path) {
                                   format);
     }
   } catch (const std::bad_alloc&) {
-    fail(invalid);
+    fail(invalid, "out of memory decoding");
   }
 }
 
@@ -73,8 +73,8 @@ void Picture::save(const std::string& path) const {
     std::vector<std::uint8_t> bytes;
     try {
       bytes = convert_metafile(*m, to);
-    } catch (const GraphicsError&) {
-      fail(format_text(text::kCannotCreate, path));
+    } catch (const GraphicsError& e) {
+      fail(format_text(text::kCannotCreate, path), "conversion: " + e.detail());
     }
     write_file_replacing(path, bytes);
   }
@@ -117,7 +117,9 @@ int Picture::height() const {
 
 Bitmap& Picture::bitmap() {
   if (auto* b = std::get_if<Bitmap>(&graphic_)) return *b;
-  fail(text::kNeedsBitmap);
+  fail(text::kNeedsBitmap, std::holds_alternative<std::monostate>(graphic_)
+                               ? "no picture loaded"
+                               : "graphic not a bitmap");
 }
 
 }  // namespace blocklab::graphics

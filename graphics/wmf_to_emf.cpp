@@ -46,7 +46,7 @@ class Params {
   std::size_t words() const { return (rec_.size() - wmf::kRecordHeaderBytes) / 2; }
   std::int32_t s(std::size_t i) const { return static_cast<std::int16_t>(u(i)); }
   std::int32_t u(std::size_t i) const {
-    if (i >= words()) fail(text::kMetafileInvalid);
+    if (i >= words()) fail(text::kMetafileInvalid, "parameter past the record");
     return le16(rec_, wmf::kRecordHeaderBytes + i * 2);
   }
   std::uint32_t u32(std::size_t i) const {
@@ -54,7 +54,7 @@ class Params {
   }
   Bytes from(std::size_t i) const {
     const std::size_t at = wmf::kRecordHeaderBytes + i * 2;
-    if (at > rec_.size()) fail(text::kMetafileInvalid);
+    if (at > rec_.size()) fail(text::kMetafileInvalid, "parameter past the record");
     return rec_.subspan(at);
   }
 
@@ -310,7 +310,7 @@ class WmfToEmf {
     std::size_t i = 0;
     while (i < slots_.size() && slots_[i].kind != Slot::Kind::Free) ++i;
     if (i == slots_.size()) {
-      if (slots_.size() >= kMaxSlots) fail(text::kMetafileInvalid);
+      if (slots_.size() >= kMaxSlots) fail(text::kMetafileInvalid, "too many objects");
       slots_.emplace_back();
     }
     slots_[i] = Slot{};
@@ -581,7 +581,7 @@ class WmfToEmf {
     const std::size_t polys = p.u(0);
     std::size_t total = 0;
     for (std::size_t i = 0; i < polys; ++i) total += p.u(1 + i);
-    if (1 + polys + 2 * total > p.words()) fail(text::kMetafileInvalid);
+    if (1 + polys + 2 * total > p.words()) fail(text::kMetafileInvalid, "points past the record");
     begin(emf::EMR_POLYPOLYGON16);
     bounds();
     out_.u32(static_cast<std::uint32_t>(polys)), out_.u32(static_cast<std::uint32_t>(total));
@@ -597,7 +597,7 @@ class WmfToEmf {
       const std::size_t n = p.u(0);
       const Bytes s = p.from(1);
       const std::size_t after = 1 + (n + 1) / 2;
-      if (n > s.size()) fail(text::kMetafileInvalid);
+      if (n > s.size()) fail(text::kMetafileInvalid, "text past the record");
       text_out(p.s(after + 1), p.s(after), s.first(n), 0, {0, 0, 0, 0}, {});
       return true;
     }
@@ -611,7 +611,7 @@ class WmfToEmf {
       at = 8;
     }
     const Bytes s = p.from(at);
-    if (n > s.size()) fail(text::kMetafileInvalid);
+    if (n > s.size()) fail(text::kMetafileInvalid, "text past the record");
     std::vector<std::int32_t> dx;
     const std::size_t spacing = at + (n + 1) / 2;
     if (p.words() >= spacing + n)

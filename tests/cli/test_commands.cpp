@@ -131,6 +131,24 @@ TEST(Info, FailedLoadPrintsTheWindowsMessage) {
   EXPECT_EQ(missing.err, "Cannot open file " + dir.path("none.bmp") + "\n");
 }
 
+// --verbose adds the decoder's reason after the message; a file that loads prints as without it.
+TEST(Info, VerboseSaysWhyAFileIsNotValid) {
+  ScratchDir dir;
+  write_file(dir.path("bad.ico"), {0, 0, 1, 0, 9});
+  const auto r = run_cli({"info", "--verbose", dir.path("bad.ico")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Icon image is not valid\ndetail: short read at 0x4\n");
+  const auto missing = run_cli({"info", "-v", dir.path("none.bmp")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "Cannot open file " + dir.path("none.bmp") +
+                             "\ndetail: stat: No such file or directory\n");
+  const auto good = run_cli({"info", "--verbose", BLOCKLAB_SAMPLE});
+  EXPECT_EQ(good.code, 0);
+  EXPECT_EQ(good.err, "");
+  EXPECT_EQ(good.out, "bitmap 400x296 24bpp\n");
+}
+
 // copy writes what Save writes: the graphic in its own format, whatever the new name says.
 TEST(Copy, KeepsTheGraphicsOwnFormat) {
   ScratchDir dir;

@@ -71,6 +71,17 @@ std::string decode_error(const Data& file) {
   return "";
 }
 
+// The detail behind "Bitmap image is not valid": which rule the file broke.
+std::string decode_detail(const Data& file) {
+  try {
+    bmp::decode(file);
+  } catch (const GraphicsError& e) {
+    EXPECT_STREQ(e.what(), "Bitmap image is not valid");
+    return e.detail();
+  }
+  return "decoded";
+}
+
 // Rows of native values, top row first.
 std::vector<std::vector<std::uint32_t>> rows_of(const Bitmap& b) {
   std::vector<std::vector<std::uint32_t>> rows(b.height());
@@ -108,6 +119,7 @@ struct BadCase {
   const char* name;
   Layout layout;
   Data pixels;
+  const char* detail;  // why the file is not valid
 };
 
 Layout with(std::function<void(Layout&)> change) {
@@ -118,36 +130,58 @@ Layout with(std::function<void(Layout&)> change) {
 
 const std::vector<BadCase>& bad_cases() {
   static const std::vector<BadCase> cases = {
-      {"run past the row end", with([](Layout& s) { s.compression = 1; }), {5, 1, 0, 1}},
+      {"run past the row end",
+       with([](Layout& s) { s.compression = 1; }),
+       {5, 1, 0, 1},
+       "rle pixel outside the bitmap"},
       {"literal past the row end",
        with([](Layout& s) { s.compression = 1; }),
-       {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}},
+       {0, 5, 1, 1, 1, 1, 1, 0, 0, 1},
+       "rle pixel outside the bitmap"},
       {"rows past the top",
        with([](Layout& s) { s.compression = 1; }),
-       {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
-      {"delta past the bitmap", with([](Layout& s) { s.compression = 1; }), {0, 2, 9, 0, 0, 1}},
-      {"no end-of-bitmap mark", with([](Layout& s) { s.compression = 1; }), {2, 1}},
+       {0, 0, 0, 0, 0, 0, 1, 1, 0, 1},
+       "rle pixel outside the bitmap"},
+      {"delta past the bitmap",
+       with([](Layout& s) { s.compression = 1; }),
+       {0, 2, 9, 0, 0, 1},
+       "rle delta outside the bitmap"},
+      {"no end-of-bitmap mark",
+       with([](Layout& s) { s.compression = 1; }),
+       {2, 1},
+       "short read at 0x48"},
       {"RLE in a top-down bitmap",
        with([](Layout& s) {
          s.compression = 1;
          s.height = -3;
        }),
-       {0, 1}},
-      {"RLE4 on 8 bits", with([](Layout& s) { s.compression = 2; }), {0, 1}},
-      {"index past the palette", Layout{}, {0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"pixels cut short", Layout{}, {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0}},
-      {"width zero", with([](Layout& s) { s.width = 0; }), {}},
-      {"height zero", with([](Layout& s) { s.height = 0; }), {}},
-      {"negative width", with([](Layout& s) { s.width = -4; }), Data(12)},
-      {"height INT_MIN", with([](Layout& s) { s.height = INT32_MIN; }), Data(12)},
+       {0, 1},
+       "rle in a top-down bitmap"},
+      {"RLE4 on 8 bits",
+       with([](Layout& s) { s.compression = 2; }),
+       {0, 1},
+       "rle compression with bits per pixel 8"},
+      {"index past the palette",
+       Layout{},
+       {0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0},
+       "index past the colour table"},
+      {"pixels cut short", Layout{}, {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0}, "pixels past the end"},
+      {"width zero", with([](Layout& s) { s.width = 0; }), {}, "width out of range"},
+      {"height zero", with([](Layout& s) { s.height = 0; }), {}, "height out of range"},
+      {"negative width", with([](Layout& s) { s.width = -4; }), Data(12), "width out of range"},
+      {"height INT_MIN", with([](Layout& s) { s.height = INT32_MIN; }), Data(12),
+       "height out of range"},
       // Refused from the header alone, before anything is allocated.
-      {"100000 × 100000", with([](Layout& s) { s.width = s.height = 100000; }), Data(16)},
+      {"100000 × 100000", with([](Layout& s) { s.width = s.height = 100000; }), Data(16),
+       "width out of range"},
       {"32768 × 32768 is too many pixels", with([](Layout& s) { s.width = s.height = 32768; }),
-       Data(16)},
-      {"bits per pixel 7", with([](Layout& s) { s.bpp = 7; }), Data(12)},
-      {"JPEG inside", with([](Layout& s) { s.compression = 4; }), Data(12)},
+       Data(16), "width * height > pixel limit"},
+      {"bits per pixel 7", with([](Layout& s) { s.bpp = 7; }), Data(12),
+       "bits per pixel 7 unknown"},
+      {"JPEG inside", with([](Layout& s) { s.compression = 4; }), Data(12),
+       "compression 4 unknown"},
       {"palette larger than the file", with([](Layout& s) { s.colours_used = 0x40000000; }),
-       Data(12)},
+       Data(12), "colour table past the end"},
       {"overlapping masks", with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
@@ -155,7 +189,7 @@ const std::vector<BadCase>& bad_cases() {
          s.colours_used = 0;
          s.masks = {0xF800, 0x0FE0, 0x001F};
        }),
-       Data(24)},
+       Data(24), "masks overlap"},
       {"zero blue mask", with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
@@ -163,7 +197,7 @@ const std::vector<BadCase>& bad_cases() {
          s.colours_used = 0;
          s.masks = {0xFF00, 0x00FF, 0};
        }),
-       Data(24)},
+       Data(24), "mask is zero"},
       {"mask wider than the pixel", with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
@@ -171,7 +205,7 @@ const std::vector<BadCase>& bad_cases() {
          s.colours_used = 0;
          s.masks = {0x1F0000, 0x07E0, 0x001F};
        }),
-       Data(24)},
+       Data(24), "mask wider than the pixel"},
       {"split mask", with([](Layout& s) {
          s.bpp = 16;
          s.compression = 3;
@@ -179,7 +213,7 @@ const std::vector<BadCase>& bad_cases() {
          s.colours_used = 0;
          s.masks = {0xF00F, 0x07E0, 0x0010};
        }),
-       Data(24)},
+       Data(24), "mask not contiguous"},
   };
   return cases;
 }
@@ -187,7 +221,32 @@ const std::vector<BadCase>& bad_cases() {
 TEST(BmpReader, DamagedFilesAreNotValid) {
   for (const auto& c : bad_cases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode_error(make_bmp(c.layout, c.pixels)), "Bitmap image is not valid");
+    EXPECT_EQ(decode_detail(make_bmp(c.layout, c.pixels)), c.detail);
+  }
+}
+
+// Fields that the layout does not set, changed in a good file at their offsets.
+TEST(BmpReader, DamagedHeaderFieldsSayWhich) {
+  struct Patch {
+    const char* name;
+    std::size_t at;
+    std::uint32_t value;
+    int bytes;
+    const char* detail;
+  };
+  const Patch cases[] = {
+      {"signature BN", 1, 'N', 1, "signature not BM"},
+      {"bitmap array of something else", 0, 'B' | ('A' << 8), 2, "bitmap array without BM"},
+      {"pixel offset inside the colour table", 10, 60, 4, "colour table past the pixel offset"},
+      {"header size 41", 14, 41, 4, "header size 41 unknown"},
+      {"two planes", 26, 2, 2, "planes != 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data file = make_bmp(Layout{}, Data(12, 1));
+    for (int b = 0; b < c.bytes; ++b)
+      file[c.at + b] = static_cast<std::uint8_t>(c.value >> (8 * b));
+    EXPECT_EQ(decode_detail(file), c.detail);
   }
 }
 
@@ -196,7 +255,13 @@ TEST(BmpReader, EveryTruncationOfAGoodFileIsNotValid) {
   ASSERT_EQ(decode_error(whole), "");
   for (std::size_t n = 0; n < whole.size(); ++n) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(decode_error(Data(whole.begin(), whole.begin() + n)), "Bitmap image is not valid");
+    const std::string detail = decode_detail(Data(whole.begin(), whole.begin() + n));
+    // Cut in the headers (54 bytes), the reader runs out; cut in the colour table or the pixels,
+    // it sees so before reading them.
+    if (n < 54)
+      EXPECT_EQ(detail.rfind("short read at 0x", 0), 0u) << detail;
+    else
+      EXPECT_EQ(detail, n < 70 ? "colour table past the end" : "pixels past the end");
   }
 }
 

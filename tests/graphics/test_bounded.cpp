@@ -43,14 +43,14 @@ class BoundedLoad : public ::testing::Test {
   fs::path dir_;
 };
 
-// What a load prints in the child: the picture's size, or the error's text.
+// What a load prints in the child: the picture's size, or the error's text and detail.
 int load_and_report(const std::string& file) {
   Picture p;
   try {
     p.load(file);
     std::cout << p.width() << "x" << p.height() << std::flush;
   } catch (const GraphicsError& e) {
-    std::cout << e.what() << std::flush;
+    std::cout << e.what() << " / " << e.detail() << std::flush;
   }
   return 0;
 }
@@ -77,6 +77,7 @@ struct BoundedCase {
   // Writes the file at the path given.
   std::function<void(const std::string&)> make;
   const char* expect;  // "WxH", or the error text ("%s": the file's path)
+  const char* detail;  // the error's detail; empty for "WxH"
   Budget budget;
   bool needs_memory_limit = false;  // the outcome depends on the memory budget being set
 };
@@ -90,7 +91,7 @@ const Budget kQuick{kSeconds, 3 * kSeconds, 512 * kMiB};
 const BoundedCase kBounded[] = {
     {"icon: 65535 entries name one PNG that fails at its last row", "repeat.ico",
      [](const std::string& p) { write(p, testing::icon_repeating(late_png(), 65535)); },
-     "Icon image is not valid", kQuick},
+     "Icon image is not valid", "entry at 0xffff6: png: IDAT stream too short", kQuick},
     {"icon: 65535 entries start at that PNG with sizes one byte apart", "sizes.ico",
      [](const std::string& p) {
        Data images = late_png();
@@ -99,15 +100,16 @@ const BoundedCase kBounded[] = {
        for (std::size_t i = 0; i < 65535; ++i) entries.push_back({0, images.size() - i});
        write(p, testing::icon_file(entries, images));
      },
-     "Icon image is not valid", kQuick},
+     "Icon image is not valid", "entry at 0xffff6: png: IDAT stream too short", kQuick},
     {"icon: 256 different PNGs that fail at their last rows", "distinct.ico",
      [](const std::string& p) { write(p, distinct_late_pngs(256)); }, "Icon image is not valid",
-     kQuick},
+     "entry at 0x1006: png: IDAT stream too short", kQuick},
     {"bitmap: 1 GiB whose header is impossible", "bad-header.bmp",
      [](const std::string& p) {
        testing::write_sparse(p, {'B', 'M'}, kGiB);
      },
-     "Bitmap image is not valid", Budget{kSeconds, 3 * kSeconds, 128 * kMiB}},
+     "Bitmap image is not valid", "header size 0 unknown",
+     Budget{kSeconds, 3 * kSeconds, 128 * kMiB}},
     {"bitmap: one pixel, then 1 GiB that no row reaches", "padded.bmp",
      [](const std::string& p) {
        Data bmp = {'B', 'M'};
@@ -123,20 +125,21 @@ const BoundedCase kBounded[] = {
        testing::put32(bmp, 0x00FF00);  // the pixel and its row's padding byte
        testing::write_sparse(p, bmp, kGiB);
      },
-     "1x1", Budget{kSeconds, 3 * kSeconds, 128 * kMiB}},
+     "1x1", "", Budget{kSeconds, 3 * kSeconds, 128 * kMiB}},
     {"metafile: a whole 1 GiB EMF, more than memory holds", "huge.emf",
      [](const std::string& p) {
        testing::write_sparse(p, testing::emf_header(100, 100, kGiB - 88 - 12 - 20), kGiB,
                              testing::emf_eof());
      },
-     "Metafile is not valid", Budget{kSeconds, 3 * kSeconds, 512 * kMiB}, true},
+     "Metafile is not valid", "out of memory holding the file",
+     Budget{kSeconds, 3 * kSeconds, 512 * kMiB}, true},
     {"metafile: a frame of 32768 x 32768 pixels in 108 bytes", "frame.emf",
      [](const std::string& p) { write(p, testing::emf_with_frame(32768, 32768)); }, "32768x32768",
-     Budget{kSeconds, 3 * kSeconds, 64 * kMiB}},
+     "", Budget{kSeconds, 3 * kSeconds, 64 * kMiB}},
     {"bitmap: a FIFO", "fifo.bmp", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
-     "Cannot open file %s", Budget{5, 5, 0}},
+     "Cannot open file %s", "not a regular file", Budget{5, 5, 0}},
     {"metafile: a FIFO", "fifo.wmf", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
-     "Cannot open file %s", Budget{5, 5, 0}},
+     "Cannot open file %s", "not a regular file", Budget{5, 5, 0}},
 };
 
 TEST_F(BoundedLoad, EachLoadFinishesWithinItsBudget) {
@@ -147,7 +150,8 @@ TEST_F(BoundedLoad, EachLoadFinishesWithinItsBudget) {
     c.make(file);
     const auto result = testing::run_in_child(c.budget, [&] { return load_and_report(file); });
     EXPECT_TRUE(result.finished()) << "killed by signal " << result.signal;
-    EXPECT_EQ(result.out, format_text(c.expect, file));
+    const std::string detail = *c.detail ? std::string(" / ") + c.detail : "";
+    EXPECT_EQ(result.out, format_text(c.expect, file) + detail);
     fs::remove(file);
   }
 }

@@ -55,11 +55,12 @@ class CorpusFile : public ::testing::TestWithParam<ManifestRow> {};
 TEST_P(CorpusFile, OpensOrFailsWithItsText) {
   const ManifestRow& row = GetParam();
   Picture picture;
-  std::string error;
+  std::string error, detail;
   try {
     picture.load(corpus_dir() + "/" + row.path);
   } catch (const GraphicsError& e) {
     error = e.what();
+    detail = e.detail();
   }
   std::string expect = row.expect;
   if (kOddButReadable.count(row.path)) expect = "either";
@@ -69,6 +70,7 @@ TEST_P(CorpusFile, OpensOrFailsWithItsText) {
     EXPECT_GT(picture.height(), 0);
   } else if (expect == "reject") {
     EXPECT_EQ(error, kind_text(row.path));
+    EXPECT_NE(detail, "") << "a rejection says why";
     EXPECT_TRUE(picture.empty());
   } else if (!error.empty()) {
     EXPECT_EQ(error, kind_text(row.path));

@@ -96,9 +96,26 @@ std::string error_of(const Data& d, Metafile::Format f) {
   return "";
 }
 
+// The detail behind "Metafile is not valid": which rule the file broke.
+std::string detail_of(const Data& d, Metafile::Format f) {
+  try {
+    Metafile::decode(d, f);
+  } catch (const GraphicsError& e) {
+    EXPECT_STREQ(e.what(), "Metafile is not valid");
+    return e.detail();
+  }
+  return "decoded";
+}
+
 struct Breakage {
   const char* name;
   std::function<void(Data&)> change;
+};
+
+struct Damage {
+  const char* name;
+  std::function<void(Data&)> change;
+  const char* detail;  // why the file is not valid
 };
 
 TEST(Emf, WellFormedFileHasTheFramesSizeAtNinetySixDpi) {
@@ -109,36 +126,46 @@ TEST(Emf, WellFormedFileHasTheFramesSizeAtNinetySixDpi) {
 }
 
 TEST(Emf, DamagedFilesAreNotValid) {
-  const Breakage cases[] = {
-      {"empty", [](Data& d) { d.clear(); }},
-      {"first record not a header", [](Data& d) { set32(d, 0, 2); }},
-      {"signature", [](Data& d) { d[43] = 'X'; }},
-      {"header shorter than its fields", [](Data& d) { set32(d, 4, 8); }},
-      {"no handles", [](Data& d) { set16(d, 56, 0); }},
+  const Damage cases[] = {
+      {"empty", [](Data& d) { d.clear(); }, "short read at 0x0"},
+      {"first record not a header", [](Data& d) { set32(d, 0, 2); }, "first record not a header"},
+      {"signature", [](Data& d) { d[43] = 'X'; }, "signature not EMF"},
+      {"header shorter than its fields", [](Data& d) { set32(d, 4, 8); },
+       "header size out of range"},
+      {"no handles", [](Data& d) { set16(d, 56, 0); }, "handles == 0"},
       {"description outside the header",
        [](Data& d) {
          set32(d, 60, 4);
          set32(d, 64, 80);
-       }},
-      {"record size zero", [](Data& d) { set32(d, kSelect + 4, 0); }},
-      {"record size unaligned", [](Data& d) { set32(d, kSelect + 4, 13); }},
-      {"record past the end", [](Data& d) { set32(d, kPolyline + 4, 0x7FFFFFF0); }},
-      {"no end record", [](Data& d) { d.resize(kEmfEof); }},
-      {"cut inside a record", [](Data& d) { d.resize(kPolyline + 20); }},
-      {"point count past the record", [](Data& d) { set32(d, kPolyline + 24, 0x7FFFFFFF); }},
-      {"object index past the table", [](Data& d) { set32(d, kSelect + 8, 2); }},
-      {"pen into handle zero", [](Data& d) { set32(d, kCreatePen + 8, 0); }},
+       },
+       "description outside the header"},
+      {"record size zero", [](Data& d) { set32(d, kSelect + 4, 0); },
+       "record size out of range at 0x74"},
+      {"record size unaligned", [](Data& d) { set32(d, kSelect + 4, 13); },
+       "record size out of range at 0x74"},
+      {"record past the end", [](Data& d) { set32(d, kPolyline + 4, 0x7FFFFFF0); },
+       "record size out of range at 0x80"},
+      {"no end record", [](Data& d) { d.resize(kEmfEof); }, "short read at 0xa4"},
+      {"cut inside a record", [](Data& d) { d.resize(kPolyline + 20); },
+       "record size out of range at 0x80"},
+      {"point count past the record", [](Data& d) { set32(d, kPolyline + 24, 0x7FFFFFFF); },
+       "points past the record"},
+      {"object index past the table", [](Data& d) { set32(d, kSelect + 8, 2); },
+       "object index out of range"},
+      {"pen into handle zero", [](Data& d) { set32(d, kCreatePen + 8, 0); },
+       "new object index out of range"},
       {"frame and bounds of no width",
        [](Data& d) {
          set32(d, 32, 0);
          set32(d, 16, static_cast<std::uint32_t>(-2));
-       }},
+       },
+       "frame size out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Data d = make_emf();
     c.change(d);
-    EXPECT_EQ(error_of(d, Metafile::Format::Emf), "Metafile is not valid");
+    EXPECT_EQ(detail_of(d, Metafile::Format::Emf), c.detail);
   }
 }
 
@@ -182,28 +209,34 @@ TEST(Wmf, DamagedFilesAreNotValid) {
   constexpr std::size_t h = 22;  // the standard header follows the placeable one
   constexpr std::size_t select = h + 18 + 10 + 16;
   constexpr std::size_t polygon = select + 8;
-  const Breakage cases[] = {
-      {"empty", [](Data& d) { d.clear(); }},
-      {"checksum", [](Data& d) { d[20] ^= 1; }},
+  const Damage cases[] = {
+      {"empty", [](Data& d) { d.clear(); }, "short read at 0x0"},
+      {"checksum", [](Data& d) { d[20] ^= 1; }, "placeable checksum wrong"},
       {"units per inch zero",
        [](Data& d) {
          set16(d, 14, 0);
          set16(d, 20, 0x9AC6 ^ 0xCDD7 ^ 1440 ^ 720);
-       }},
-      {"header size", [](Data& d) { set16(d, h + 2, 0); }},
-      {"type", [](Data& d) { set16(d, h, 7); }},
-      {"record size zero", [](Data& d) { set32(d, h + 18, 0); }},
-      {"record size two words", [](Data& d) { set32(d, h + 18, 2); }},
-      {"record past the end", [](Data& d) { set32(d, polygon, 0x7FFFFFFF); }},
-      {"no end record", [](Data& d) { d.resize(d.size() - 6); }},
-      {"point count past the record", [](Data& d) { set16(d, polygon + 6, 32767); }},
-      {"object index past the table", [](Data& d) { set16(d, select + 6, 1); }},
+       },
+       "placeable units per inch == 0"},
+      {"header size", [](Data& d) { set16(d, h + 2, 0); }, "header size != 9 words"},
+      {"type", [](Data& d) { set16(d, h, 7); }, "type not 1 or 2"},
+      {"record size zero", [](Data& d) { set32(d, h + 18, 0); },
+       "record size out of range at 0x28"},
+      {"record size two words", [](Data& d) { set32(d, h + 18, 2); },
+       "record size out of range at 0x28"},
+      {"record past the end", [](Data& d) { set32(d, polygon, 0x7FFFFFFF); },
+       "record size out of range at 0x4a"},
+      {"no end record", [](Data& d) { d.resize(d.size() - 6); }, "short read at 0x5e"},
+      {"point count past the record", [](Data& d) { set16(d, polygon + 6, 32767); },
+       "points past the record"},
+      {"object index past the table", [](Data& d) { set16(d, select + 6, 1); },
+       "object index out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Data d = make_wmf();
     c.change(d);
-    EXPECT_EQ(error_of(d, Metafile::Format::Wmf), "Metafile is not valid");
+    EXPECT_EQ(detail_of(d, Metafile::Format::Wmf), c.detail);
   }
 }
 

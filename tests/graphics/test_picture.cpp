@@ -43,6 +43,15 @@ class PictureFiles : public ::testing::Test {
     }
     return "";
   }
+  // The text and, after " / ", the detail behind it.
+  static std::string load_failure(Picture& p, const std::string& file) {
+    try {
+      p.load(file);
+    } catch (const GraphicsError& e) {
+      return std::string(e.what()) + " / " + e.detail();
+    }
+    return "";
+  }
   std::vector<std::string> folder() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
@@ -64,6 +73,7 @@ struct DamagedCase {
   const char* file;
   const char* saved_as;
   const char* error;
+  const char* detail;
 };
 
 const ExtensionCase kExtensions[] = {
@@ -80,7 +90,8 @@ TEST_F(PictureFiles, UnknownExtensionsFailBeforeTheFileIsOpened) {
   for (const auto& c : kExtensions) {
     SCOPED_TRACE(c.name);
     Picture p;
-    EXPECT_EQ(load_error(p, c.file), c.error);
+    EXPECT_EQ(load_failure(p, c.file),
+              std::string(c.error) + " / extension not bmp, ico, emf or wmf");
   }
 }
 
@@ -90,12 +101,14 @@ TEST_F(PictureFiles, MissingFileCannotBeOpened) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Picture p;
-    EXPECT_EQ(load_error(p, path(c.file)), "Cannot open file " + path(c.file));
+    EXPECT_EQ(load_failure(p, path(c.file)),
+              "Cannot open file " + path(c.file) + " / stat: No such file or directory");
   }
   Picture p;
   EXPECT_EQ(load_error(p, dir_.string() + "/sub.bmp/"), "Unknown picture file extension (.)");
   fs::create_directory(path("folder.bmp"));
-  EXPECT_EQ(load_error(p, path("folder.bmp")), "Cannot open file " + path("folder.bmp"));
+  EXPECT_EQ(load_failure(p, path("folder.bmp")),
+            "Cannot open file " + path("folder.bmp") + " / not a regular file");
 }
 
 // A sparse file of 1 GiB and one byte: refused from its size, without reading it.
@@ -107,7 +120,7 @@ TEST_F(PictureFiles, OversizedFileIsRefusedUnread) {
   }
   fs::resize_file(big, (std::uintmax_t{1} << 30) + 1);
   Picture p;
-  EXPECT_EQ(load_error(p, big), "Bitmap image is not valid");
+  EXPECT_EQ(load_failure(p, big), "Bitmap image is not valid / file size > limit");
 }
 
 TEST_F(PictureFiles, ExtensionChoosesTheKindInAnyCase) {
@@ -124,20 +137,25 @@ TEST_F(PictureFiles, ExtensionChoosesTheKindInAnyCase) {
 
 TEST_F(PictureFiles, DamagedContentGetsItsKindsText) {
   const DamagedCase cases[] = {
-      {"bitmap", "bmp/bad/shortfile.bmp", "a.bmp", "Bitmap image is not valid"},
-      {"icon", "ico/bad/derived_count_zero.ico", "b.ico", "Icon image is not valid"},
-      {"enhanced metafile", "emf/bad/derived_bad_signature.emf", "c.emf", "Metafile is not valid"},
-      {"windows metafile", "wmf/bad/derived_record_size_zero.wmf", "d.wmf",
-       "Metafile is not valid"},
-      {"empty bitmap file", "bmp/bad/derived_empty.bmp", "e.bmp", "Bitmap image is not valid"},
+      {"bitmap", "bmp/bad/shortfile.bmp", "a.bmp", "Bitmap image is not valid",
+       "pixels past the end"},
+      {"icon", "ico/bad/derived_count_zero.ico", "b.ico", "Icon image is not valid", "no entries"},
+      {"enhanced metafile", "emf/bad/derived_bad_signature.emf", "c.emf", "Metafile is not valid",
+       "signature not EMF"},
+      {"windows metafile", "wmf/bad/derived_record_size_zero.wmf", "d.wmf", "Metafile is not valid",
+       "record size out of range at 0x28"},
+      {"empty bitmap file", "bmp/bad/derived_empty.bmp", "e.bmp", "Bitmap image is not valid",
+       "short read at 0x0"},
       // The name decides how the content is read.
-      {"bitmap named .ico", "bmp/good/pal8.bmp", "f.ico", "Icon image is not valid"},
-      {"icon named .emf", "ico/good/pillow_hopper.ico", "g.emf", "Metafile is not valid"},
+      {"bitmap named .ico", "bmp/good/pal8.bmp", "f.ico", "Icon image is not valid",
+       "reserved != 0"},
+      {"icon named .emf", "ico/good/pillow_hopper.ico", "g.emf", "Metafile is not valid",
+       "first record not a header"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Picture p;
-    EXPECT_EQ(load_error(p, copy(c.file, c.saved_as)), c.error);
+    EXPECT_EQ(load_failure(p, copy(c.file, c.saved_as)), std::string(c.error) + " / " + c.detail);
     EXPECT_TRUE(p.empty());
   }
 }
@@ -167,6 +185,7 @@ TEST_F(PictureFiles, OnlyABitmapCanBeDrawnOn) {
       ADD_FAILURE() << "no error";
     } catch (const GraphicsError& e) {
       EXPECT_STREQ(e.what(), "Can only modify an image if it contains a bitmap");
+      EXPECT_EQ(e.detail(), "graphic not a bitmap");
     }
   }
 }
@@ -235,12 +254,14 @@ TEST_F(PictureFiles, UncreatableFileFails) {
     ADD_FAILURE() << "no error";
   } catch (const GraphicsError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file " + in_missing_folder);
+    EXPECT_EQ(e.detail(), "create: No such file or directory");
   }
   try {
     p.save(dir_.string());  // a folder's name
     ADD_FAILURE() << "no error";
   } catch (const GraphicsError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file " + dir_.string());
+    EXPECT_EQ(e.detail(), "a folder");
   }
 }
 
@@ -262,12 +283,12 @@ TEST_F(PictureFiles, FailedWriteLeavesTheOldFileIntact) {
   try {
     p.save(target);
   } catch (const GraphicsError& e) {
-    error = e.what();
+    error = std::string(e.what()) + " / " + e.detail();
   }
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
 
-  EXPECT_EQ(error, "Cannot create file " + target);
+  EXPECT_EQ(error, "Cannot create file " + target + " / write: File too large");
   std::ifstream in(target);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "the old picture");

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -146,10 +145,3 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ConvertDraw, ::testing::ValuesIn(cases()), test
 
 }  // namespace
 }  // namespace blocklab::render
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
