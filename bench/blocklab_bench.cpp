@@ -3,7 +3,6 @@
 // window's 400 x 300 and a 4000 x 3000 full-size picture. The flops counter counts what the plain
 // loops compute (so the ratio of two rates is the speed-up), pixels counts picture pixels.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,12 +56,14 @@ double block_flops(Kind kind, Mode mode) {
 
 // A picture-like colour: smooth shading, edges and noise.
 graphics::Colour colour_at(int x, int y) {
-  const unsigned noise = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
-  const int r = static_cast<int>(128 + 100 * std::sin(x * 0.02) * std::cos(y * 0.03)) + static_cast<int>(noise % 16u);
+  const unsigned noise =
+      (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+  const int r = static_cast<int>(128 + 100 * std::sin(x * 0.02) * std::cos(y * 0.03)) +
+                static_cast<int>(noise % 16u);
   const int g = (x / 50 + y / 40) % 2 ? 200 : 40;
   const int b = static_cast<int>(noise >> 8 & 0xFF);
-  return graphics::make_colour(static_cast<std::uint8_t>(std::clamp(r, 0, 255)), static_cast<std::uint8_t>(g),
-                               static_cast<std::uint8_t>(b));
+  return graphics::make_colour(static_cast<std::uint8_t>(std::clamp(r, 0, 255)),
+                               static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
 }
 
 graphics::Bitmap make_bitmap(Size size) {
@@ -91,8 +92,9 @@ struct Kernels {
   transform::Scratch scratch() { return {work, coefficients, complex_work, complex_coefficients}; }
 };
 
-using RunFunction = void (*)(picture::ConstMatrixView, picture::MatrixView, const transform::KernelRefs&,
-                             const transform::Settings&, transform::Scratch&);
+using RunFunction = void (*)(picture::ConstMatrixView, picture::MatrixView,
+                             const transform::KernelRefs&, const transform::Settings&,
+                             transform::Scratch&);
 
 // Times the loop body by the wall clock, which also counts the pipeline's other threads, and sets
 // counter `name` to `amount` per second of it.
@@ -105,18 +107,22 @@ void timed(benchmark::State& state, const char* name, double amount, const Body&
     benchmark::ClobberMemory();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  if (seconds > 0) state.counters[name] = amount * static_cast<double>(state.iterations()) / seconds;
+  if (seconds > 0)
+    state.counters[name] = amount * static_cast<double>(state.iterations()) / seconds;
 }
 
-void pipeline_case(benchmark::State& state, RunFunction run, Kind kind, Mode mode, int keep, Size size) {
+void pipeline_case(benchmark::State& state, RunFunction run, Kind kind, Mode mode, int keep,
+                   Size size) {
   const DynamicMatrix& in = gray_picture(size);
   DynamicMatrix out(size.width, size.height);
   Kernels k(kind);
   auto scratch = k.scratch();
   const transform::Settings settings{kind, mode, keep, false};
   const double blocks = static_cast<double>(size.width / 8) * (size.height / 8);
-  timed(state, "flops/s", blocks * block_flops(kind, mode), [&] { run(in.view(), out.view(), k.refs(), settings, scratch); });
-  state.counters["threads"] = run == transform::run_blocks ? transform::pipeline_threads(static_cast<long>(blocks)) : 1;
+  timed(state, "flops/s", blocks * block_flops(kind, mode),
+        [&] { run(in.view(), out.view(), k.refs(), settings, scratch); });
+  state.counters["threads"] =
+      run == transform::run_blocks ? transform::pipeline_threads(static_cast<long>(blocks)) : 1;
 }
 
 double pixels(Size size) { return static_cast<double>(size.width) * size.height; }
@@ -137,7 +143,8 @@ void draw_case(benchmark::State& state, Size size) {
 
 std::filesystem::path bmp_file(const char* what, Size size) {
   return std::filesystem::temp_directory_path() /
-         ("blocklab-bench-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" + size.name() + ".bmp");
+         ("blocklab-bench-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" +
+          size.name() + ".bmp");
 }
 
 // Loading the BMP alone, the part of a Run that the picture layer does.
@@ -196,7 +203,9 @@ template <class... Args>
 void add(const std::string& name, Size size, Args&&... args) {
   benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
       ->Unit(size.width == kWindow.width ? benchmark::kMicrosecond : benchmark::kMillisecond)
-      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
 }
 
 void register_all() {
@@ -204,18 +213,21 @@ void register_all() {
     Mode mode;
     int keep;
   };
-  constexpr Setting kSettings[] = {{Mode::Transform, 3}, {Mode::Roundtrip, 1}, {Mode::Roundtrip, 3}, {Mode::Roundtrip, 8}};
+  constexpr Setting kSettings[] = {
+      {Mode::Transform, 3}, {Mode::Roundtrip, 1}, {Mode::Roundtrip, 3}, {Mode::Roundtrip, 8}};
   for (Kind kind : transform::kAllKinds)
     for (const auto& s : kSettings)
-      for (const auto& [prefix, run] : {std::pair{"plain_loop", RunFunction{transform::run_blocks_plain}},
-                                        std::pair{"pipeline", RunFunction{transform::run_blocks}}})
-        add(pipeline_name(prefix, kind, s.mode, s.keep, kWindow), kWindow, pipeline_case, run, kind, s.mode, s.keep,
-            kWindow);
+      for (const auto& [prefix, run] :
+           {std::pair{"plain_loop", RunFunction{transform::run_blocks_plain}},
+            std::pair{"pipeline", RunFunction{transform::run_blocks}}})
+        add(pipeline_name(prefix, kind, s.mode, s.keep, kWindow), kWindow, pipeline_case, run, kind,
+            s.mode, s.keep, kWindow);
   // The full-size picture: the common case and the heaviest ones, the plain loops for the ratio.
   for (Kind kind : {Kind::Dct, Kind::Dft}) {
-    for (const auto& s : {Setting{Mode::Transform, 3}, Setting{Mode::Roundtrip, 3}, Setting{Mode::Roundtrip, 8}})
-      add(pipeline_name("pipeline", kind, s.mode, s.keep, kFull), kFull, pipeline_case, RunFunction{transform::run_blocks},
-          kind, s.mode, s.keep, kFull);
+    for (const auto& s :
+         {Setting{Mode::Transform, 3}, Setting{Mode::Roundtrip, 3}, Setting{Mode::Roundtrip, 8}})
+      add(pipeline_name("pipeline", kind, s.mode, s.keep, kFull), kFull, pipeline_case,
+          RunFunction{transform::run_blocks}, kind, s.mode, s.keep, kFull);
     add(pipeline_name("plain_loop", kind, Mode::Roundtrip, 3, kFull), kFull, pipeline_case,
         RunFunction{transform::run_blocks_plain}, kind, Mode::Roundtrip, 3, kFull);
   }
@@ -235,7 +247,8 @@ bool take_own_flags(int& argc, char** argv) {
     if (arg.rfind("--blocklab_path=", 0) == 0) {
       if (!transform::use_pipeline_path(arg.substr(16))) {
         std::fprintf(stderr, "unknown path %s; this processor runs:", arg.substr(16).c_str());
-        for (const auto& name : transform::pipeline_paths()) std::fprintf(stderr, " %s", name.c_str());
+        for (const auto& name : transform::pipeline_paths())
+          std::fprintf(stderr, " %s", name.c_str());
         std::fprintf(stderr, "\n");
         return false;
       }
@@ -259,7 +272,8 @@ int main(int argc, char** argv) {
   // run takes longer than it on its own and so runs once.
   std::vector<char*> args(argv, argv + argc);
   std::string min_time = "--benchmark_min_time=0.05";
-  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
+  if (std::none_of(args.begin(), args.end(),
+                   [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
     args.insert(args.begin() + 1, min_time.data());
   argc = static_cast<int>(args.size());
   args.push_back(nullptr);

@@ -23,8 +23,8 @@ void window_run_case(benchmark::State& state, std::string path) {
   form.showError = [&](const QString&) { failed = true; };
   form.showNotice = [](const QString&, const QString&) {};
   form.show();
-  form.Button1Click();  // Open
-  form.Button5Click();  // Gray/Load
+  form.Button1Click();                      // Open
+  form.Button5Click();                      // Gray/Load
   form.RadioGroup1Item2->setChecked(true);  // DCT
   form.ComboBox1->setCurrentIndex(1);       // transform and inverse transform
   form.TrackBar1->setValue(3);
@@ -53,7 +53,9 @@ void register_window_run(int& argc, char** argv, const std::string& picture_path
   if (!application) application = std::make_unique<QApplication>(argc, argv);
   benchmark::RegisterBenchmark("window_run/400x300", window_run_case, picture_path)
       ->Unit(benchmark::kMicrosecond)
-      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
 }
 
 void end_window_run() { application.reset(); }

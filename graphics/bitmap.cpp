@@ -50,7 +50,10 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Colour> pa
       raw_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
 
 Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Colour> palette, Unset)
-    : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), format_(format), palette_(std::move(palette)) {
+    : width_(width > 0 ? width : 0),
+      height_(height > 0 ? height : 0),
+      format_(format),
+      palette_(std::move(palette)) {
   raw_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
 }
 

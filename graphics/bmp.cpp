@@ -229,8 +229,8 @@ void read_row(Bytes line, std::uint32_t width, std::uint32_t* out) {
 #if defined(__GNUC__) && defined(__x86_64__)
 // 24 bits with AVX-512 VBMI: 16 pixels from 64 loaded bytes (48 used) by one byte permutation.
 // Returns how many pixels it wrote, stopping where a load would pass the row.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint32_t read_row_24_wide(Bytes line, std::uint32_t width,
-                                                                                     std::uint32_t* out) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint32_t read_row_24_wide(
+    Bytes line, std::uint32_t width, std::uint32_t* out) {
   using Vec = std::uint8_t __attribute__((vector_size(64)));
   const Vec zero = {};
   std::uint32_t x = 0;
@@ -238,9 +238,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint32_t read_row_24
     Vec in;
     std::memcpy(&in, line.data() + at, sizeof in);
     const Vec words = __builtin_shufflevector(
-        in, zero, 0, 1, 2, 64, 3, 4, 5, 64, 6, 7, 8, 64, 9, 10, 11, 64, 12, 13, 14, 64, 15, 16, 17, 64, 18, 19, 20, 64,
-        21, 22, 23, 64, 24, 25, 26, 64, 27, 28, 29, 64, 30, 31, 32, 64, 33, 34, 35, 64, 36, 37, 38, 64, 39, 40, 41, 64,
-        42, 43, 44, 64, 45, 46, 47, 64);
+        in, zero, 0, 1, 2, 64, 3, 4, 5, 64, 6, 7, 8, 64, 9, 10, 11, 64, 12, 13, 14, 64, 15, 16, 17,
+        64, 18, 19, 20, 64, 21, 22, 23, 64, 24, 25, 26, 64, 27, 28, 29, 64, 30, 31, 32, 64, 33, 34,
+        35, 64, 36, 37, 38, 64, 39, 40, 41, 64, 42, 43, 44, 64, 45, 46, 47, 64);
     std::memcpy(out + x, &words, sizeof words);
   }
   return x;
@@ -268,10 +268,12 @@ void read_row_24(Bytes line, std::uint32_t width, std::uint32_t* out) {
   if constexpr (std::endian::native == std::endian::little) {
     using Vec = std::uint8_t __attribute__((vector_size(16)));
     const Vec zero = {};
-    for (std::size_t at = 3 * std::size_t{x}; x + 4 <= width && at + 16 <= line.size(); x += 4, at += 12) {
+    for (std::size_t at = 3 * std::size_t{x}; x + 4 <= width && at + 16 <= line.size();
+         x += 4, at += 12) {
       Vec in;
       std::memcpy(&in, line.data() + at, sizeof in);
-      const Vec words = __builtin_shufflevector(in, zero, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
+      const Vec words =
+          __builtin_shufflevector(in, zero, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
       std::memcpy(out + x, &words, sizeof words);
     }
   }
@@ -367,7 +369,8 @@ Bitmap read_pixels(ByteReader& r, const Dib& d) {
     if (d.palette.empty()) fail(r.error(), "rle without a colour table");
     read_rle(r, d, out);
   } else {
-    out = Bitmap(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette, Bitmap::Unset{});
+    out = Bitmap(static_cast<int>(d.width), static_cast<int>(d.height), d.format, d.palette,
+                 Bitmap::Unset{});
     read_uncompressed(r, d, out);
   }
   if (d.bpp <= 8) {

@@ -57,7 +57,8 @@ class GrayTable {
     if (paletted_) {
       const std::uint32_t size = 1u << std::clamp(format_.bits_per_pixel, 1, 8);
       index_.resize(size);
-      for (std::uint32_t raw = 0; raw < size; ++raw) index_[raw] = weighted(bitmap.colour_of_raw(raw));
+      for (std::uint32_t raw = 0; raw < size; ++raw)
+        index_[raw] = weighted(bitmap.colour_of_raw(raw));
       return true;
     }
     return channel(bitmap, format_.red_mask, 77, 0, red_) &&
@@ -91,9 +92,7 @@ class GrayTable {
     std::uint32_t mask = 0;
     int shift = 0;
     std::vector<int> weighted;  // by field value (raw & mask) >> shift
-    int sum(std::uint32_t raw) const {
-      return mask == 0 ? 0 : weighted[(raw & mask) >> shift];
-    }
+    int sum(std::uint32_t raw) const { return mask == 0 ? 0 : weighted[(raw & mask) >> shift]; }
     bool is_byte(int weight) const {
       if (mask != 0xFFu << shift) return false;
       for (int v = 0; v < 256; ++v)
@@ -108,7 +107,8 @@ class GrayTable {
 
   // One channel's weighted value per field value. The channel of a native value depends only on
   // the bits under its mask, so colour_of_raw of the field alone gives it.
-  static bool channel(const Bitmap& bitmap, std::uint32_t mask, int weight, int which, Channel& out) {
+  static bool channel(const Bitmap& bitmap, std::uint32_t mask, int weight, int which,
+                      Channel& out) {
     out.mask = mask;
     out.weighted.clear();
     if (mask == 0) return true;
@@ -119,7 +119,9 @@ class GrayTable {
     for (std::uint32_t v = 0; v <= top; ++v) {
       const std::uint32_t raw = (v << out.shift) & mask;
       const Colour c = bitmap.colour_of_raw(raw);
-      const int level = which == 0 ? graphics::red_of(c) : which == 1 ? graphics::green_of(c) : graphics::blue_of(c);
+      const int level = which == 0   ? graphics::red_of(c)
+                        : which == 1 ? graphics::green_of(c)
+                                     : graphics::blue_of(c);
       out.weighted[v] = weight * level;
     }
     return true;
@@ -140,7 +142,8 @@ class DrawTable {
     format_ = bitmap.format();
     palette_ = bitmap.palette();
     for (int g = 0; g < 256; ++g)
-      raw_[static_cast<std::size_t>(g)] = bitmap.raw_of_colour(graphics::gray_colour(static_cast<std::uint8_t>(g)));
+      raw_[static_cast<std::size_t>(g)] =
+          bitmap.raw_of_colour(graphics::gray_colour(static_cast<std::uint8_t>(g)));
     valid_ = true;
   }
   bool built_for(const Bitmap& bitmap) const {
@@ -194,8 +197,8 @@ namespace {
 // rows of the tile are computed into a buffer (where the compiler can vectorise them), then
 // written down each column in order.
 template <class Level>
-BLOCKLAB_INLINED void convert(const Bitmap& bitmap, MatrixView out, Extent inside, int x_begin, int x_end,
-                              const Level& level) {
+BLOCKLAB_INLINED void convert(const Bitmap& bitmap, MatrixView out, Extent inside, int x_begin,
+                              int x_end, const Level& level) {
   constexpr int kStrip = kGrayStrip;
   constexpr int kTile = 64;
   double levels[kTile][kStrip];  // 32 KiB
@@ -227,9 +230,11 @@ BLOCKLAB_INLINED void column_bytes(const double* cells, int n, std::uint8_t* byt
   // above every finite value): the difference wraps past 2^63 exactly when a cell is out of range.
   constexpr std::uint64_t kLimit = std::bit_cast<std::uint64_t>(2147483648.0) << 1;
   std::uint64_t wrapped = 0;
-  for (int i = 0; i < n; ++i) wrapped |= (kLimit - 1) - (std::bit_cast<std::uint64_t>(cells[i]) << 1);
+  for (int i = 0; i < n; ++i)
+    wrapped |= (kLimit - 1) - (std::bit_cast<std::uint64_t>(cells[i]) << 1);
   if ((wrapped >> 63) == 0) {
-    for (int i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(cells[i]));
+    for (int i = 0; i < n; ++i)
+      bytes[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(cells[i]));
   } else {
     for (int i = 0; i < n; ++i) bytes[i] = gray_byte(cells[i]);
   }
@@ -262,10 +267,11 @@ BLOCKLAB_INLINED void paint(Bitmap& bitmap, ConstMatrixView in, int x_begin, int
 // as gray pixels stored as the byte three times (the usual 24- and 32-bit formats): pixel i of
 // row j gets bytes[i][y + j]. The bytes are transposed by interleaving ever wider elements, then
 // each row's 16 bytes are spread to 16 pixels (g g g 0 in memory: x86 is little-endian).
-BLOCKLAB_INLINED void transpose_gray(const std::uint8_t (*bytes)[kGrayTile], int y, std::uint32_t* row,
-                                     std::size_t stride) {
+BLOCKLAB_INLINED void transpose_gray(const std::uint8_t (*bytes)[kGrayTile], int y,
+                                     std::uint32_t* row, std::size_t stride) {
   __m128i c[16], a[16], b[16], t[16];
-  for (int i = 0; i < 16; ++i) c[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[i] + y));
+  for (int i = 0; i < 16; ++i)
+    c[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[i] + y));
   // a[g], a[8 + g]: rows 0-7 and 8-15 of columns 2g, 2g + 1.
   for (int g = 0; g < 8; ++g) {
     a[g] = _mm_unpacklo_epi8(c[2 * g], c[2 * g + 1]);
@@ -308,7 +314,8 @@ BLOCKLAB_INLINED void transpose_gray(const std::uint8_t (*bytes)[kGrayTile], int
 
 // Gray pixels stored as the byte three times: as paint, with whole 16 x 16 blocks transposed
 // in vector registers.
-BLOCKLAB_INLINED void paint_gray(Bitmap& bitmap, ConstMatrixView in, int x_begin, int x_end, int height) {
+BLOCKLAB_INLINED void paint_gray(Bitmap& bitmap, ConstMatrixView in, int x_begin, int x_end,
+                                 int height) {
   const auto gray = [](std::uint8_t g) { return std::uint32_t{g} * 0x010101u; };
 #if defined(__SSE2__)
   constexpr int kStrip = 16;
@@ -334,13 +341,15 @@ BLOCKLAB_INLINED void paint_gray(Bitmap& bitmap, ConstMatrixView in, int x_begin
 }
 
 // Columns [x_begin, x_end) of out; table is gray_table(bitmap).
-BLOCKLAB_CLONED void gray_cells(const Bitmap& bitmap, MatrixView out, const GrayTable* table, int x_begin, int x_end) {
+BLOCKLAB_CLONED void gray_cells(const Bitmap& bitmap, MatrixView out, const GrayTable* table,
+                                int x_begin, int x_end) {
   constexpr double kStep = 0.00390625;  // 1/256, as gray_level
   const Extent inside = on_bitmap(bitmap, out.extent());
   const int convert_end = std::min(x_end, inside.width);
   int rs = 0, gs = 0, bs = 0;
   if (table == nullptr) {
-    convert(bitmap, out, inside, x_begin, convert_end, [&](std::uint32_t raw) { return gray_level(bitmap.colour_of_raw(raw)); });
+    convert(bitmap, out, inside, x_begin, convert_end,
+            [&](std::uint32_t raw) { return gray_level(bitmap.colour_of_raw(raw)); });
   } else if (table->paletted()) {
     const std::vector<int>& sums = table->by_index();
     convert(bitmap, out, inside, x_begin, convert_end, [&](std::uint32_t raw) {
@@ -348,20 +357,24 @@ BLOCKLAB_CLONED void gray_cells(const Bitmap& bitmap, MatrixView out, const Gray
     });
   } else if (table->byte_channels(rs, gs, bs)) {
     convert(bitmap, out, inside, x_begin, convert_end, [=](std::uint32_t raw) {
-      const int sum = 77 * static_cast<int>(raw >> rs & 0xFFu) + 151 * static_cast<int>(raw >> gs & 0xFFu) +
+      const int sum = 77 * static_cast<int>(raw >> rs & 0xFFu) +
+                      151 * static_cast<int>(raw >> gs & 0xFFu) +
                       28 * static_cast<int>(raw >> bs & 0xFFu);
       return sum * kStep;
     });
   } else {
-    convert(bitmap, out, inside, x_begin, convert_end, [&](std::uint32_t raw) { return table->sum(raw) * kStep; });
+    convert(bitmap, out, inside, x_begin, convert_end,
+            [&](std::uint32_t raw) { return table->sum(raw) * kStep; });
   }
   // Cells beyond the bitmap read as colour 0.
   for (int x = x_begin; x < x_end; ++x)
-    std::fill(out.column(x) + (x < inside.width ? inside.height : 0), out.column(x) + out.height, 0.0);
+    std::fill(out.column(x) + (x < inside.width ? inside.height : 0), out.column(x) + out.height,
+              0.0);
 }
 
 // Columns [x_begin, x_end) of the part of in that lies on the bitmap; table is draw_table(bitmap).
-BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in, const DrawTable& table, int x_begin, int x_end) {
+BLOCKLAB_CLONED void draw_cells(Bitmap& bitmap, ConstMatrixView in, const DrawTable& table,
+                                int x_begin, int x_end) {
   const Extent inside = on_bitmap(bitmap, in.extent());
   if (table.gray_bytes())
     paint_gray(bitmap, in, x_begin, x_end, inside.height);

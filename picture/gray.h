@@ -13,8 +13,8 @@ namespace blocklab::picture {
 
 // (77 R + 151 G + 28 B) / 256: exact, since the weighted sum is a whole number.
 inline double gray_level(graphics::Colour c) {
-  const int sum = 77 * graphics::red_of(c) + 151 * graphics::green_of(c) +
-                  28 * graphics::blue_of(c);
+  const int sum =
+      77 * graphics::red_of(c) + 151 * graphics::green_of(c) + 28 * graphics::blue_of(c);
   return sum * 0.00390625;
 }
 

@@ -37,9 +37,7 @@ struct BasicView {
   T& operator()(int x, int y) const { return data[x * stride + y]; }
   T* column(int x) const { return data + x * stride; }
   Extent extent() const { return {width, height}; }
-  operator BasicView<const T>() const
-    requires(!std::is_const_v<T>)
-  {
+  operator BasicView<const T>() const requires(!std::is_const_v<T>) {
     return {data, width, height, stride};
   }
 };

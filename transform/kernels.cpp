@@ -60,7 +60,8 @@ void build_dct(RealMatrix8& kernel) {
   for (int s = 0; s < 8; ++s) {
     const double c = s == 0 ? 1.0 / std::sqrt(2.0) : 1.0;
     for (int t = 0; t < 8; ++t) {
-      const double phi = (static_cast<double>(t) + 0.5) * kPiTenDigits * static_cast<double>(s) * 0.125;
+      const double phi =
+          (static_cast<double>(t) + 0.5) * kPiTenDigits * static_cast<double>(s) * 0.125;
       kernel[s][t] = std::sqrt(0.25) * std::cos(phi) * c;
     }
   }
@@ -76,11 +77,21 @@ void build_from_table(const RealMatrix8& table, double divisor, RealMatrix8& ker
 void build_kernels(Kind kind, RealMatrix8& kernel, ComplexMatrix8& forward,
                    ComplexMatrix8& inverse) {
   switch (kind) {
-    case Kind::Dft: build_dft(kernel, forward, inverse); break;
-    case Kind::Dht: build_dht(kernel); break;
-    case Kind::Dct: build_dct(kernel); break;
-    case Kind::Walsh: build_from_table(Walsh_Table, std::sqrt(8.0), kernel); break;
-    case Kind::Hadamard: build_from_table(Hadamard_Table, 2.0 * std::sqrt(2.0), kernel); break;
+    case Kind::Dft:
+      build_dft(kernel, forward, inverse);
+      break;
+    case Kind::Dht:
+      build_dht(kernel);
+      break;
+    case Kind::Dct:
+      build_dct(kernel);
+      break;
+    case Kind::Walsh:
+      build_from_table(Walsh_Table, std::sqrt(8.0), kernel);
+      break;
+    case Kind::Hadamard:
+      build_from_table(Hadamard_Table, 2.0 * std::sqrt(2.0), kernel);
+      break;
   }
 }
 

@@ -2,14 +2,13 @@
 // cells beyond the whole blocks that the sums still cover.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/error_figures.h"
 #include "analysis/real_text.h"
-
-#include <cmath>
 
 namespace blocklab::analysis {
 namespace {
@@ -38,9 +37,9 @@ struct Pair {
 TEST(ErrorFigures, WorkedExample16x8) {
   Pair p;
   p.fill({16, 8}, 100.0, 110.0);
-  EXPECT_EQ(p.lines({16, 8}), (std::vector<std::string>{"SUM ERROR=", "1", "PSNR=",
-                                                         "28.1647330376525", "SNR=",
-                                                         "-27.3369456030725"}));
+  EXPECT_EQ(p.lines({16, 8}),
+            (std::vector<std::string>{"SUM ERROR=", "1", "PSNR=", "28.1647330376525",
+                                      "SNR=", "-27.3369456030725"}));
   EXPECT_TRUE(p.notices.empty());
 }
 

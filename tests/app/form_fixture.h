@@ -18,20 +18,21 @@
 #include "graphics/picture.h"
 
 using blocklab::graphics::Bitmap;
-using blocklab::graphics::Picture;
 using blocklab::graphics::make_colour;
+using blocklab::graphics::Picture;
 
 namespace blocklab::test {
 
 inline const QString kUnknownNoExtension = QStringLiteral("Unknown picture file extension (.)");
-inline const QString kNeedsBitmap = QStringLiteral("Can only modify an image if it contains a bitmap");
+inline const QString kNeedsBitmap =
+    QStringLiteral("Can only modify an image if it contains a bitmap");
 
 // What the scripted dialogs answer and what the boxes were asked to show.
 struct Script {
-  QStringList opens;   // answers of the open dialog, in turn; "" cancels
-  QStringList saves;   // answers of the save dialog
-  QStringList errors;  // texts of the error boxes shown
-  QStringList notices; // "title|text" of the notice boxes shown
+  QStringList opens;    // answers of the open dialog, in turn; "" cancels
+  QStringList saves;    // answers of the save dialog
+  QStringList errors;   // texts of the error boxes shown
+  QStringList notices;  // "title|text" of the notice boxes shown
 };
 
 inline std::unique_ptr<TForm1> make_form(Script& script) {
@@ -61,7 +62,8 @@ inline QStringList lines_after(const TForm1& form, qsizetype from) {
 inline void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 // A bitmap whose pixel (x, y) is colour(x, y).
-inline Bitmap make_bitmap(int w, int h, const std::function<blocklab::graphics::Colour(int, int)>& colour) {
+inline Bitmap make_bitmap(int w, int h,
+                          const std::function<blocklab::graphics::Colour(int, int)>& colour) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) b.set_colour(x, y, colour(x, y));

@@ -36,7 +36,8 @@ class TstCorpus : public QObject {
       const QString& path = cells[0];
       const QString& expect = cells[3];
       const QString kind = path.section(QLatin1Char('.'), -1).toLower();
-      if (!messages.contains(kind) || !QStringList{"load", "reject", "either"}.contains(expect)) continue;
+      if (!messages.contains(kind) || !QStringList{"load", "reject", "either"}.contains(expect))
+        continue;
       QTest::newRow(qPrintable(path)) << corpus.filePath(path) << expect << messages.value(kind);
     }
   }
@@ -71,7 +72,8 @@ class TstCorpus : public QObject {
     const QSize natural(picture.width(), picture.height());
     const QSize shown = f->Image1->image().size();
     if (picture.kind() == blocklab::graphics::GraphicKind::Metafile) {
-      QVERIFY2(!shown.isEmpty() && shown.width() <= natural.width() && shown.height() <= natural.height(),
+      QVERIFY2(!shown.isEmpty() && shown.width() <= natural.width() &&
+                   shown.height() <= natural.height(),
                qPrintable(QStringLiteral("shown %1x%2").arg(shown.width()).arg(shown.height())));
     } else {
       QCOMPARE(shown, natural);

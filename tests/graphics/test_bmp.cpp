@@ -286,7 +286,9 @@ TEST(BmpReader, TopDownRowsAndCoreHeader) {
 // own place, bottom-up and top-down, with the row padding skipped.
 TEST(BmpReader, LargeBitmapsPutEveryRowInItsPlace) {
   constexpr int kWidth = 1030, kHeight = 1025;  // over a million pixels; 24-bit rows padded by 2
-  const auto value = [](int x, int y) { return static_cast<std::uint32_t>((x * 2654435761u) ^ (y * 40503u)) & 0xFFFFFFu; };
+  const auto value = [](int x, int y) {
+    return static_cast<std::uint32_t>((x * 2654435761u) ^ (y * 40503u)) & 0xFFFFFFu;
+  };
   for (const int bpp : {24, 8})
     for (const bool top_down : {false, true}) {
       SCOPED_TRACE(std::to_string(bpp) + (top_down ? " bits, top-down" : " bits, bottom-up"));
@@ -296,20 +298,23 @@ TEST(BmpReader, LargeBitmapsPutEveryRowInItsPlace) {
       s.height = top_down ? -kHeight : kHeight;
       if (bpp == 8) {
         s.palette.assign(256, 0);
-        for (std::uint32_t i = 0; i < 256; ++i) s.palette[i] = make_colour(static_cast<std::uint8_t>(i), 0, 0);
+        for (std::uint32_t i = 0; i < 256; ++i)
+          s.palette[i] = make_colour(static_cast<std::uint8_t>(i), 0, 0);
         s.colours_used = 256;
       } else {
         s.palette.clear();
         s.colours_used = 0;
       }
       const int stride = (kWidth * bpp / 8 + 3) / 4 * 4;
-      Data pixels(static_cast<std::size_t>(stride) * kHeight, 0xEE);  // padding bytes are never read
+      Data pixels(static_cast<std::size_t>(stride) * kHeight,
+                  0xEE);  // padding bytes are never read
       for (int row = 0; row < kHeight; ++row) {
         const int y = top_down ? row : kHeight - 1 - row;
         for (int x = 0; x < kWidth; ++x) {
           const std::uint32_t v = bpp == 8 ? value(x, y) & 0xFFu : value(x, y);
           for (int b = 0; b < bpp / 8; ++b)
-            pixels[static_cast<std::size_t>(row) * stride + x * (bpp / 8) + b] = static_cast<std::uint8_t>(v >> (8 * b));
+            pixels[static_cast<std::size_t>(row) * stride + x * (bpp / 8) + b] =
+                static_cast<std::uint8_t>(v >> (8 * b));
         }
       }
       const Bitmap bitmap = bmp::decode(make_bmp(s, pixels));

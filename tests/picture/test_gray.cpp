@@ -20,9 +20,9 @@ struct GrayCase {
   int painted;
 };
 constexpr GrayCase kGray[] = {
-    {"white", 255, 255, 255, 255.0, 255},   {"black", 0, 0, 0, 0.0, 0},
+    {"white", 255, 255, 255, 255.0, 255},     {"black", 0, 0, 0, 0.0, 0},
     {"pure red", 255, 0, 0, 76.69921875, 76}, {"pure green", 0, 255, 0, 150.41015625, 150},
-    {"pure blue", 0, 0, 255, 27.890625, 27}, {"mid gray", 128, 128, 128, 128.0, 128},
+    {"pure blue", 0, 0, 255, 27.890625, 27},  {"mid gray", 128, 128, 128, 128.0, 128},
 };
 
 TEST(Gray, LevelsAndRepaint) {
@@ -48,11 +48,19 @@ TEST(Gray, ByteRule) {
     double v;
     int byte;
   } cases[] = {
-      {"255.99", 255.99, 255}, {"256 wraps", 256.0, 0},     {"300.7", 300.7, 44},
-      {"-0.5", -0.5, 0},       {"-1", -1.0, 255},           {"-1.5", -1.5, 255},
-      {"NaN", nan, 0},         {"infinity", inf, 0},        {"-infinity", -inf, 0},
-      {"2^63", 9223372036854775808.0, 0},                   {"-2^63", -9223372036854775808.0, 0},
-      {"just below 2^63", 9223372036854774784.0, 0},        {"1e30", 1e30, 0},
+      {"255.99", 255.99, 255},
+      {"256 wraps", 256.0, 0},
+      {"300.7", 300.7, 44},
+      {"-0.5", -0.5, 0},
+      {"-1", -1.0, 255},
+      {"-1.5", -1.5, 255},
+      {"NaN", nan, 0},
+      {"infinity", inf, 0},
+      {"-infinity", -inf, 0},
+      {"2^63", 9223372036854775808.0, 0},
+      {"-2^63", -9223372036854775808.0, 0},
+      {"just below 2^63", 9223372036854774784.0, 0},
+      {"1e30", 1e30, 0},
       {"-257.9", -257.9, 255},
   };
   for (const auto& c : cases) {
@@ -87,9 +95,9 @@ TEST(Gray, DrawingDropsPixelsOutsideTheBitmap) {
 }
 
 TEST(Gray, PalettedBitmapTakesTheNearestColour) {
-  const std::vector<graphics::Colour> palette = {
-      make_colour(0, 0, 0), make_colour(100, 100, 100), make_colour(102, 102, 102),
-      make_colour(255, 255, 255)};
+  const std::vector<graphics::Colour> palette = {make_colour(0, 0, 0), make_colour(100, 100, 100),
+                                                 make_colour(102, 102, 102),
+                                                 make_colour(255, 255, 255)};
   Bitmap bitmap(2, 1, graphics::default_format(8), palette);
   auto m = std::make_unique<PictureMatrix>();
   (*m)[0][0] = 101.0;  // equally far from 100 and 102: the lower index wins

@@ -29,10 +29,12 @@ void plain_gray_from(const Bitmap& bitmap, MatrixView out) {
 
 void plain_draw_into(Bitmap& bitmap, ConstMatrixView in) {
   for (int x = 0; x < in.width; ++x)
-    for (int y = 0; y < in.height; ++y) bitmap.set_colour(x, y, graphics::gray_colour(gray_byte(in(x, y))));
+    for (int y = 0; y < in.height; ++y)
+      bitmap.set_colour(x, y, graphics::gray_colour(gray_byte(in(x, y))));
 }
 
-PixelFormat bitfields(int bits, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a = 0) {
+PixelFormat bitfields(int bits, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                      std::uint32_t a = 0) {
   PixelFormat f = graphics::default_format(bits);
   f.red_mask = r;
   f.green_mask = g;
@@ -44,14 +46,16 @@ PixelFormat bitfields(int bits, std::uint32_t r, std::uint32_t g, std::uint32_t 
 
 std::vector<Colour> gray_palette(int size) {
   std::vector<Colour> p;
-  for (int i = 0; i < size; ++i) p.push_back(graphics::gray_colour(static_cast<std::uint8_t>(i * 255 / std::max(size - 1, 1))));
+  for (int i = 0; i < size; ++i)
+    p.push_back(graphics::gray_colour(static_cast<std::uint8_t>(i * 255 / std::max(size - 1, 1))));
   return p;
 }
 
 std::vector<Colour> colour_palette(int size) {
   std::vector<Colour> p;
   for (int i = 0; i < size; ++i)
-    p.push_back(graphics::make_colour(static_cast<std::uint8_t>(i * 37 % 256), static_cast<std::uint8_t>(i * 91 % 256),
+    p.push_back(graphics::make_colour(static_cast<std::uint8_t>(i * 37 % 256),
+                                      static_cast<std::uint8_t>(i * 91 % 256),
                                       static_cast<std::uint8_t>(255 - i * 13 % 256)) |
                 (i % 3 == 0 ? 0xAB000000u : 0u));  // stray high bytes are ignored on reading
   return p;
@@ -87,7 +91,8 @@ Bitmap make_bitmap(const FormatCase& f, int width, int height) {
   const int bits = f.format.bits_per_pixel;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      std::uint32_t v = static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u;
+      std::uint32_t v =
+          static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u;
       v ^= v >> 13;
       if (bits < 32) v &= (1u << bits) - 1u;
       b.set_raw(x, y, v);
@@ -95,7 +100,9 @@ Bitmap make_bitmap(const FormatCase& f, int width, int height) {
   return b;
 }
 
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 std::string at(int x, int y, const std::string& got, const std::string& wanted) {
   char text[160];
@@ -126,9 +133,14 @@ struct ExtentCase {
 };
 constexpr int kBitmapWidth = 37, kBitmapHeight = 29;
 constexpr ExtentCase kExtents[] = {
-    {"the bitmap's own size", 37, 29}, {"smaller", 20, 11},          {"wider", 53, 29},
-    {"higher", 37, 40},                {"larger both ways", 50, 47}, {"one pixel", 1, 1},
-    {"empty", 0, 0},                   {"one column", 1, 29},
+    {"the bitmap's own size", 37, 29},
+    {"smaller", 20, 11},
+    {"wider", 53, 29},
+    {"higher", 37, 40},
+    {"larger both ways", 50, 47},
+    {"one pixel", 1, 1},
+    {"empty", 0, 0},
+    {"one column", 1, 29},
 };
 
 TEST(GrayFast, ConversionMatchesThePixelRule) {
@@ -163,9 +175,20 @@ TEST(GrayFast, ConversionKeepsCellsOutsideTheView) {
 
 // Values across the gray byte rule: fractions, wrap-around, negatives, NaN and infinities.
 double drawn_value(int x, int y) {
-  static const double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                    -std::numeric_limits<double>::infinity(), -0.5, -1.0, -1.5, 255.99, 256.0,
-                                    300.7, 1e19, -1e19, 9223372036854775807.0, -9223372036854775808.0, -0.0};
+  static const double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    -0.5,
+                                    -1.0,
+                                    -1.5,
+                                    255.99,
+                                    256.0,
+                                    300.7,
+                                    1e19,
+                                    -1e19,
+                                    9223372036854775807.0,
+                                    -9223372036854775808.0,
+                                    -0.0};
   if ((x + y) % 5 == 0) return kSpecial[(x * 3 + y) % 14];
   return (x * 7 + y * 13) % 300 + ((x + y) % 4) * 0.25;
 }
@@ -173,7 +196,8 @@ double drawn_value(int x, int y) {
 // Values as the pipeline writes them, and whole numbers near the 32-bit limits, column by column
 // without any special value.
 double ordinary_value(int x, int y) {
-  static const double kEdges[] = {2147483647.75, -2147483647.75, 2147483648.0, -2147483648.0, -2147483649.0, 4294967551.0};
+  static const double kEdges[] = {2147483647.75, -2147483647.75, 2147483648.0,
+                                  -2147483648.0, -2147483649.0,  4294967551.0};
   if (x == 3) return kEdges[y % 6];
   return (x * 7 + y * 13) % 256 + ((x + y) % 4) * 0.25 - (x % 5 == 0 ? 0.75 : 0.0);
 }
@@ -189,16 +213,16 @@ TEST(GrayFast, DrawingMatchesThePixelRule) {
   for (const auto& f : formats())
     for (const auto& e : kExtents)
       for (const auto& values : kValues) {
-      SCOPED_TRACE(std::string(f.name) + ", " + e.name + ", " + values.name);
-      DynamicMatrix m(e.width, e.height);
-      for (int x = 0; x < e.width; ++x)
-        for (int y = 0; y < e.height; ++y) m.view()(x, y) = values.value(x, y);
-      Bitmap fast = make_bitmap(f, kBitmapWidth, kBitmapHeight);
-      Bitmap plain = fast;
-      draw_into(fast, m.view());
-      plain_draw_into(plain, m.view());
-      EXPECT_EQ(first_pixel_difference(fast, plain), "");
-    }
+        SCOPED_TRACE(std::string(f.name) + ", " + e.name + ", " + values.name);
+        DynamicMatrix m(e.width, e.height);
+        for (int x = 0; x < e.width; ++x)
+          for (int y = 0; y < e.height; ++y) m.view()(x, y) = values.value(x, y);
+        Bitmap fast = make_bitmap(f, kBitmapWidth, kBitmapHeight);
+        Bitmap plain = fast;
+        draw_into(fast, m.view());
+        plain_draw_into(plain, m.view());
+        EXPECT_EQ(first_pixel_difference(fast, plain), "");
+      }
 }
 
 // A bitmap larger than the tiles the loops walk in (64 columns by 64 rows), whole and in part.
@@ -206,7 +230,8 @@ TEST(GrayFast, LargeBitmapsMatchThePixelRule) {
   struct Case {
     const char* name;
     int width, height;
-  } cases[] = {{"whole", 150, 140}, {"wider view", 200, 70}, {"higher view", 64, 200}, {"part", 129, 65}};
+  } cases[] = {
+      {"whole", 150, 140}, {"wider view", 200, 70}, {"higher view", 64, 200}, {"part", 129, 65}};
   for (const auto& f : formats()) {
     const Bitmap bitmap = make_bitmap(f, 150, 140);
     for (const auto& c : cases) {
@@ -216,7 +241,8 @@ TEST(GrayFast, LargeBitmapsMatchThePixelRule) {
       plain_gray_from(bitmap, plain.view());
       EXPECT_EQ(first_cell_difference(fast, plain), "");
       for (int x = 0; x < c.width; ++x)
-        for (int y = 0; y < c.height; ++y) plain.view()(x, y) = ordinary_value(x, y) + (x == 100 && y == 99 ? 1e19 : 0.0);
+        for (int y = 0; y < c.height; ++y)
+          plain.view()(x, y) = ordinary_value(x, y) + (x == 100 && y == 99 ? 1e19 : 0.0);
       Bitmap drawn_fast = bitmap, drawn_plain = bitmap;
       draw_into(drawn_fast, plain.view());
       plain_draw_into(drawn_plain, plain.view());
@@ -228,11 +254,12 @@ TEST(GrayFast, LargeBitmapsMatchThePixelRule) {
 // Pictures of a million pixels and more are split across threads by runs of strips: every
 // column must still be converted and drawn once, at its place.
 TEST(GrayFast, PicturesSplitAcrossThreadsMatchThePixelRule) {
-  constexpr int kWidth = 1090, kHeight = 1001;  // not whole strips or tiles either way
+  constexpr int kWidth = 1090, kHeight = 1001;          // not whole strips or tiles either way
   for (const auto& f : {formats()[0], formats()[8]}) {  // 24-bit and an 8-bit gray palette
     SCOPED_TRACE(f.name);
     const Bitmap bitmap = make_bitmap(f, kWidth, kHeight);
-    DynamicMatrix fast(kWidth + 3, kHeight), plain(kWidth + 3, kHeight);  // three columns off the bitmap
+    DynamicMatrix fast(kWidth + 3, kHeight),
+        plain(kWidth + 3, kHeight);  // three columns off the bitmap
     gray_from(bitmap, fast.view());
     plain_gray_from(bitmap, plain.view());
     EXPECT_EQ(first_cell_difference(fast, plain), "");

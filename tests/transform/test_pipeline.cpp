@@ -62,7 +62,8 @@ TEST(Pipeline, FullKeepRebuildsTheInput) {
     b.build(kind);
     b.run({400, 300}, {kind, Mode::Roundtrip, 8, false});
     for (int x = 0; x < 400; ++x)
-      for (int y = 0; y < 296; ++y) ASSERT_NEAR((*b.out)[x][y], (*b.in)[x][y], 1e-5) << x << "," << y;
+      for (int y = 0; y < 296; ++y)
+        ASSERT_NEAR((*b.out)[x][y], (*b.in)[x][y], 1e-5) << x << "," << y;
   }
 }
 
