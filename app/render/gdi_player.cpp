@@ -342,14 +342,14 @@ QBrush GdiPlayer::brush_of_object(std::uint32_t index) const {
   return o && o->kind == GdiObject::Kind::Brush ? brush_of(o->brush) : QBrush();
 }
 
-QPen GdiPlayer::pen_of(const PenSpec& spec, double scale) const {
-  const std::uint32_t style = static_cast<std::uint32_t>(spec.style) & PS_STYLE_MASK;
+QPen GdiPlayer::pen_of(const PenDef& def, double scale) const {
+  const std::uint32_t style = static_cast<std::uint32_t>(def.style) & PS_STYLE_MASK;
   if (style == PS_NULL) return Qt::NoPen;
   // A pen wider than twice the picture's diagonal covers all of it that it reaches; wider ones
   // would only make the stroker work for nothing.
   const double widest = 2 * std::hypot(target_.width(), target_.height()) + 2;
-  const double width = spec.width <= 0 ? 1.0 : std::clamp(spec.width * scale, 1.0, widest);
-  QPen pen(spec.colour, width);
+  const double width = def.width <= 0 ? 1.0 : std::clamp(def.width * scale, 1.0, widest);
+  QPen pen(def.colour, width);
   switch (style) {
     case PS_DASH:
       pen.setStyle(Qt::DashLine);
@@ -366,7 +366,7 @@ QPen GdiPlayer::pen_of(const PenSpec& spec, double scale) const {
       break;
     case PS_USERSTYLE: {
       QList<qreal> dashes;
-      for (const double d : spec.dashes) dashes << std::max(0.1, std::min(d * scale / width, 1e4));
+      for (const double d : def.dashes) dashes << std::max(0.1, std::min(d * scale / width, 1e4));
       if (dashes.size() % 2) dashes << dashes.back();
       if (!dashes.empty()) pen.setDashPattern(dashes);
       break;
@@ -374,8 +374,8 @@ QPen GdiPlayer::pen_of(const PenSpec& spec, double scale) const {
     default:
       break;
   }
-  const std::uint32_t cap = static_cast<std::uint32_t>(spec.style) & PS_ENDCAP_MASK;
-  const std::uint32_t join = static_cast<std::uint32_t>(spec.style) & PS_JOIN_MASK;
+  const std::uint32_t cap = static_cast<std::uint32_t>(def.style) & PS_ENDCAP_MASK;
+  const std::uint32_t join = static_cast<std::uint32_t>(def.style) & PS_JOIN_MASK;
   pen.setCapStyle(cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
                   : cap == PS_ENDCAP_FLAT ? Qt::FlatCap
                                           : Qt::RoundCap);
@@ -386,16 +386,16 @@ QPen GdiPlayer::pen_of(const PenSpec& spec, double scale) const {
   return pen;
 }
 
-QBrush GdiPlayer::brush_of(const BrushSpec& spec) const {
-  switch (static_cast<std::uint32_t>(spec.style)) {
+QBrush GdiPlayer::brush_of(const BrushDef& def) const {
+  switch (static_cast<std::uint32_t>(def.style)) {
     case BS_NULL:
       return Qt::NoBrush;
     case BS_HATCHED: {
       static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,
                                                   Qt::FDiagPattern, Qt::BDiagPattern,
                                                   Qt::CrossPattern, Qt::DiagCrossPattern};
-      const int h = spec.hatch;
-      return QBrush(spec.colour, h >= 0 && h < 6 ? kHatch[h] : Qt::SolidPattern);
+      const int h = def.hatch;
+      return QBrush(def.colour, h >= 0 && h < 6 ? kHatch[h] : Qt::SolidPattern);
     }
     case BS_PATTERN:
     case BS_DIBPATTERN:
@@ -403,9 +403,9 @@ QBrush GdiPlayer::brush_of(const BrushSpec& spec) const {
     case BS_PATTERN8X8:
     case BS_DIBPATTERN8X8:
     case BS_MONOPATTERN:
-      return spec.pattern.isNull() ? QBrush(Qt::gray) : QBrush(spec.pattern);
+      return def.pattern.isNull() ? QBrush(Qt::gray) : QBrush(def.pattern);
     default:
-      return QBrush(spec.colour);
+      return QBrush(def.colour);
   }
 }
 

@@ -52,19 +52,19 @@ enum class MapMode {
   Anisotropic
 };
 
-struct PenSpec {
+struct PenDef {
   int style = 0;     // PS_ style, end cap and join bits; PS_GEOMETRIC for wide pens
   double width = 0;  // logical units; 0 draws one device pixel
   QColor colour = Qt::black;
   std::vector<double> dashes;  // PS_USERSTYLE lengths, logical units
 };
-struct BrushSpec {
+struct BrushDef {
   int style = 0;  // BS_ values
   QColor colour = Qt::white;
   int hatch = 0;
   QImage pattern;  // BS_PATTERN / BS_DIBPATTERN
 };
-struct FontSpec {
+struct FontDef {
   double height = 0;  // logical; negative is the character height, positive the cell's
   int escapement = 0, weight = 400;
   bool italic = false, underline = false, strike = false;
@@ -74,9 +74,9 @@ struct FontSpec {
 
 struct GdiObject {
   enum class Kind { Free, Pen, Brush, Font, Palette, Region, Other } kind = Kind::Free;
-  PenSpec pen;
-  BrushSpec brush;
-  FontSpec font;
+  PenDef pen;
+  BrushDef brush;
+  FontDef font;
   std::vector<QColor> palette;
   QRegion region;  // logical units
 };
@@ -206,9 +206,9 @@ class GdiPlayer {
 
  private:
   struct Dc {
-    PenSpec pen;
-    BrushSpec brush;
-    FontSpec font;
+    PenDef pen;
+    BrushDef brush;
+    FontDef font;
     std::vector<QColor> palette;
     QColor text = Qt::black, background = Qt::white;
     bool opaque_background = true, winding = false, clockwise = false, in_path = false;
@@ -231,8 +231,8 @@ class GdiPlayer {
     return full_;
   }
   double device_scale() const;
-  QPen pen_of(const PenSpec& spec, double scale) const;
-  QBrush brush_of(const BrushSpec& spec) const;
+  QPen pen_of(const PenDef& def, double scale) const;
+  QBrush brush_of(const BrushDef& def) const;
   void prepare_painter();
   void charge(const QRectF& device_box, std::uint64_t points = 0);
   std::uint64_t path_cost(const QPainterPath& device, double pen_width) const;
