@@ -28,6 +28,16 @@ double checked_log10(double v, const NoticeSink& notice) {
 
 }  // namespace
 
+double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output) {
+  double sq = 0.0;
+  for (int x = 0; x < input.width; ++x)
+    for (int y = 0; y < input.height; ++y) {
+      const double d = input(x, y) - output(x, y);
+      sq = sq + d * d;
+    }
+  return sq / static_cast<double>(static_cast<long long>(input.width) * input.height);
+}
+
 Figures error_figures(picture::ConstMatrixView input, picture::ConstMatrixView output,
                       const NoticeSink& notice) {
   const int w = input.width;

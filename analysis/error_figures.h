@@ -40,6 +40,11 @@ using NoticeSink = std::function<void(std::string_view)>;
 Figures error_figures(picture::ConstMatrixView input, picture::ConstMatrixView output,
                       const NoticeSink& notice);
 
+// The mean of the squared differences over the input's extent, summed column after column as
+// error_figures sums them; NaN for an empty extent. No check, no notice: for figures beside the
+// window's own (PSNR with peak 255).
+double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output);
+
 // "SUM ERROR=", its value, "PSNR=", its value, "SNR=", its value.
 std::vector<std::string> figure_lines(const Figures& figures);
 

@@ -133,7 +133,7 @@ int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
         doc["error"] = failure;
       }
       const auto in = session.input_view(), rebuilt = session.output_view();
-      doc["psnr_peak_255"] = number(study::psnr_255(mean_squared_error(in, rebuilt)));
+      doc["psnr_peak_255"] = number(study::psnr_255(analysis::mean_squared_error(in, rebuilt)));
       doc["psnr_whole_blocks"] = number(study::psnr_255(study::whole_block_mse(in, rebuilt)));
     }
     doc["notice"] = log10_notice ? nlohmann::json(std::string(analysis::text::kLog10Singular))

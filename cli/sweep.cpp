@@ -18,16 +18,6 @@
 
 namespace blocklab::cli {
 
-double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output) {
-  double sq = 0.0;
-  for (int x = 0; x < input.width; ++x)
-    for (int y = 0; y < input.height; ++y) {
-      const double d = input(x, y) - output(x, y);
-      sq = sq + d * d;
-    }
-  return sq / static_cast<double>(static_cast<long long>(input.width) * input.height);
-}
-
 std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
                                 const std::function<void(const SweepRow&)>& notice) {
   std::vector<SweepRow> rows;
@@ -52,7 +42,7 @@ std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
       } catch (const analysis::ArithmeticError& e) {
         row.error = e.what();
       }
-      const double mse = mean_squared_error(session.input_view(), session.output_view());
+      const double mse = analysis::mean_squared_error(session.input_view(), session.output_view());
       row.psnr_peak_255 = study::psnr_255(mse);
       row.psnr_whole_blocks =
           study::psnr_255(study::whole_block_mse(session.input_view(), session.output_view()));

@@ -46,9 +46,6 @@ struct SweepInfo {
 std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
                                 const std::function<void(const SweepRow&)>& notice);
 
-// The mean squared error over the extent, summed in the analysis's order.
-double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output);
-
 // The line that says how the window's figures count the cells outside whole blocks, for the
 // table and the plot; empty when the extent has no such cells.
 std::string outside_blocks_note(int width, int height);

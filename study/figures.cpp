@@ -156,16 +156,8 @@ double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView 
   const int w = std::max(input.width, 0) / kBlock * kBlock;
   const int h = std::max(input.height, 0) / kBlock * kBlock;
   if (w == 0 || h == 0) return std::numeric_limits<double>::quiet_NaN();
-  double sq = 0.0;
-  for (int x = 0; x < w; ++x) {
-    const double* in = input.column(x);
-    const double* out = output.column(x);
-    for (int y = 0; y < h; ++y) {
-      const double d = in[y] - out[y];
-      sq = sq + d * d;
-    }
-  }
-  return sq / (static_cast<double>(w) * h);
+  return analysis::mean_squared_error({input.data, w, h, input.stride},
+                                      {output.data, w, h, output.stride});
 }
 
 double psnr_255(double mse) {
