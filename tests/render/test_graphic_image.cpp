@@ -16,6 +16,7 @@
 #include "graphic_image.h"
 #include "graphics/byte_writer.h"
 #include "graphics/errors.h"
+#include "likeness.h"
 
 namespace blocklab::render {
 namespace {
@@ -83,24 +84,7 @@ TEST(ToQImage, IconKeepsItsAlpha) {
   EXPECT_EQ(differ, 0);
 }
 
-// Mean absolute difference per channel (0-255) after scaling both to 64 × 64, on white.
-double distance(const QImage& a, const QImage& b) {
-  const auto small = [](const QImage& img) {
-    QImage on_white(img.size(), QImage::Format_RGB32);
-    on_white.fill(Qt::white);
-    QPainter(&on_white).drawImage(0, 0, img);
-    return on_white.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  };
-  const QImage x = small(a), y = small(b);
-  double sum = 0;
-  for (int j = 0; j < 64; ++j)
-    for (int i = 0; i < 64; ++i) {
-      const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-             std::abs(qBlue(p) - qBlue(q));
-    }
-  return sum / (64 * 64 * 3);
-}
+using blocklab::render::testing::distance;
 
 struct ReferenceCase {
   const char* file;

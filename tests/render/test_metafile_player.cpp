@@ -20,6 +20,7 @@
 #include "graphic_image.h"
 #include "graphics/errors.h"
 #include "graphics/picture.h"
+#include "likeness.h"
 #include "metafile_player.h"
 
 // AddressSanitizer reserves more address space than any limit worth setting: under it only the
@@ -41,25 +42,7 @@ namespace fs = std::filesystem;
 const fs::path kCorpus = BLOCKLAB_CORPUS_DIR;
 const fs::path kReferences = BLOCKLAB_RENDER_REFERENCES;
 
-// Mean absolute difference per channel (0-255) of the two drawings on white, both scaled to
-// 64 x 64: the measure of likeness, blind to antialiasing and to a pixel's shift.
-double distance(const QImage& a, const QImage& b) {
-  const auto small = [](const QImage& img) {
-    QImage on_white(img.size(), QImage::Format_RGB32);
-    on_white.fill(Qt::white);
-    QPainter(&on_white).drawImage(0, 0, img);
-    return on_white.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  };
-  const QImage x = small(a), y = small(b);
-  double sum = 0;
-  for (int j = 0; j < 64; ++j)
-    for (int i = 0; i < 64; ++i) {
-      const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-             std::abs(qBlue(p) - qBlue(q));
-    }
-  return sum / (64 * 64 * 3);
-}
+using blocklab::render::testing::distance;
 
 constexpr double kLikeness = 12.0;
 
