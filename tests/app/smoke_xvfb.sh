@@ -3,7 +3,7 @@
 # with a click on its 離開 (Exit) button, and checks that the program ended with exit code 0.
 set -euo pipefail
 program=${1:?usage: smoke_xvfb.sh path/to/blocklab}
-for tool in xvfb-run xauth xdotool; do
+for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
     exit 77  # CTest counts it as a skip
@@ -12,7 +12,7 @@ done
 
 if [ -z "${SMOKE_INSIDE_XVFB:-}" ]; then
   export SMOKE_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$program"
+  exec "$(dirname "$0")/../with_xvfb.sh" "$0" "$program"
 fi
 
 unset QT_QPA_PLATFORM

@@ -9,7 +9,7 @@ if [ "${1:-}" = --wm ]; then
   wm=openbox
   shift
 fi
-for tool in xvfb-run xauth xprop $wm; do
+for tool in Xvfb xprop $wm; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -18,7 +18,7 @@ done
 
 if [ -z "${X11_RUN_INSIDE:-}" ]; then
   export X11_RUN_INSIDE=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" ${wm:+--wm} "$@"
+  exec "$(dirname "$0")/../with_xvfb.sh" "$0" ${wm:+--wm} "$@"
 fi
 
 if [ -n "$wm" ]; then
