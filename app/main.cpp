@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
   blocklab::process::keep_freed_memory();
   Application app(argc, argv);
   // Qt takes the user's locale for the C library too; its numbers stay in the C locale, so that
-  // every library writes and reads "." (metafile rendering passes numbers through SVG text). The
-  // log writes the user's separator itself, from QLocale::system().
+  // any library that writes or reads numbers as text uses ".". The log writes the user's
+  // separator itself, from QLocale::system().
   std::setlocale(LC_NUMERIC, "C");
   QCommandLineParser parser;
   describe_command_line(parser);
