@@ -2,6 +2,7 @@
 // past a fixed budget, so that no input can make a converter write without bound.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,6 +42,8 @@ class ByteWriter {
   void pad_to(std::size_t multiple) {
     while (bytes_.size() % multiple != 0) u8(0);
   }
+  // Drops everything from byte n on: a record left unfinished.
+  void truncate(std::size_t n) { bytes_.resize(std::min(n, bytes_.size())); }
   void set_u16(std::size_t at, std::uint32_t v) {
     bytes_[at] = static_cast<std::uint8_t>(v);
     bytes_[at + 1] = static_cast<std::uint8_t>(v >> 8);

@@ -138,7 +138,10 @@ class WmfToEmf {
         record(function, Params(in_.subspan(at, size)));
       } catch (const GraphicsError&) {
         if (out_.full()) throw;
-        // A record shorter than its contents say is passed over, as a player does.
+        // A record shorter than its contents say is passed over, as a player does; an EMF
+        // record begun for it goes too, since its size was never written.
+        if (open_) out_.truncate(start_);
+        open_ = false;
       }
       at += size;
     }
@@ -156,12 +159,14 @@ class WmfToEmf {
 
   void begin(std::uint32_t type) {
     start_ = out_.size();
+    open_ = true;
     out_.u32(type);
     out_.u32(0);
   }
   void end() {
     out_.pad_to(4);
     out_.set_u32(start_ + emf::kRecordSize, static_cast<std::uint32_t>(out_.size() - start_));
+    open_ = false;
     ++records_;
   }
   void simple(std::uint32_t type, std::initializer_list<std::int32_t> values) {
@@ -745,7 +750,8 @@ class WmfToEmf {
   Window window_;
   std::uint8_t charset_ = ANSI_CHARSET;
   std::vector<std::pair<Window, std::uint8_t>> saved_;
-  std::size_t start_ = 0;
+  std::size_t start_ = 0;  // of the record begun last
+  bool open_ = false;      // begun and not yet ended
   std::uint32_t records_ = 0;
 };
 
