@@ -63,20 +63,21 @@ void Picture::save(const std::string& path) const {
     write_file_replacing(path, i->bytes());
   } else if (const auto* m = as_metafile()) {
     // A Windows metafile when the name ends in ".wmf", in any case; else an enhanced one. The
-    // conversion is made in memory first, so a failed one leaves any old file as it was.
+    // conversion is made in memory first and must load again, so that a failed one leaves any old
+    // file as it was and a file that would not open is never written.
     const bool wmf = lower(path).ends_with(".wmf");
     const auto to = wmf ? Metafile::Format::Wmf : Metafile::Format::Emf;
     if (m->format() == to) {
       write_file_replacing(path, m->bytes());
       return;
     }
-    std::vector<std::uint8_t> bytes;
+    Metafile converted;
     try {
-      bytes = convert_metafile(*m, to);
+      converted = Metafile::decode(convert_metafile(*m, to), to);
     } catch (const GraphicsError& e) {
       fail(format_text(text::kCannotCreate, path), "conversion: " + e.detail());
     }
-    write_file_replacing(path, bytes);
+    write_file_replacing(path, converted.bytes());
   }
 }
 
