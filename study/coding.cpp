@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+
+#include "study/block_math.h"
 
 namespace blocklab::study {
 namespace {
@@ -196,6 +199,67 @@ void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
   }
 }
 
+// The zig-zag place of every position, the inverse of zig_zag().
+const std::array<int, kCoefficients>& zig_zag_places() {
+  static const std::array<int, kCoefficients> places = [] {
+    std::array<int, kCoefficients> p{};
+    for (int i = 0; i < kCoefficients; ++i) p[zig_zag()[i]] = i;
+    return p;
+  }();
+  return places;
+}
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+// The ranks of one block by the rule itself: a sort of (magnitude, zig-zag place), larger first,
+// equal magnitudes in zig-zag order. For any magnitudes, NaN and infinity included.
+void rank_block_by_sort(const detail::Block& magnitude, std::uint8_t* ranks) {
+  struct Entry {
+    double magnitude;
+    int position;  // 8 s + t
+    int zig_zag;   // the position's place in zig-zag order
+  };
+  std::array<Entry, kCoefficients> entries;
+  for (int p = 0; p < kCoefficients; ++p) entries[p] = {magnitude[p], p, zig_zag_places()[p]};
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) {
+    return a.magnitude > c.magnitude || (a.magnitude == c.magnitude && a.zig_zag < c.zig_zag);
+  });
+  for (int i = 0; i < kCoefficients; ++i) ranks[entries[i].position] = static_cast<std::uint8_t>(i);
+}
+
+// The same ranks for finite magnitudes (not negative: they are squares), by a sorting network on
+// keys. A non-negative finite double's bits, read as a whole number, order as the double does. The
+// key of the coefficient at zig-zag place i is its magnitude with the last six bits replaced by
+// 63 - i: the keys are distinct non-negative finite doubles, and larger first they order by
+// magnitude and then by zig-zag place, except that magnitudes which differ only in their last six
+// bits count as equal. Those lie next to each other, in runs of keys whose other bits agree, and
+// one pass of insertion sort by the rule itself orders each run without moving anything across
+// runs (a key of an earlier run belongs to a larger magnitude).
+void rank_block(const detail::Block& magnitude, std::uint8_t* ranks) {
+  const auto& order = zig_zag();
+  constexpr std::uint64_t kLow = 63;
+  detail::Block keys;
+  for (int i = 0; i < kCoefficients; ++i) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude[order[i]]);
+    keys[i] = std::bit_cast<double>((bits & ~kLow) | (kLow - i));
+  }
+  detail::sort_larger_first(keys);
+  std::array<int, kCoefficients> place;  // the zig-zag places, larger first
+  for (int i = 0; i < kCoefficients; ++i)
+    place[i] = static_cast<int>(kLow - (std::bit_cast<std::uint64_t>(keys[i]) & kLow));
+  const auto before = [&](int a, int c) {
+    const double x = magnitude[order[a]], y = magnitude[order[c]];
+    return x > y || (x == y && a < c);
+  };
+  for (int j = 1; j < kCoefficients; ++j) {
+    const int moving = place[j];
+    int i = j;
+    for (; i > 0 && before(moving, place[i - 1]); --i) place[i] = place[i - 1];
+    place[i] = moving;
+  }
+  for (int i = 0; i < kCoefficients; ++i) ranks[order[place[i]]] = static_cast<std::uint8_t>(i);
+}
+
 }  // namespace
 
 Kernels kernels_of(Kind kind) {
@@ -252,29 +316,20 @@ const std::array<int, kCoefficients>& zig_zag() {
 
 std::vector<std::uint8_t> magnitude_ranks(const BlockCoefficients& coefficients) {
   std::vector<std::uint8_t> ranks(coefficients.re.size());
-  const auto& order = zig_zag();
   const bool complex = coefficients.complex();
-  struct Entry {
-    double magnitude;  // squared
-    int position;      // 8 s + t
-    int zig_zag;       // the position's place in zig-zag order
-  };
-  std::array<int, kCoefficients> place{};
-  for (int i = 0; i < kCoefficients; ++i) place[order[i]] = i;
-  std::array<Entry, kCoefficients> entries;
+  detail::Block magnitude;  // squared, by position
   for (int b = 0; b < coefficients.blocks(); ++b) {
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
     for (int p = 0; p < kCoefficients; ++p) {
       const double re = coefficients.re[at + p];
       const double im = complex ? coefficients.im[at + p] : 0.0;
-      entries[p] = {re * re + im * im, p, place[p]};
+      magnitude[p] = re * re + im * im;
     }
-    // Larger first; equal magnitudes in zig-zag order. The order is total, so any sort gives it.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) {
-      return a.magnitude > c.magnitude || (a.magnitude == c.magnitude && a.zig_zag < c.zig_zag);
-    });
-    for (int i = 0; i < kCoefficients; ++i)
-      ranks[at + entries[i].position] = static_cast<std::uint8_t>(i);
+    const bool finite = count_where([&](int p) { return !(magnitude[p] <= kLargest); }) == 0;
+    if (finite)
+      rank_block(magnitude, ranks.data() + at);
+    else
+      rank_block_by_sort(magnitude, ranks.data() + at);
   }
   return ranks;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "study/block_math.h"
+
 namespace blocklab::study {
 namespace {
 
@@ -54,33 +56,6 @@ int conjugate(int p) {
   const int s = p / kBlock, t = p % kBlock;
   return kBlock * ((kBlock - s) % kBlock) + (kBlock - t) % kBlock;
 }
-
-// A block's 64 values sorted larger first by a bitonic network: the same comparisons for every
-// block, without branches, in loops of fixed length the compiler runs on vectors. For values
-// that are not NaN it gives what std::sort with std::greater gives.
-template <int K, int J>
-void bitonic_stage(double* e) {
-  for (int i = 0; i < kCoefficients; i += 2 * J) {
-    double* a = e + i;
-    double* b = a + J;
-    const bool larger_first = (i & K) == 0;
-    for (int t = 0; t < J; ++t) {
-      const double x = a[t], y = b[t];
-      const double larger = x < y ? y : x, smaller = x < y ? x : y;
-      a[t] = larger_first ? larger : smaller;
-      b[t] = larger_first ? smaller : larger;
-    }
-  }
-  if constexpr (J > 1) bitonic_stage<K, J / 2>(e);
-}
-
-template <int K>
-void bitonic_merges(double* e) {
-  bitonic_stage<K, K / 2>(e);
-  if constexpr (K < kCoefficients) bitonic_merges<2 * K>(e);
-}
-
-void sort_larger_first(std::array<double, kCoefficients>& e) { bitonic_merges<2>(e.data()); }
 
 }  // namespace
 
@@ -208,7 +183,7 @@ Compaction compaction_of(const BlockCoefficients& coefficients) {
       for (int s = 0; s + 1 < n; ++s) part += energy[kBlock * s + n - 1];
       zonal[n - 1] += part * share;
     }
-    sort_larger_first(energy);  // total > 0: no energy is NaN
+    detail::sort_larger_first(energy);  // total > 0: no energy is NaN
     part = 0.0;
     for (int k = 0; k < kCoefficients; ++k) {
       part += energy[k];
