@@ -141,23 +141,34 @@ void keep_where(const Keep& keep, const double* __restrict from, double* __restr
   }
 }
 
-// One part (real or imaginary) of a block from from into part, without what the method does not
-// keep: a position the mask leaves out, or a coefficient ranked at K or below.
-void drop(const Coding& coding, const std::array<bool, kCoefficients>& mask,
-          const std::uint8_t* __restrict ranks, const double* from, double* part) {
-  if (coding.method == Method::Mask) {
-    keep_where([&](int p) { return mask[p]; }, from, part);
-  } else {
-    const int largest = coding.largest;
-    keep_where([&](int p) { return ranks[p] < largest; }, from, part);
+// symbols[i] where keep(p) holds for the coefficient p it belongs to (kPer symbols a
+// coefficient), else 0: the bits masked, so that the loop runs on vectors.
+template <int kPer, class Keep>
+void keep_symbols(const Keep& keep, const std::int32_t* __restrict symbols,
+                  std::int32_t* __restrict out) {
+  for (int p = 0; p < kCoefficients; ++p) {
+    const std::int32_t bits = -static_cast<std::int32_t>(keep(p));
+    for (int part = 0; part < kPer; ++part) out[kPer * p + part] = symbols[kPer * p + part] & bits;
   }
+}
+
+// A mask or threshold coding of one block: keep(p) says whether coefficient p stays.
+template <class Keep>
+void keep_block(const Keep& keep, const double* from_re, const double* from_im, double* re,
+                double* im, const std::int32_t* from_symbols, std::int32_t* symbols) {
+  keep_where(keep, from_re, re);
+  if (!im) return keep_symbols<1>(keep, from_symbols, symbols);
+  keep_where(keep, from_im, im);
+  keep_symbols<2>(keep, from_symbols, symbols);
 }
 
 // The chosen coefficients of every block of from into c, with their symbols (one per coefficient,
 // two for a complex one, the real part's first) and each block's count of coefficients not zero.
+// A mask or threshold coding keeps a coefficient as it is or drops it to +0.0, whose symbol is 0:
+// its symbols are those of from's coefficients (from_symbols) where it keeps them, else 0.
 void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
-            const BlockCoefficients& from, BlockCoefficients& c, std::int32_t* symbols,
-            std::uint8_t* nonzero) {
+            const std::vector<std::int32_t>& from_symbols, const BlockCoefficients& from,
+            BlockCoefficients& c, std::int32_t* symbols, std::uint8_t* nonzero) {
   const bool complex = c.complex();
   const int per = complex ? 2 : 1;
   const auto steps = quantiser_steps(coding);
@@ -170,31 +181,28 @@ void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
     double* im = complex ? c.im.data() + at : nullptr;
     const double* from_re = from.re.data() + at;
     const double* from_im = complex ? from.im.data() + at : nullptr;
-    const std::uint8_t* block_ranks = ranks.empty() ? nullptr : ranks.data() + at;
     std::int32_t* out = symbols + at * per;
-    // A real block's symbols go straight to out; a complex block's are interleaved below.
-    std::int32_t* to_re = im ? sym_re.data() : out;
     if (coding.method == Method::Quantise) {
-      quantise_block(from_re, steps, re, to_re);
-      if (im) quantise_block(from_im, steps, im, sym_im.data());
-    } else {
-      drop(coding, mask, block_ranks, from_re, re);
-      symbols_of(re, to_re);
+      // A real block's symbols go straight to out; a complex block's are interleaved.
+      quantise_block(from_re, steps, re, im ? sym_re.data() : out);
       if (im) {
-        drop(coding, mask, block_ranks, from_im, im);
-        symbols_of(im, sym_im.data());
+        quantise_block(from_im, steps, im, sym_im.data());
+        for (int p = 0; p < kCoefficients; ++p) {
+          out[2 * p] = sym_re[p];
+          out[2 * p + 1] = sym_im[p];
+        }
       }
-    }
-    int count = 0;
-    if (im) {
-      for (int p = 0; p < kCoefficients; ++p) {
-        out[2 * p] = sym_re[p];
-        out[2 * p + 1] = sym_im[p];
-      }
-      count = count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); });
+    } else if (coding.method == Method::Mask) {
+      keep_block([&](int p) { return mask[p]; }, from_re, from_im, re, im,
+                 from_symbols.data() + at * per, out);
     } else {
-      count = count_where([&](int p) { return re[p] != 0.0; });
+      const std::uint8_t* block_ranks = ranks.data() + at;
+      const int largest = coding.largest;
+      keep_block([&](int p) { return block_ranks[p] < largest; }, from_re, from_im, re, im,
+                 from_symbols.data() + at * per, out);
     }
+    const int count = im ? count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); })
+                         : count_where([&](int p) { return re[p] != 0.0; });
     nonzero[b] = static_cast<std::uint8_t>(count);
   }
 }
@@ -346,11 +354,43 @@ Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
   return coded;
 }
 
+std::vector<std::int32_t> coefficient_symbols(const BlockCoefficients& coefficients) {
+  const bool complex = coefficients.complex();
+  std::vector<std::int32_t> symbols(coefficients.re.size() * (complex ? 2 : 1));
+  std::array<std::int32_t, kCoefficients> sym_re, sym_im;
+  for (int b = 0; b < coefficients.blocks(); ++b) {
+    const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+    if (!complex) {
+      symbols_of(coefficients.re.data() + at, symbols.data() + at);
+      continue;
+    }
+    symbols_of(coefficients.re.data() + at, sym_re.data());
+    symbols_of(coefficients.im.data() + at, sym_im.data());
+    std::int32_t* out = symbols.data() + 2 * at;
+    for (int p = 0; p < kCoefficients; ++p) {
+      out[2 * p] = sym_re[p];
+      out[2 * p + 1] = sym_im[p];
+    }
+  }
+  return symbols;
+}
+
 void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
                       const Coding& coding, const std::vector<std::uint8_t>& ranks, Coded& coded) {
+  code_blocks_into(coefficients, kernels, coding, ranks, {}, coded);
+}
+
+void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
+                      const Coding& coding, const std::vector<std::uint8_t>& ranks,
+                      const std::vector<std::int32_t>& symbols, Coded& coded) {
   check(coefficients, coding);
   if (coding.method == Method::Threshold && ranks.size() != coefficients.re.size())
-    return code_blocks_into(coefficients, kernels, coding, magnitude_ranks(coefficients), coded);
+    return code_blocks_into(coefficients, kernels, coding, magnitude_ranks(coefficients), symbols,
+                            coded);
+  const std::size_t symbol_count = coefficients.re.size() * (coefficients.complex() ? 2 : 1);
+  if (coding.method != Method::Quantise && symbols.size() != symbol_count)
+    return code_blocks_into(coefficients, kernels, coding, ranks, coefficient_symbols(coefficients),
+                            coded);
   coded.kept.kind = coefficients.kind;
   coded.kept.extent = coefficients.extent;
   coded.kept.across = coefficients.across;
@@ -358,9 +398,10 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
   // choose writes every element.
   coded.kept.re.resize(coefficients.re.size());
   coded.kept.im.resize(coefficients.im.size());
-  coded.symbols.resize(coefficients.re.size() * (coefficients.complex() ? 2 : 1));
+  coded.symbols.resize(symbol_count);
   coded.nonzero.assign(coefficients.blocks(), 0);
-  choose(coding, ranks, coefficients, coded.kept, coded.symbols.data(), coded.nonzero.data());
+  choose(coding, ranks, symbols, coefficients, coded.kept, coded.symbols.data(),
+         coded.nonzero.data());
   // A reused output of the same size keeps its zeros outside whole blocks; the blocks are
   // written in full.
   if (coded.output.width() != coefficients.extent.width ||

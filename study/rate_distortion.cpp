@@ -1,6 +1,6 @@
 // The rate-distortion family and the compaction curves over the five transforms, and their CSV.
-// Each kind's forward transform (and, for the threshold, its magnitude ranks) is computed once;
-// every setting codes from those.
+// Each kind's forward transform (and, for the threshold, its magnitude ranks; for the mask and the
+// threshold, its coefficients' symbols) is computed once; every setting codes from those.
 #include "study/rate_distortion.h"
 
 #include <charconv>
@@ -103,15 +103,19 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
   // Storage reused from kind to kind.
   BlockCoefficients coefficients;
   std::vector<std::uint8_t> ranks;
+  std::vector<std::int32_t> symbols;
   Coded coded;
   for (const Kind kind : options.kinds) {
     const Kernels kernels = kernels_of(kind);
     detail::forward_blocks_into(input, kernels, coefficients);
     ranks.clear();
+    symbols.clear();
     for (const Method method : options.methods) {
       if (method == Method::Threshold && ranks.empty()) ranks = magnitude_ranks(coefficients);
+      if (method != Method::Quantise && symbols.empty())
+        symbols = coefficient_symbols(coefficients);
       for (const auto& [coding, setting] : codings(kind, method, options)) {
-        code_blocks_into(coefficients, kernels, coding, ranks, coded);
+        code_blocks_into(coefficients, kernels, coding, ranks, symbols, coded);
         RdPoint p;
         p.kind = kind;
         p.method = method;
