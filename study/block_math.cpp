@@ -1,5 +1,7 @@
 #include "study/block_math.h"
 
+#include "study/vector_builds.h"
+
 namespace blocklab::study::detail {
 namespace {
 
@@ -34,7 +36,7 @@ Used used_columns(const Block& a, const Block* b) {
 }
 
 template <int K, int J>
-void bitonic_stage(double* e) {
+BLOCKLAB_STUDY_INLINED void bitonic_stage(double* e) {
   for (int i = 0; i < kCoefficients; i += 2 * J) {
     double* a = e + i;
     double* b = a + J;
@@ -50,14 +52,14 @@ void bitonic_stage(double* e) {
 }
 
 template <int K>
-void bitonic_merges(double* e) {
+BLOCKLAB_STUDY_INLINED void bitonic_merges(double* e) {
   bitonic_stage<K, K / 2>(e);
   if constexpr (K < kCoefficients) bitonic_merges<2 * K>(e);
 }
 
 }  // namespace
 
-void sort_larger_first(Block& e) { bitonic_merges<2>(e.data()); }
+BLOCKLAB_STUDY_CLONED void sort_larger_first(Block& e) { bitonic_merges<2>(e.data()); }
 
 void inverse_real(const transform::RealMatrix8& T, const Block& c, Block& v) {
   const Used rows = used_rows(c, nullptr);

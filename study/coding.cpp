@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "study/block_math.h"
+#include "study/vector_builds.h"
 
 namespace blocklab::study {
 namespace {
@@ -28,7 +29,7 @@ constexpr double kSymbolLimit = 1 << 30;
 
 // v rounded to the nearest whole number, halves away from zero (as std::round), for
 // |v| < 2^30: the truncation is exact and so is the fraction v - truncation.
-double round_near(double v) {
+BLOCKLAB_STUDY_INLINED double round_near(double v) {
   const double whole = static_cast<double>(static_cast<std::int32_t>(v));
   const double fraction = v - whole;
   return fraction >= 0.5 ? whole + 1.0 : fraction <= -0.5 ? whole - 1.0 : whole;
@@ -36,13 +37,13 @@ double round_near(double v) {
 
 // A coefficient's symbol: the nearest whole number; the range is checked before the conversion
 // (coefficients of samples far outside 0..255 are held at the ends, NaN is 0).
-std::int32_t symbol_of(double v) {
+BLOCKLAB_STUDY_INLINED std::int32_t symbol_of(double v) {
   if (!(std::fabs(v) < kSymbolLimit)) return std::isnan(v) ? 0 : (v > 0 ? (1 << 30) : -(1 << 30));
   return static_cast<std::int32_t>(round_near(v));
 }
 
 // The nearest multiple of step, and its index as a symbol.
-double quantise(double v, double step, std::int32_t& symbol) {
+BLOCKLAB_STUDY_INLINED double quantise(double v, double step, std::int32_t& symbol) {
   const double q = v / step;
   if (!(std::fabs(q) < kSymbolLimit)) {
     symbol = symbol_of(q);
@@ -55,7 +56,7 @@ double quantise(double v, double step, std::int32_t& symbol) {
 
 // round_near of every v[p] of a block, for values all inside |v| < 2^30, in a form the compiler
 // runs on vectors: the truncation moved one way or the other by the fraction (all exact).
-void round_block(const double* __restrict v, std::int32_t* __restrict out) {
+BLOCKLAB_STUDY_INLINED void round_block(const double* __restrict v, std::int32_t* __restrict out) {
   for (int p = 0; p < kCoefficients; ++p) {
     const std::int32_t whole = static_cast<std::int32_t>(v[p]);
     const double fraction = v[p] - static_cast<double>(whole);
@@ -65,30 +66,29 @@ void round_block(const double* __restrict v, std::int32_t* __restrict out) {
   }
 }
 
-// How many p of a block have is(p). Four sums of ones run side by side (whole numbers, exact in
-// any order), so that the loop runs on vectors rather than waiting on one sum.
+// How many p of a block have is(p), in a form the compiler runs on vectors.
 template <class Is>
-int count_where(const Is& is) {
-  std::array<double, 4> sums{};
-  for (int p = 0; p < kCoefficients; p += 4)
-    for (int j = 0; j < 4; ++j) sums[j] += is(p + j) ? 1.0 : 0.0;
-  return static_cast<int>((sums[0] + sums[1]) + (sums[2] + sums[3]));
+BLOCKLAB_STUDY_INLINED int count_where(const Is& is) {
+  int count = 0;
+  for (int p = 0; p < kCoefficients; ++p) count += is(p) ? 1 : 0;
+  return count;
 }
 
 // Whether every |v[p]| < 2^30 (NaN is not).
-bool all_small(const double* v) {
+BLOCKLAB_STUDY_INLINED bool all_small(const double* v) {
   return count_where([&](int p) { return !(std::fabs(v[p]) < kSymbolLimit); }) == 0;
 }
 
 // symbol_of of every coefficient of a block.
-void symbols_of(const double* v, std::int32_t* out) {
+BLOCKLAB_STUDY_INLINED void symbols_of(const double* v, std::int32_t* out) {
   if (all_small(v)) return round_block(v, out);
   for (int p = 0; p < kCoefficients; ++p) out[p] = symbol_of(v[p]);
 }
 
 // quantise of every coefficient of a block, in place.
-void quantise_block(const double* from, const std::array<double, kCoefficients>& steps, double* v,
-                    std::int32_t* out) {
+BLOCKLAB_STUDY_INLINED void quantise_block(const double* from,
+                                           const std::array<double, kCoefficients>& steps,
+                                           double* v, std::int32_t* out) {
   std::array<double, kCoefficients> q;
   for (int p = 0; p < kCoefficients; ++p) q[p] = from[p] / steps[p];
   if (!all_small(q.data())) {
@@ -134,7 +134,8 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
 
 // from[p] where keep[p], else +0.0: the bits masked, so that the loop runs on vectors.
 template <class Keep>
-void keep_where(const Keep& keep, const double* __restrict from, double* __restrict part) {
+BLOCKLAB_STUDY_INLINED void keep_where(const Keep& keep, const double* __restrict from,
+                                       double* __restrict part) {
   for (int p = 0; p < kCoefficients; ++p) {
     const std::uint64_t bits = -static_cast<std::uint64_t>(keep(p));
     part[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(from[p]) & bits);
@@ -144,8 +145,8 @@ void keep_where(const Keep& keep, const double* __restrict from, double* __restr
 // symbols[i] where keep(p) holds for the coefficient p it belongs to (kPer symbols a
 // coefficient), else 0: the bits masked, so that the loop runs on vectors.
 template <int kPer, class Keep>
-void keep_symbols(const Keep& keep, const std::int32_t* __restrict symbols,
-                  std::int32_t* __restrict out) {
+BLOCKLAB_STUDY_INLINED void keep_symbols(const Keep& keep, const std::int32_t* __restrict symbols,
+                                         std::int32_t* __restrict out) {
   for (int p = 0; p < kCoefficients; ++p) {
     const std::int32_t bits = -static_cast<std::int32_t>(keep(p));
     for (int part = 0; part < kPer; ++part) out[kPer * p + part] = symbols[kPer * p + part] & bits;
@@ -154,8 +155,9 @@ void keep_symbols(const Keep& keep, const std::int32_t* __restrict symbols,
 
 // A mask or threshold coding of one block: keep(p) says whether coefficient p stays.
 template <class Keep>
-void keep_block(const Keep& keep, const double* from_re, const double* from_im, double* re,
-                double* im, const std::int32_t* from_symbols, std::int32_t* symbols) {
+BLOCKLAB_STUDY_INLINED void keep_block(const Keep& keep, const double* from_re,
+                                       const double* from_im, double* re, double* im,
+                                       const std::int32_t* from_symbols, std::int32_t* symbols) {
   keep_where(keep, from_re, re);
   if (!im) return keep_symbols<1>(keep, from_symbols, symbols);
   keep_where(keep, from_im, im);
@@ -166,9 +168,10 @@ void keep_block(const Keep& keep, const double* from_re, const double* from_im, 
 // two for a complex one, the real part's first) and each block's count of coefficients not zero.
 // A mask or threshold coding keeps a coefficient as it is or drops it to +0.0, whose symbol is 0:
 // its symbols are those of from's coefficients (from_symbols) where it keeps them, else 0.
-void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
-            const std::vector<std::int32_t>& from_symbols, const BlockCoefficients& from,
-            BlockCoefficients& c, std::int32_t* symbols, std::uint8_t* nonzero) {
+BLOCKLAB_STUDY_CLONED void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
+                                  const std::vector<std::int32_t>& from_symbols,
+                                  const BlockCoefficients& from, BlockCoefficients& c,
+                                  std::int32_t* symbols, std::uint8_t* nonzero) {
   const bool complex = c.complex();
   const int per = complex ? 2 : 1;
   const auto steps = quantiser_steps(coding);
@@ -268,6 +271,27 @@ void rank_block(const detail::Block& magnitude, std::uint8_t* ranks) {
   for (int i = 0; i < kCoefficients; ++i) ranks[order[place[i]]] = static_cast<std::uint8_t>(i);
 }
 
+// coefficient_symbols into symbols, which has their size.
+BLOCKLAB_STUDY_CLONED void all_symbols(const BlockCoefficients& coefficients,
+                                       std::int32_t* symbols) {
+  const bool complex = coefficients.complex();
+  std::array<std::int32_t, kCoefficients> sym_re, sym_im;
+  for (int b = 0; b < coefficients.blocks(); ++b) {
+    const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+    if (!complex) {
+      symbols_of(coefficients.re.data() + at, symbols + at);
+      continue;
+    }
+    symbols_of(coefficients.re.data() + at, sym_re.data());
+    symbols_of(coefficients.im.data() + at, sym_im.data());
+    std::int32_t* out = symbols + 2 * at;
+    for (int p = 0; p < kCoefficients; ++p) {
+      out[2 * p] = sym_re[p];
+      out[2 * p + 1] = sym_im[p];
+    }
+  }
+}
+
 }  // namespace
 
 Kernels kernels_of(Kind kind) {
@@ -355,23 +379,8 @@ Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
 }
 
 std::vector<std::int32_t> coefficient_symbols(const BlockCoefficients& coefficients) {
-  const bool complex = coefficients.complex();
-  std::vector<std::int32_t> symbols(coefficients.re.size() * (complex ? 2 : 1));
-  std::array<std::int32_t, kCoefficients> sym_re, sym_im;
-  for (int b = 0; b < coefficients.blocks(); ++b) {
-    const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
-    if (!complex) {
-      symbols_of(coefficients.re.data() + at, symbols.data() + at);
-      continue;
-    }
-    symbols_of(coefficients.re.data() + at, sym_re.data());
-    symbols_of(coefficients.im.data() + at, sym_im.data());
-    std::int32_t* out = symbols.data() + 2 * at;
-    for (int p = 0; p < kCoefficients; ++p) {
-      out[2 * p] = sym_re[p];
-      out[2 * p + 1] = sym_im[p];
-    }
-  }
+  std::vector<std::int32_t> symbols(coefficients.re.size() * (coefficients.complex() ? 2 : 1));
+  all_symbols(coefficients, symbols.data());
   return symbols;
 }
 
