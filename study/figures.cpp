@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "study/block_math.h"
+#include "study/vector_builds.h"
 
 namespace blocklab::study {
 namespace {
@@ -37,8 +38,9 @@ double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count, st
 
 // The least and greatest symbol of each column (a position's part) in one pass over the rows of
 // symbols, one row per block; the loop runs on vectors.
-void symbol_ranges(const std::int32_t* __restrict symbols, int blocks, int columns,
-                   std::int32_t* __restrict lo, std::int32_t* __restrict hi) {
+BLOCKLAB_STUDY_CLONED void symbol_ranges(const std::int32_t* __restrict symbols, int blocks,
+                                         int columns, std::int32_t* __restrict lo,
+                                         std::int32_t* __restrict hi) {
   if (blocks <= 0) return;
   std::copy(symbols, symbols + columns, lo);
   std::copy(symbols, symbols + columns, hi);
@@ -49,6 +51,32 @@ void symbol_ranges(const std::int32_t* __restrict symbols, int blocks, int colum
       hi[c] = std::max(hi[c], row[c]);
     }
   }
+}
+
+// counts[base[c] + symbol] counts the symbols of each of the columns used[0..used_count) over the
+// rows of symbols, one row per block.
+BLOCKLAB_STUDY_CLONED void count_symbols(const std::int32_t* symbols, int blocks, int columns,
+                                         const int* used, int used_count, const std::int64_t* base,
+                                         std::int32_t* counts) {
+  for (int b = 0; b < blocks; ++b) {
+    const std::int32_t* row = symbols + static_cast<std::size_t>(b) * columns;
+    for (int i = 0; i < used_count; ++i) {
+      const int c = used[i];
+      ++counts[base[c] + row[c]];
+    }
+  }
+}
+
+// entropy_bits of the histogram counts[0..size), whose counts add up to n > 0: the same terms
+// c log2 c of the bins that are not empty, added in bin order, without copying the counts.
+double count_entropy(const std::int32_t* counts, std::int64_t size, int n) {
+  double sum = 0.0;
+  for (std::int64_t i = 0; i < size; ++i) {
+    const double c = static_cast<double>(counts[i]);
+    if (counts[i] > 0) sum += c * std::log2(c);
+  }
+  const double total = static_cast<double>(n);
+  return std::max(0.0, std::log2(total) - sum / total);
 }
 
 // The conjugate partner of position p = 8 s + t in a real block's DFT: ((8 - s) % 8, (8 - t) % 8).
@@ -95,13 +123,8 @@ Rate rate_of(const Coded& coded) {
     used[used_count++] = c;
   }
   std::vector<std::int32_t> counts(static_cast<std::size_t>(size), 0);
-  for (int b = 0; b < blocks; ++b) {
-    const std::int32_t* row = coded.symbols.data() + static_cast<std::size_t>(b) * columns;
-    for (int i = 0; i < used_count; ++i) {
-      const int c = used[i];
-      ++counts[base[c] + row[c]];
-    }
-  }
+  count_symbols(coded.symbols.data(), blocks, columns, used.data(), used_count, base.data(),
+                counts.data());
   std::vector<long> histogram;
   double total = 0.0;
   for (int p = 0; p < kCoefficients; ++p) {
@@ -110,9 +133,9 @@ Rate rate_of(const Coded& coded) {
     for (int part = 0; part < per; ++part) {
       const int c = per * p + part;
       if (dense[c]) {
-        const std::int32_t* first = counts.data() + (base[c] + lo[c]);
-        histogram.assign(first, first + (static_cast<std::int64_t>(hi[c]) - lo[c] + 1));
-        bits += entropy_bits(histogram);
+        // Every column holds one symbol per block.
+        bits += count_entropy(counts.data() + (base[c] + lo[c]),
+                              static_cast<std::int64_t>(hi[c]) - lo[c] + 1, blocks);
       } else {
         bits += symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
       }
