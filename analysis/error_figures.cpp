@@ -1,5 +1,6 @@
 #include "analysis/error_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,7 +27,48 @@ double checked_log10(double v, const NoticeSink& notice) {
   return std::log10(v);
 }
 
+// The sums of squared differences of outputs[0..kCount) against input, side by side.
+template <int kCount>
+void squared_errors(picture::ConstMatrixView input, const picture::ConstMatrixView* outputs,
+                    double* sums) {
+  double sq[kCount] = {};
+  for (int x = 0; x < input.width; ++x)
+    for (int y = 0; y < input.height; ++y) {
+      const double in = input(x, y);
+      for (int i = 0; i < kCount; ++i) {
+        const double d = in - outputs[i](x, y);
+        sq[i] = sq[i] + d * d;
+      }
+    }
+  for (int i = 0; i < kCount; ++i) sums[i] = sq[i];
+}
+
 }  // namespace
+
+std::vector<double> mean_squared_errors(picture::ConstMatrixView input,
+                                        std::span<const picture::ConstMatrixView> outputs) {
+  std::vector<double> mse(outputs.size());
+  const double cells = static_cast<double>(static_cast<long long>(input.width) * input.height);
+  for (std::size_t i = 0; i < outputs.size(); i += 4) {
+    double* sums = mse.data() + i;
+    switch (std::min<std::size_t>(outputs.size() - i, 4)) {
+      case 4:
+        squared_errors<4>(input, &outputs[i], sums);
+        break;
+      case 3:
+        squared_errors<3>(input, &outputs[i], sums);
+        break;
+      case 2:
+        squared_errors<2>(input, &outputs[i], sums);
+        break;
+      default:
+        squared_errors<1>(input, &outputs[i], sums);
+        break;
+    }
+  }
+  for (double& v : mse) v = v / cells;
+  return mse;
+}
 
 double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output) {
   double sq = 0.0;

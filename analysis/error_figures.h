@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,13 @@ Figures error_figures(picture::ConstMatrixView input, picture::ConstMatrixView o
 // error_figures sums them; NaN for an empty extent. No check, no notice: for figures beside the
 // window's own (PSNR with peak 255).
 double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output);
+
+// mean_squared_error of each output against the one input (all of its extent), in one pass over
+// the cells: each output has its own sum, added in the same order, so each result equals
+// mean_squared_error's bit for bit; up to four sums run side by side instead of one waiting on its
+// last addition before the next.
+std::vector<double> mean_squared_errors(picture::ConstMatrixView input,
+                                        std::span<const picture::ConstMatrixView> outputs);
 
 // "SUM ERROR=", its value, "PSNR=", its value, "SNR=", its value.
 std::vector<std::string> figure_lines(const Figures& figures);

@@ -150,12 +150,31 @@ Rate rate_of(const Coded& coded) {
   return rate;
 }
 
+namespace {
+
+// The area of input's whole blocks.
+picture::ConstMatrixView whole_blocks(picture::ConstMatrixView v, picture::Extent of) {
+  const int w = std::max(of.width, 0) / kBlock * kBlock;
+  const int h = std::max(of.height, 0) / kBlock * kBlock;
+  return {v.data, w, h, v.stride};
+}
+
+}  // namespace
+
 double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView output) {
-  const int w = std::max(input.width, 0) / kBlock * kBlock;
-  const int h = std::max(input.height, 0) / kBlock * kBlock;
-  if (w == 0 || h == 0) return std::numeric_limits<double>::quiet_NaN();
-  return analysis::mean_squared_error({input.data, w, h, input.stride},
-                                      {output.data, w, h, output.stride});
+  const picture::ConstMatrixView in = whole_blocks(input, input.extent());
+  if (in.width == 0 || in.height == 0) return std::numeric_limits<double>::quiet_NaN();
+  return analysis::mean_squared_error(in, whole_blocks(output, input.extent()));
+}
+
+std::vector<double> whole_block_mses(picture::ConstMatrixView input,
+                                     std::span<const picture::ConstMatrixView> outputs) {
+  const picture::ConstMatrixView in = whole_blocks(input, input.extent());
+  if (in.width == 0 || in.height == 0)
+    return std::vector<double>(outputs.size(), std::numeric_limits<double>::quiet_NaN());
+  std::vector<picture::ConstMatrixView> out;
+  for (const auto& o : outputs) out.push_back(whole_blocks(o, input.extent()));
+  return analysis::mean_squared_errors(in, out);
 }
 
 double psnr_255(double mse) {
@@ -165,10 +184,15 @@ double psnr_255(double mse) {
 
 Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
                          bool window) {
+  return distortion_of(input, output, whole_block_mse(input, output), window);
+}
+
+Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
+                         double mse, bool window) {
   Distortion d;
   d.cells = static_cast<long>(std::max(input.width, 0) / kBlock * kBlock) *
             (std::max(input.height, 0) / kBlock * kBlock);
-  d.mse = whole_block_mse(input, output);
+  d.mse = mse;
   d.psnr = psnr_255(d.mse);
   if (!window) return d;
   try {

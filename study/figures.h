@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,15 @@ struct Distortion {
 Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
                          bool window = true);
 
+// The same with the whole-block MSE given (whole_block_mse of the same two pictures).
+Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
+                         double mse, bool window);
+
 // Mean squared error and PSNR over the whole blocks only.
 double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView output);
+// whole_block_mse of each output against the one input, bit for bit, in one pass.
+std::vector<double> whole_block_mses(picture::ConstMatrixView input,
+                                     std::span<const picture::ConstMatrixView> outputs);
 double psnr_255(double mse);
 
 // The share of the block energy (sum of squared coefficient magnitudes) that the first

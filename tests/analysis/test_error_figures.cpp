@@ -2,7 +2,9 @@
 // cells beyond the whole blocks that the sums still cover.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +112,34 @@ TEST(ErrorFigures, SumsCoverCellsBeyondWholeBlocks) {
   (*p.out)[19][11] = 60.0;
   const auto lines = p.lines({20, 12});
   EXPECT_EQ(lines[1], real_text(100.0 / (50.0 * 240)));
+}
+
+TEST(ErrorFigures, SeveralMeanSquaredErrorsInOnePassAreEachOnesBitForBit) {
+  // Sums of many unlike terms, whose last bits depend on the order they are added in; one to six
+  // outputs (groups of four and what is left), an empty extent, and NaN in one output.
+  const Extent e{37, 23};
+  picture::DynamicMatrix in(e.width, e.height);
+  std::vector<picture::DynamicMatrix> outs(6, picture::DynamicMatrix(e.width, e.height));
+  for (int x = 0; x < e.width; ++x)
+    for (int y = 0; y < e.height; ++y) {
+      in.view()(x, y) = std::fmod(x * 12.345 + y * 0.987654321, 255.0);
+      for (std::size_t i = 0; i < outs.size(); ++i)
+        outs[i].view()(x, y) = std::fmod(x * 1.1 * (i + 1) + y * 7.3 / (i + 1), 255.0);
+    }
+  outs[5].view()(3, 4) = NAN;
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (std::size_t n = 0; n <= outs.size(); ++n) {
+    std::vector<picture::ConstMatrixView> views;
+    for (std::size_t i = 0; i < n; ++i) views.push_back(outs[i].view());
+    const auto mse = mean_squared_errors(in.view(), views);
+    ASSERT_EQ(mse.size(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      EXPECT_EQ(bits(mse[i]), bits(mean_squared_error(in.view(), views[i])))
+          << n << " outputs, output " << i;
+  }
+  const picture::ConstMatrixView empty{in.view().data, 0, e.height, e.height};
+  const auto none = mean_squared_errors(empty, std::vector<picture::ConstMatrixView>(2, empty));
+  EXPECT_TRUE(std::isnan(none[0]) && std::isnan(none[1]));
 }
 
 }  // namespace
