@@ -132,81 +132,126 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
   }
 }
 
-// from[p] where keep[p], else +0.0: the bits masked, so that the loop runs on vectors.
-template <class Keep>
-BLOCKLAB_STUDY_INLINED void keep_where(const Keep& keep, const double* __restrict from,
-                                       double* __restrict part) {
+// from[p] where keep[p] is 1 (else 0), else +0.0: the bits masked, so that the loop runs on
+// vectors.
+BLOCKLAB_STUDY_INLINED void keep_where(const std::uint8_t* __restrict keep,
+                                       const double* __restrict from, double* __restrict part) {
   for (int p = 0; p < kCoefficients; ++p) {
-    const std::uint64_t bits = -static_cast<std::uint64_t>(keep(p));
+    const std::uint64_t bits = -static_cast<std::uint64_t>(keep[p]);
     part[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(from[p]) & bits);
   }
 }
 
-// symbols[i] where keep(p) holds for the coefficient p it belongs to (kPer symbols a
-// coefficient), else 0: the bits masked, so that the loop runs on vectors.
-template <int kPer, class Keep>
-BLOCKLAB_STUDY_INLINED void keep_symbols(const Keep& keep, const std::int32_t* __restrict symbols,
+// symbols[i] where keep[p] is 1 for the coefficient p it belongs to (kPer symbols a coefficient),
+// else 0: the bits masked, so that the loop runs on vectors.
+template <int kPer>
+BLOCKLAB_STUDY_INLINED void keep_symbols(const std::uint8_t* __restrict keep,
+                                         const std::int32_t* __restrict symbols,
                                          std::int32_t* __restrict out) {
   for (int p = 0; p < kCoefficients; ++p) {
-    const std::int32_t bits = -static_cast<std::int32_t>(keep(p));
+    const std::int32_t bits = -static_cast<std::int32_t>(keep[p]);
     for (int part = 0; part < kPer; ++part) out[kPer * p + part] = symbols[kPer * p + part] & bits;
   }
 }
 
-// A mask or threshold coding of one block: keep(p) says whether coefficient p stays.
-template <class Keep>
-BLOCKLAB_STUDY_INLINED void keep_block(const Keep& keep, const double* from_re,
-                                       const double* from_im, double* re, double* im,
+// How many coefficients of a block are not zero (in either part, for a complex one).
+BLOCKLAB_STUDY_INLINED std::uint8_t count_nonzero(const double* re, const double* im) {
+  const int count = im ? count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); })
+                       : count_where([&](int p) { return re[p] != 0.0; });
+  return static_cast<std::uint8_t>(count);
+}
+
+// A block's address in the coefficients of from and c, and in the symbols.
+struct BlockAt {
+  const double *from_re, *from_im;
+  double *re, *im;
+  std::size_t symbols;  // the index of the block's first symbol
+};
+BLOCKLAB_STUDY_INLINED BlockAt block_at(const BlockCoefficients& from, BlockCoefficients& c,
+                                        int b) {
+  const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+  const bool complex = c.complex();
+  return {from.re.data() + at, complex ? from.im.data() + at : nullptr, c.re.data() + at,
+          complex ? c.im.data() + at : nullptr, at * (complex ? 2 : 1)};
+}
+
+// A mask or threshold coding of one block (see choose): keep[p] is 1 where coefficient p stays,
+// else 0.
+BLOCKLAB_STUDY_INLINED void keep_block(const std::uint8_t* keep, const BlockAt& at,
                                        const std::int32_t* from_symbols, std::int32_t* symbols) {
-  keep_where(keep, from_re, re);
-  if (!im) return keep_symbols<1>(keep, from_symbols, symbols);
-  keep_where(keep, from_im, im);
-  keep_symbols<2>(keep, from_symbols, symbols);
+  keep_where(keep, at.from_re, at.re);
+  if (at.im) {
+    keep_where(keep, at.from_im, at.im);
+    keep_symbols<2>(keep, from_symbols + at.symbols, symbols + at.symbols);
+  } else {
+    keep_symbols<1>(keep, from_symbols + at.symbols, symbols + at.symbols);
+  }
+}
+
+BLOCKLAB_STUDY_CLONED void mask_blocks(const std::array<std::uint8_t, kCoefficients>& mask,
+                                       const std::int32_t* from_symbols,
+                                       const BlockCoefficients& from, BlockCoefficients& c,
+                                       std::int32_t* symbols, std::uint8_t* nonzero) {
+  for (int b = 0; b < c.blocks(); ++b) {
+    const BlockAt at = block_at(from, c, b);
+    keep_block(mask.data(), at, from_symbols, symbols);
+    nonzero[b] = count_nonzero(at.re, at.im);
+  }
+}
+
+BLOCKLAB_STUDY_CLONED void largest_blocks(const std::uint8_t* ranks, int largest,
+                                          const std::int32_t* from_symbols,
+                                          const BlockCoefficients& from, BlockCoefficients& c,
+                                          std::int32_t* symbols, std::uint8_t* nonzero) {
+  std::array<std::uint8_t, kCoefficients> keep;
+  for (int b = 0; b < c.blocks(); ++b) {
+    const std::uint8_t* block_ranks = ranks + static_cast<std::size_t>(b) * kCoefficients;
+    for (int p = 0; p < kCoefficients; ++p) keep[p] = block_ranks[p] < largest ? 1 : 0;
+    const BlockAt at = block_at(from, c, b);
+    keep_block(keep.data(), at, from_symbols, symbols);
+    nonzero[b] = count_nonzero(at.re, at.im);
+  }
+}
+
+// The quantiser's coding of every block of from into c (see choose).
+BLOCKLAB_STUDY_CLONED void quantise_blocks(const std::array<double, kCoefficients>& steps,
+                                           const BlockCoefficients& from, BlockCoefficients& c,
+                                           std::int32_t* symbols, std::uint8_t* nonzero) {
+  std::array<std::int32_t, kCoefficients> sym_re, sym_im;
+  for (int b = 0; b < c.blocks(); ++b) {
+    const BlockAt at = block_at(from, c, b);
+    std::int32_t* out = symbols + at.symbols;
+    // A real block's symbols go straight to out; a complex block's are interleaved.
+    quantise_block(at.from_re, steps, at.re, at.im ? sym_re.data() : out);
+    if (at.im) {
+      quantise_block(at.from_im, steps, at.im, sym_im.data());
+      for (int p = 0; p < kCoefficients; ++p) {
+        out[2 * p] = sym_re[p];
+        out[2 * p + 1] = sym_im[p];
+      }
+    }
+    nonzero[b] = count_nonzero(at.re, at.im);
+  }
 }
 
 // The chosen coefficients of every block of from into c, with their symbols (one per coefficient,
 // two for a complex one, the real part's first) and each block's count of coefficients not zero.
 // A mask or threshold coding keeps a coefficient as it is or drops it to +0.0, whose symbol is 0:
 // its symbols are those of from's coefficients (from_symbols) where it keeps them, else 0.
-BLOCKLAB_STUDY_CLONED void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
-                                  const std::vector<std::int32_t>& from_symbols,
-                                  const BlockCoefficients& from, BlockCoefficients& c,
-                                  std::int32_t* symbols, std::uint8_t* nonzero) {
-  const bool complex = c.complex();
-  const int per = complex ? 2 : 1;
-  const auto steps = quantiser_steps(coding);
-  std::array<bool, kCoefficients> mask{};
-  for (int p = 0; p < kCoefficients; ++p) mask[p] = coding.mask[p / kBlock][p % kBlock];
-  std::array<std::int32_t, kCoefficients> sym_re, sym_im;
-  for (int b = 0; b < c.blocks(); ++b) {
-    const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
-    double* re = c.re.data() + at;
-    double* im = complex ? c.im.data() + at : nullptr;
-    const double* from_re = from.re.data() + at;
-    const double* from_im = complex ? from.im.data() + at : nullptr;
-    std::int32_t* out = symbols + at * per;
-    if (coding.method == Method::Quantise) {
-      // A real block's symbols go straight to out; a complex block's are interleaved.
-      quantise_block(from_re, steps, re, im ? sym_re.data() : out);
-      if (im) {
-        quantise_block(from_im, steps, im, sym_im.data());
-        for (int p = 0; p < kCoefficients; ++p) {
-          out[2 * p] = sym_re[p];
-          out[2 * p + 1] = sym_im[p];
-        }
-      }
-    } else if (coding.method == Method::Mask) {
-      keep_block([&](int p) { return mask[p]; }, from_re, from_im, re, im,
-                 from_symbols.data() + at * per, out);
-    } else {
-      const std::uint8_t* block_ranks = ranks.data() + at;
-      const int largest = coding.largest;
-      keep_block([&](int p) { return block_ranks[p] < largest; }, from_re, from_im, re, im,
-                 from_symbols.data() + at * per, out);
+void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
+            const std::vector<std::int32_t>& from_symbols, const BlockCoefficients& from,
+            BlockCoefficients& c, std::int32_t* symbols, std::uint8_t* nonzero) {
+  switch (coding.method) {
+    case Method::Quantise:
+      return quantise_blocks(quantiser_steps(coding), from, c, symbols, nonzero);
+    case Method::Mask: {
+      std::array<std::uint8_t, kCoefficients> mask{};
+      for (int p = 0; p < kCoefficients; ++p) mask[p] = coding.mask[p / kBlock][p % kBlock] ? 1 : 0;
+      return mask_blocks(mask, from_symbols.data(), from, c, symbols, nonzero);
     }
-    const int count = im ? count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); })
-                         : count_where([&](int p) { return re[p] != 0.0; });
-    nonzero[b] = static_cast<std::uint8_t>(count);
+    case Method::Threshold:
+      return largest_blocks(ranks.data(), coding.largest, from_symbols.data(), from, c, symbols,
+                            nonzero);
   }
 }
 
