@@ -85,6 +85,28 @@ int conjugate(int p) {
   return kBlock * ((kBlock - s) % kBlock) + (kBlock - t) % kBlock;
 }
 
+// The rate from the entropy of each column counted, column_bits(c) for column c (the position's
+// part): the positions' bits, each the sum of its parts', added in position order.
+template <class ColumnBits>
+Rate rate_from(bool complex, int blocks, const std::vector<std::uint8_t>& nonzero,
+               const ColumnBits& column_bits) {
+  Rate rate;
+  const int per = complex ? 2 : 1;
+  double total = 0.0;
+  for (int p = 0; p < kCoefficients; ++p) {
+    if (complex && conjugate(p) < p) continue;
+    double bits = 0.0;
+    for (int part = 0; part < per; ++part) bits += column_bits(per * p + part);
+    rate.position_bits[p] = bits;
+    total += bits;
+  }
+  rate.bits_per_pixel = total / kCoefficients;
+  long count = 0;
+  for (const auto n : nonzero) count += n;
+  rate.nonzero_per_block = blocks > 0 ? static_cast<double>(count) / blocks : 0.0;
+  return rate;
+}
+
 }  // namespace
 
 double entropy_bits(const std::vector<long>& histogram) {
@@ -98,7 +120,6 @@ double entropy_bits(const std::vector<long>& histogram) {
 }
 
 Rate rate_of(const Coded& coded) {
-  Rate rate;
   const int blocks = coded.kept.blocks();
   const bool complex = coded.kept.complex();
   const int per = complex ? 2 : 1;
@@ -126,29 +147,103 @@ Rate rate_of(const Coded& coded) {
   count_symbols(coded.symbols.data(), blocks, columns, used.data(), used_count, base.data(),
                 counts.data());
   std::vector<long> histogram;
-  double total = 0.0;
-  for (int p = 0; p < kCoefficients; ++p) {
-    if (complex && conjugate(p) < p) continue;
-    double bits = 0.0;
-    for (int part = 0; part < per; ++part) {
-      const int c = per * p + part;
-      if (dense[c]) {
-        // Every column holds one symbol per block.
-        bits += count_entropy(counts.data() + (base[c] + lo[c]),
-                              static_cast<std::int64_t>(hi[c]) - lo[c] + 1, blocks);
-      } else {
-        bits += symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
-      }
-    }
-    rate.position_bits[p] = bits;
-    total += bits;
-  }
-  rate.bits_per_pixel = total / kCoefficients;
-  long nonzero = 0;
-  for (const auto n : coded.nonzero) nonzero += n;
-  rate.nonzero_per_block = blocks > 0 ? static_cast<double>(nonzero) / blocks : 0.0;
-  return rate;
+  return rate_from(complex, blocks, coded.nonzero, [&](int c) {
+    // Every column holds one symbol per block.
+    if (dense[c])
+      return count_entropy(counts.data() + (base[c] + lo[c]),
+                           static_cast<std::int64_t>(hi[c]) - lo[c] + 1, blocks);
+    return symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
+  });
 }
+
+namespace detail {
+
+KeptRate::KeptRate(const BlockCoefficients& coefficients, const std::vector<std::int32_t>& symbols)
+    : symbols_(symbols.data()),
+      blocks_(coefficients.blocks()),
+      per_(coefficients.complex() ? 2 : 1) {
+  const int columns = per_ * kCoefficients;
+  std::array<std::int32_t, 2 * kCoefficients> lo{}, hi{};
+  symbol_ranges(symbols_, blocks_, columns, lo.data(), hi.data());
+  std::int64_t size = 0;
+  for (int c = 0; c < columns; ++c) {
+    // Dropped coefficients count as 0.
+    lo[c] = std::min(lo[c], 0);
+    hi[c] = std::max(hi[c], 0);
+    const std::int64_t range = static_cast<std::int64_t>(hi[c]) - lo[c] + 1;
+    usable_ = usable_ && range <= 4 * static_cast<std::int64_t>(blocks_) + 1024;
+    first_[c] = size;
+    zero_[c] = size - lo[c];
+    size += range;
+  }
+  first_[columns] = size;
+  if (usable_) counts_.resize(static_cast<std::size_t>(size));
+  reset();
+}
+
+void KeptRate::reset() {
+  std::fill(counts_.begin(), counts_.end(), 0);
+  for (int c = 0; c < per_ * kCoefficients; ++c) {
+    if (usable_) counts_[zero_[c]] = blocks_;
+    distinct_[c] = blocks_ > 0 ? 1 : 0;
+  }
+  kept_ = {};
+  largest_ = 0;
+}
+
+void KeptRate::keep(int block, int position) {
+  const std::int32_t* row = symbols_ + static_cast<std::size_t>(block) * per_ * kCoefficients;
+  for (int part = 0; part < per_; ++part) {
+    const int c = per_ * position + part;
+    const std::int32_t symbol = row[c];
+    if (symbol == 0) continue;
+    if (--counts_[zero_[c]] == 0) --distinct_[c];
+    if (counts_[zero_[c] + symbol]++ == 0) ++distinct_[c];
+  }
+}
+
+void KeptRate::keep_mask(const KeepMask& mask) {
+  if (!usable_) return;
+  const auto bit = [](int s, int t) { return std::uint64_t{1} << (kBlock * s + t); };
+  std::uint64_t bits = 0;
+  for (int s = 0; s < kBlock; ++s)
+    for (int t = 0; t < kBlock; ++t)
+      if (mask[s][t]) bits |= bit(s, t);
+  if (largest_ > 0 || (kept_ & ~bits) != 0) reset();
+  const std::uint64_t added = bits & ~kept_;
+  for (int b = 0; b < blocks_; ++b)
+    for (int p = 0; p < kCoefficients; ++p)
+      if (added >> p & 1) keep(b, p);
+  kept_ = bits;
+}
+
+void KeptRate::keep_largest(const std::vector<std::uint8_t>& ranks, int largest) {
+  if (!usable_) return;
+  largest = std::clamp(largest, 0, kCoefficients);
+  if (kept_ != 0 || largest < largest_) reset();
+  if (largest_ == 0) {
+    // Each block's positions by rank, for adding ranks largest_ .. largest - 1.
+    by_rank_.resize(ranks.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+      by_rank_[i / kCoefficients * kCoefficients + ranks[i]] =
+          static_cast<std::uint8_t>(i % kCoefficients);
+  }
+  for (int b = 0; b < blocks_; ++b)
+    for (int r = largest_; r < largest; ++r)
+      keep(b, by_rank_[static_cast<std::size_t>(b) * kCoefficients + r]);
+  largest_ = largest;
+}
+
+Rate KeptRate::rate(const std::vector<std::uint8_t>& nonzero) const {
+  // Only the bins from the column's least to its greatest symbol hold counts; those before and
+  // after are empty and add no terms. A column of one value has no entropy.
+  return rate_from(per_ == 2, blocks_, nonzero, [&](int c) {
+    if (distinct_[c] <= 1) return 0.0;
+    return count_entropy(counts_.data() + first_[c], first_[c + 1] - first_[c], blocks_);
+  });
+}
+
+}  // namespace detail
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The rate-distortion family and the compaction curves over the five transforms, and their CSV.
 // Each kind's forward transform (and, for the threshold, its magnitude ranks; for the mask and the
 // threshold, its coefficients' symbols) is computed once; every setting codes from those, a few
-// settings at a time, whose distortions are then measured in one pass.
+// settings at a time, whose distortions are then measured in one pass. The rates of the mask and
+// threshold settings come from histograms kept up to date from one setting to the next.
 #include "study/rate_distortion.h"
 
 #include <algorithm>
@@ -73,6 +74,18 @@ std::vector<std::pair<Coding, double>> codings(Kind kind, Method method, const R
   return list;
 }
 
+// The rate of a coding: a mask or threshold coding's from kept_rate, brought to what it keeps.
+Rate rate(const Coding& coding, const Coded& coded, const std::vector<std::uint8_t>& ranks,
+          std::optional<detail::KeptRate>& kept_rate) {
+  if (coding.method == Method::Quantise || !kept_rate || !kept_rate->usable())
+    return rate_of(coded);
+  if (coding.method == Method::Mask)
+    kept_rate->keep_mask(coding.mask);
+  else
+    kept_rate->keep_largest(ranks, coding.largest);
+  return kept_rate->rate(coded.nonzero);
+}
+
 std::string csv_field(std::string_view s) {
   if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
   std::string quoted = "\"";
@@ -115,15 +128,19 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
   std::vector<std::int32_t> symbols;
   Coded coded;
   std::array<picture::DynamicMatrix, kGroup> outputs;
+  std::optional<detail::KeptRate> kept_rate;  // of the mask and threshold codings of a kind
   for (const Kind kind : options.kinds) {
     const Kernels kernels = kernels_of(kind);
     detail::forward_blocks_into(input, kernels, coefficients);
     ranks.clear();
     symbols.clear();
+    kept_rate.reset();
     for (const Method method : options.methods) {
       if (method == Method::Threshold && ranks.empty()) ranks = magnitude_ranks(coefficients);
-      if (method != Method::Quantise && symbols.empty())
+      if (method != Method::Quantise && symbols.empty()) {
         symbols = coefficient_symbols(coefficients);
+        kept_rate.emplace(coefficients, symbols);
+      }
       const auto list = codings(kind, method, options);
       const bool window = method == Method::Mask || options.window_figures_everywhere;
       for (std::size_t first = 0; first < list.size(); first += kGroup) {
@@ -141,7 +158,7 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
           p.method = method;
           p.quantiser = coding.quantiser;
           p.setting = setting;
-          p.rate = rate_of(coded);
+          p.rate = rate(coding, coded, ranks, kept_rate);
           points.push_back(std::move(p));
         }
         const auto mse = whole_block_mses(input, std::span(views.data(), count));
