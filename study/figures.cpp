@@ -3,6 +3,7 @@
 #include "study/figures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -191,14 +192,15 @@ void KeptRate::reset() {
   largest_ = 0;
 }
 
-void KeptRate::keep(int block, int position) {
+// Moves each part's count from the bin of 0 to the bin of its symbol (back to the same bin for a
+// symbol of 0), without branches: which symbols are 0 follows no pattern.
+inline void KeptRate::keep(int block, int position) {
   const std::int32_t* row = symbols_ + static_cast<std::size_t>(block) * per_ * kCoefficients;
   for (int part = 0; part < per_; ++part) {
     const int c = per_ * position + part;
-    const std::int32_t symbol = row[c];
-    if (symbol == 0) continue;
-    if (--counts_[zero_[c]] == 0) --distinct_[c];
-    if (counts_[zero_[c] + symbol]++ == 0) ++distinct_[c];
+    std::int32_t* zero = counts_.data() + zero_[c];
+    distinct_[c] -= --*zero == 0 ? 1 : 0;
+    distinct_[c] += ++zero[row[c]] == 1 ? 1 : 0;
   }
 }
 
@@ -212,8 +214,7 @@ void KeptRate::keep_mask(const KeepMask& mask) {
   if (largest_ > 0 || (kept_ & ~bits) != 0) reset();
   const std::uint64_t added = bits & ~kept_;
   for (int b = 0; b < blocks_; ++b)
-    for (int p = 0; p < kCoefficients; ++p)
-      if (added >> p & 1) keep(b, p);
+    for (std::uint64_t left = added; left != 0; left &= left - 1) keep(b, std::countr_zero(left));
   kept_ = bits;
 }
 
