@@ -280,20 +280,22 @@ double psnr_255(double mse) {
 
 Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
                          bool window) {
-  return distortion_of(input, output, whole_block_mse(input, output), window);
+  analysis::ErrorSums sums;
+  if (window) sums = analysis::error_sums(input, std::span(&output, 1))[0];
+  return distortion_from(input.extent(), whole_block_mse(input, output), window ? &sums : nullptr);
 }
 
-Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
-                         double mse, bool window) {
+Distortion distortion_from(picture::Extent extent, double mse,
+                           const analysis::ErrorSums* window_sums) {
   Distortion d;
-  d.cells = static_cast<long>(std::max(input.width, 0) / kBlock * kBlock) *
-            (std::max(input.height, 0) / kBlock * kBlock);
+  d.cells = static_cast<long>(std::max(extent.width, 0) / kBlock * kBlock) *
+            (std::max(extent.height, 0) / kBlock * kBlock);
   d.mse = mse;
   d.psnr = psnr_255(d.mse);
-  if (!window) return d;
+  if (!window_sums) return d;
   try {
-    d.window =
-        analysis::error_figures(input, output, [&](std::string_view) { d.log10_notice = true; });
+    d.window = analysis::figures_of(*window_sums, extent,
+                                    [&](std::string_view) { d.log10_notice = true; });
   } catch (const analysis::ArithmeticError& e) {
     d.window_error = e.what();
   }

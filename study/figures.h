@@ -85,9 +85,10 @@ struct Distortion {
 Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
                          bool window = true);
 
-// The same with the whole-block MSE given (whole_block_mse of the same two pictures).
-Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
-                         double mse, bool window);
+// The same from figures worked out before, for several outputs at once: the whole-block MSE
+// (whole_block_mse) and, for the window's figures, the sums of analysis::error_sums (or null).
+Distortion distortion_from(picture::Extent extent, double mse,
+                           const analysis::ErrorSums* window_sums);
 
 // Mean squared error and PSNR over the whole blocks only.
 double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView output);

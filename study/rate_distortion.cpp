@@ -161,10 +161,13 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
           p.rate = rate(coding, coded, ranks, kept_rate);
           points.push_back(std::move(p));
         }
-        const auto mse = whole_block_mses(input, std::span(views.data(), count));
+        const std::span group(views.data(), count);
+        const auto mse = whole_block_mses(input, group);
+        const auto sums =
+            window ? analysis::error_sums(input, group) : std::vector<analysis::ErrorSums>();
         for (std::size_t i = 0; i < count; ++i)
           points[points.size() - count + i].distortion =
-              distortion_of(input, views[i], mse[i], window);
+              distortion_from(input.extent(), mse[i], window ? &sums[i] : nullptr);
       }
     }
   }

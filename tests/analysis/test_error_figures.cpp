@@ -114,7 +114,7 @@ TEST(ErrorFigures, SumsCoverCellsBeyondWholeBlocks) {
   EXPECT_EQ(lines[1], real_text(100.0 / (50.0 * 240)));
 }
 
-TEST(ErrorFigures, SeveralMeanSquaredErrorsInOnePassAreEachOnesBitForBit) {
+TEST(ErrorFigures, SeveralOutputsInOnePassAreEachOnesBitForBit) {
   // Sums of many unlike terms, whose last bits depend on the order they are added in; one to six
   // outputs (groups of four and what is left), an empty extent, and NaN in one output.
   const Extent e{37, 23};
@@ -137,6 +137,37 @@ TEST(ErrorFigures, SeveralMeanSquaredErrorsInOnePassAreEachOnesBitForBit) {
       EXPECT_EQ(bits(mse[i]), bits(mean_squared_error(in.view(), views[i])))
           << n << " outputs, output " << i;
   }
+  // The window's figures from sums worked out side by side: the same figures, notices and
+  // failures as error_figures (an output equal to the input: a logarithm of zero; an input of
+  // zeros: a division by zero).
+  const auto same_figures = [&](picture::ConstMatrixView input,
+                                const std::vector<picture::ConstMatrixView>& views) {
+    const auto sums = error_sums(input, views);
+    ASSERT_EQ(sums.size(), views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      // The figures' bits, or the failure's text, and the notices.
+      const auto run = [&](auto figures) {
+        std::vector<std::string> outcome;
+        try {
+          const Figures f = figures([&](std::string_view n) { outcome.emplace_back(n); });
+          for (const double v : {f.sum_error, f.psnr, f.snr})
+            outcome.push_back(std::to_string(bits(v)));
+        } catch (const ArithmeticError& error) {
+          outcome.emplace_back(error.what());
+        }
+        return outcome;
+      };
+      EXPECT_EQ(run([&](const NoticeSink& n) { return figures_of(sums[i], input.extent(), n); }),
+                run([&](const NoticeSink& n) { return error_figures(input, views[i], n); }))
+          << "output " << i;
+    }
+  };
+  std::vector<picture::ConstMatrixView> views{outs[0].view(), in.view(), outs[1].view(),
+                                              outs[2].view(), outs[3].view()};
+  same_figures(in.view(), views);
+  picture::DynamicMatrix zeros(e.width, e.height);
+  const auto failing = error_sums(zeros.view(), views);
+  EXPECT_THROW(figures_of(failing[0], e, {}), ArithmeticError);
   const picture::ConstMatrixView empty{in.view().data, 0, e.height, e.height};
   const auto none = mean_squared_errors(empty, std::vector<picture::ConstMatrixView>(2, empty));
   EXPECT_TRUE(std::isnan(none[0]) && std::isnan(none[1]));
