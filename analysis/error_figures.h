@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,10 +41,32 @@ using NoticeSink = std::function<void(std::string_view)>;
 Figures error_figures(picture::ConstMatrixView input, picture::ConstMatrixView output,
                       const NoticeSink& notice);
 
+// The sums error_figures works from, each added column after column over the input's extent: the
+// input's levels, the output's power (squared levels) and the squared differences.
+struct ErrorSums {
+  double total = 0.0;
+  double power = 0.0;
+  double squared = 0.0;
+};
+
+// error_figures's sums of each output against the one input, in one pass whose sums run side by
+// side, each added in error_figures's order; figures_of(sums[i], input.extent(), notice) is then
+// error_figures(input, outputs[i], notice) bit for bit, the same failure included.
+std::vector<ErrorSums> error_sums(picture::ConstMatrixView input,
+                                  std::span<const picture::ConstMatrixView> outputs);
+Figures figures_of(const ErrorSums& sums, picture::Extent extent, const NoticeSink& notice);
+
 // The mean of the squared differences over the input's extent, summed column after column as
 // error_figures sums them; NaN for an empty extent. No check, no notice: for figures beside the
 // window's own (PSNR with peak 255).
 double mean_squared_error(picture::ConstMatrixView input, picture::ConstMatrixView output);
+
+// mean_squared_error of each output against the one input (all of its extent), in one pass over
+// the cells: each output has its own sum, added in the same order, so each result equals
+// mean_squared_error's bit for bit; up to four sums run side by side instead of one waiting on its
+// last addition before the next.
+std::vector<double> mean_squared_errors(picture::ConstMatrixView input,
+                                        std::span<const picture::ConstMatrixView> outputs);
 
 // "SUM ERROR=", its value, "PSNR=", its value, "SNR=", its value.
 std::vector<std::string> figure_lines(const Figures& figures);

@@ -1,5 +1,9 @@
 #include "process/memory.h"
 
+// <cstdlib> defines __GLIBC__ when the C library is glibc; without an include before the test
+// the macro is not defined yet and the settings below would never be made.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

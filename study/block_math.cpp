@@ -1,5 +1,7 @@
 #include "study/block_math.h"
 
+#include "study/vector_builds.h"
+
 namespace blocklab::study::detail {
 namespace {
 
@@ -33,7 +35,31 @@ Used used_columns(const Block& a, const Block* b) {
   return u;
 }
 
+template <int K, int J>
+BLOCKLAB_STUDY_INLINED void bitonic_stage(double* e) {
+  for (int i = 0; i < kCoefficients; i += 2 * J) {
+    double* a = e + i;
+    double* b = a + J;
+    const bool larger_first = (i & K) == 0;
+    for (int t = 0; t < J; ++t) {
+      const double x = a[t], y = b[t];
+      const double larger = x < y ? y : x, smaller = x < y ? x : y;
+      a[t] = larger_first ? larger : smaller;
+      b[t] = larger_first ? smaller : larger;
+    }
+  }
+  if constexpr (J > 1) bitonic_stage<K, J / 2>(e);
+}
+
+template <int K>
+BLOCKLAB_STUDY_INLINED void bitonic_merges(double* e) {
+  bitonic_stage<K, K / 2>(e);
+  if constexpr (K < kCoefficients) bitonic_merges<2 * K>(e);
+}
+
 }  // namespace
+
+BLOCKLAB_STUDY_CLONED void sort_larger_first(Block& e) { bitonic_merges<2>(e.data()); }
 
 void inverse_real(const transform::RealMatrix8& T, const Block& c, Block& v) {
   const Used rows = used_rows(c, nullptr);

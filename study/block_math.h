@@ -23,4 +23,9 @@ void inverse_real(const transform::RealMatrix8& T, const Block& c, Block& v);
 void inverse_complex(const transform::ComplexMatrix8& I, const Block& c_re, const Block& c_im,
                      Block& v_re, Block* v_im);
 
+// A block's 64 values sorted larger first by a bitonic network: the same comparisons for every
+// block, without branches, in loops of fixed length the compiler runs on vectors. For values
+// that are not NaN it gives what std::sort with std::greater gives.
+void sort_larger_first(Block& e);
+
 }  // namespace blocklab::study::detail

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+
+#include "study/block_math.h"
+#include "study/vector_builds.h"
 
 namespace blocklab::study {
 namespace {
@@ -25,7 +29,7 @@ constexpr double kSymbolLimit = 1 << 30;
 
 // v rounded to the nearest whole number, halves away from zero (as std::round), for
 // |v| < 2^30: the truncation is exact and so is the fraction v - truncation.
-double round_near(double v) {
+BLOCKLAB_STUDY_INLINED double round_near(double v) {
   const double whole = static_cast<double>(static_cast<std::int32_t>(v));
   const double fraction = v - whole;
   return fraction >= 0.5 ? whole + 1.0 : fraction <= -0.5 ? whole - 1.0 : whole;
@@ -33,13 +37,13 @@ double round_near(double v) {
 
 // A coefficient's symbol: the nearest whole number; the range is checked before the conversion
 // (coefficients of samples far outside 0..255 are held at the ends, NaN is 0).
-std::int32_t symbol_of(double v) {
+BLOCKLAB_STUDY_INLINED std::int32_t symbol_of(double v) {
   if (!(std::fabs(v) < kSymbolLimit)) return std::isnan(v) ? 0 : (v > 0 ? (1 << 30) : -(1 << 30));
   return static_cast<std::int32_t>(round_near(v));
 }
 
 // The nearest multiple of step, and its index as a symbol.
-double quantise(double v, double step, std::int32_t& symbol) {
+BLOCKLAB_STUDY_INLINED double quantise(double v, double step, std::int32_t& symbol) {
   const double q = v / step;
   if (!(std::fabs(q) < kSymbolLimit)) {
     symbol = symbol_of(q);
@@ -52,7 +56,7 @@ double quantise(double v, double step, std::int32_t& symbol) {
 
 // round_near of every v[p] of a block, for values all inside |v| < 2^30, in a form the compiler
 // runs on vectors: the truncation moved one way or the other by the fraction (all exact).
-void round_block(const double* __restrict v, std::int32_t* __restrict out) {
+BLOCKLAB_STUDY_INLINED void round_block(const double* __restrict v, std::int32_t* __restrict out) {
   for (int p = 0; p < kCoefficients; ++p) {
     const std::int32_t whole = static_cast<std::int32_t>(v[p]);
     const double fraction = v[p] - static_cast<double>(whole);
@@ -62,30 +66,29 @@ void round_block(const double* __restrict v, std::int32_t* __restrict out) {
   }
 }
 
-// How many p of a block have is(p). Four sums of ones run side by side (whole numbers, exact in
-// any order), so that the loop runs on vectors rather than waiting on one sum.
+// How many p of a block have is(p), in a form the compiler runs on vectors.
 template <class Is>
-int count_where(const Is& is) {
-  std::array<double, 4> sums{};
-  for (int p = 0; p < kCoefficients; p += 4)
-    for (int j = 0; j < 4; ++j) sums[j] += is(p + j) ? 1.0 : 0.0;
-  return static_cast<int>((sums[0] + sums[1]) + (sums[2] + sums[3]));
+BLOCKLAB_STUDY_INLINED int count_where(const Is& is) {
+  int count = 0;
+  for (int p = 0; p < kCoefficients; ++p) count += is(p) ? 1 : 0;
+  return count;
 }
 
 // Whether every |v[p]| < 2^30 (NaN is not).
-bool all_small(const double* v) {
+BLOCKLAB_STUDY_INLINED bool all_small(const double* v) {
   return count_where([&](int p) { return !(std::fabs(v[p]) < kSymbolLimit); }) == 0;
 }
 
 // symbol_of of every coefficient of a block.
-void symbols_of(const double* v, std::int32_t* out) {
+BLOCKLAB_STUDY_INLINED void symbols_of(const double* v, std::int32_t* out) {
   if (all_small(v)) return round_block(v, out);
   for (int p = 0; p < kCoefficients; ++p) out[p] = symbol_of(v[p]);
 }
 
 // quantise of every coefficient of a block, in place.
-void quantise_block(const double* from, const std::array<double, kCoefficients>& steps, double* v,
-                    std::int32_t* out) {
+BLOCKLAB_STUDY_INLINED void quantise_block(const double* from,
+                                           const std::array<double, kCoefficients>& steps,
+                                           double* v, std::int32_t* out) {
   std::array<double, kCoefficients> q;
   for (int p = 0; p < kCoefficients; ++p) q[p] = from[p] / steps[p];
   if (!all_small(q.data())) {
@@ -129,70 +132,208 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
   }
 }
 
-// from[p] where keep[p], else +0.0: the bits masked, so that the loop runs on vectors.
-template <class Keep>
-void keep_where(const Keep& keep, const double* __restrict from, double* __restrict part) {
+// from[p] where keep[p] is 1 (else 0), else +0.0: the bits masked, so that the loop runs on
+// vectors.
+BLOCKLAB_STUDY_INLINED void keep_where(const std::uint8_t* __restrict keep,
+                                       const double* __restrict from, double* __restrict part) {
   for (int p = 0; p < kCoefficients; ++p) {
-    const std::uint64_t bits = -static_cast<std::uint64_t>(keep(p));
+    const std::uint64_t bits = -static_cast<std::uint64_t>(keep[p]);
     part[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(from[p]) & bits);
   }
 }
 
-// One part (real or imaginary) of a block from from into part, without what the method does not
-// keep: a position the mask leaves out, or a coefficient ranked at K or below.
-void drop(const Coding& coding, const std::array<bool, kCoefficients>& mask,
-          const std::uint8_t* __restrict ranks, const double* from, double* part) {
-  if (coding.method == Method::Mask) {
-    keep_where([&](int p) { return mask[p]; }, from, part);
+// symbols[i] where keep[p] is 1 for the coefficient p it belongs to (kPer symbols a coefficient),
+// else 0: the bits masked, so that the loop runs on vectors.
+template <int kPer>
+BLOCKLAB_STUDY_INLINED void keep_symbols(const std::uint8_t* __restrict keep,
+                                         const std::int32_t* __restrict symbols,
+                                         std::int32_t* __restrict out) {
+  for (int p = 0; p < kCoefficients; ++p) {
+    const std::int32_t bits = -static_cast<std::int32_t>(keep[p]);
+    for (int part = 0; part < kPer; ++part) out[kPer * p + part] = symbols[kPer * p + part] & bits;
+  }
+}
+
+// How many coefficients of a block are not zero (in either part, for a complex one).
+BLOCKLAB_STUDY_INLINED std::uint8_t count_nonzero(const double* re, const double* im) {
+  const int count = im ? count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); })
+                       : count_where([&](int p) { return re[p] != 0.0; });
+  return static_cast<std::uint8_t>(count);
+}
+
+// A block's address in the coefficients of from and c, and in the symbols.
+struct BlockAt {
+  const double *from_re, *from_im;
+  double *re, *im;
+  std::size_t symbols;  // the index of the block's first symbol
+};
+BLOCKLAB_STUDY_INLINED BlockAt block_at(const BlockCoefficients& from, BlockCoefficients& c,
+                                        int b) {
+  const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+  const bool complex = c.complex();
+  return {from.re.data() + at, complex ? from.im.data() + at : nullptr, c.re.data() + at,
+          complex ? c.im.data() + at : nullptr, at * (complex ? 2 : 1)};
+}
+
+// A mask or threshold coding of one block (see choose): keep[p] is 1 where coefficient p stays,
+// else 0.
+BLOCKLAB_STUDY_INLINED void keep_block(const std::uint8_t* keep, const BlockAt& at,
+                                       const std::int32_t* from_symbols, std::int32_t* symbols) {
+  keep_where(keep, at.from_re, at.re);
+  if (at.im) {
+    keep_where(keep, at.from_im, at.im);
+    keep_symbols<2>(keep, from_symbols + at.symbols, symbols + at.symbols);
   } else {
-    const int largest = coding.largest;
-    keep_where([&](int p) { return ranks[p] < largest; }, from, part);
+    keep_symbols<1>(keep, from_symbols + at.symbols, symbols + at.symbols);
+  }
+}
+
+BLOCKLAB_STUDY_CLONED void mask_blocks(const std::array<std::uint8_t, kCoefficients>& mask,
+                                       const std::int32_t* from_symbols,
+                                       const BlockCoefficients& from, BlockCoefficients& c,
+                                       std::int32_t* symbols, std::uint8_t* nonzero) {
+  for (int b = 0; b < c.blocks(); ++b) {
+    const BlockAt at = block_at(from, c, b);
+    keep_block(mask.data(), at, from_symbols, symbols);
+    nonzero[b] = count_nonzero(at.re, at.im);
+  }
+}
+
+BLOCKLAB_STUDY_CLONED void largest_blocks(const std::uint8_t* ranks, int largest,
+                                          const std::int32_t* from_symbols,
+                                          const BlockCoefficients& from, BlockCoefficients& c,
+                                          std::int32_t* symbols, std::uint8_t* nonzero) {
+  std::array<std::uint8_t, kCoefficients> keep;
+  for (int b = 0; b < c.blocks(); ++b) {
+    const std::uint8_t* block_ranks = ranks + static_cast<std::size_t>(b) * kCoefficients;
+    for (int p = 0; p < kCoefficients; ++p) keep[p] = block_ranks[p] < largest ? 1 : 0;
+    const BlockAt at = block_at(from, c, b);
+    keep_block(keep.data(), at, from_symbols, symbols);
+    nonzero[b] = count_nonzero(at.re, at.im);
+  }
+}
+
+// The quantiser's coding of every block of from into c (see choose).
+BLOCKLAB_STUDY_CLONED void quantise_blocks(const std::array<double, kCoefficients>& steps,
+                                           const BlockCoefficients& from, BlockCoefficients& c,
+                                           std::int32_t* symbols, std::uint8_t* nonzero) {
+  std::array<std::int32_t, kCoefficients> sym_re, sym_im;
+  for (int b = 0; b < c.blocks(); ++b) {
+    const BlockAt at = block_at(from, c, b);
+    std::int32_t* out = symbols + at.symbols;
+    // A real block's symbols go straight to out; a complex block's are interleaved.
+    quantise_block(at.from_re, steps, at.re, at.im ? sym_re.data() : out);
+    if (at.im) {
+      quantise_block(at.from_im, steps, at.im, sym_im.data());
+      for (int p = 0; p < kCoefficients; ++p) {
+        out[2 * p] = sym_re[p];
+        out[2 * p + 1] = sym_im[p];
+      }
+    }
+    nonzero[b] = count_nonzero(at.re, at.im);
   }
 }
 
 // The chosen coefficients of every block of from into c, with their symbols (one per coefficient,
 // two for a complex one, the real part's first) and each block's count of coefficients not zero.
+// A mask or threshold coding keeps a coefficient as it is or drops it to +0.0, whose symbol is 0:
+// its symbols are those of from's coefficients (from_symbols) where it keeps them, else 0.
 void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
-            const BlockCoefficients& from, BlockCoefficients& c, std::int32_t* symbols,
-            std::uint8_t* nonzero) {
-  const bool complex = c.complex();
-  const int per = complex ? 2 : 1;
-  const auto steps = quantiser_steps(coding);
-  std::array<bool, kCoefficients> mask{};
-  for (int p = 0; p < kCoefficients; ++p) mask[p] = coding.mask[p / kBlock][p % kBlock];
+            const std::vector<std::int32_t>& from_symbols, const BlockCoefficients& from,
+            BlockCoefficients& c, std::int32_t* symbols, std::uint8_t* nonzero) {
+  switch (coding.method) {
+    case Method::Quantise:
+      return quantise_blocks(quantiser_steps(coding), from, c, symbols, nonzero);
+    case Method::Mask: {
+      std::array<std::uint8_t, kCoefficients> mask{};
+      for (int p = 0; p < kCoefficients; ++p) mask[p] = coding.mask[p / kBlock][p % kBlock] ? 1 : 0;
+      return mask_blocks(mask, from_symbols.data(), from, c, symbols, nonzero);
+    }
+    case Method::Threshold:
+      return largest_blocks(ranks.data(), coding.largest, from_symbols.data(), from, c, symbols,
+                            nonzero);
+  }
+}
+
+// The zig-zag place of every position, the inverse of zig_zag().
+const std::array<int, kCoefficients>& zig_zag_places() {
+  static const std::array<int, kCoefficients> places = [] {
+    std::array<int, kCoefficients> p{};
+    for (int i = 0; i < kCoefficients; ++i) p[zig_zag()[i]] = i;
+    return p;
+  }();
+  return places;
+}
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+// The ranks of one block by the rule itself: a sort of (magnitude, zig-zag place), larger first,
+// equal magnitudes in zig-zag order. For any magnitudes, NaN and infinity included.
+void rank_block_by_sort(const detail::Block& magnitude, std::uint8_t* ranks) {
+  struct Entry {
+    double magnitude;
+    int position;  // 8 s + t
+    int zig_zag;   // the position's place in zig-zag order
+  };
+  std::array<Entry, kCoefficients> entries;
+  for (int p = 0; p < kCoefficients; ++p) entries[p] = {magnitude[p], p, zig_zag_places()[p]};
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) {
+    return a.magnitude > c.magnitude || (a.magnitude == c.magnitude && a.zig_zag < c.zig_zag);
+  });
+  for (int i = 0; i < kCoefficients; ++i) ranks[entries[i].position] = static_cast<std::uint8_t>(i);
+}
+
+// The same ranks for finite magnitudes (not negative: they are squares), by a sorting network on
+// keys. A non-negative finite double's bits, read as a whole number, order as the double does. The
+// key of the coefficient at zig-zag place i is its magnitude with the last six bits replaced by
+// 63 - i: the keys are distinct non-negative finite doubles, and larger first they order by
+// magnitude and then by zig-zag place, except that magnitudes which differ only in their last six
+// bits count as equal. Those lie next to each other, in runs of keys whose other bits agree, and
+// one pass of insertion sort by the rule itself orders each run without moving anything across
+// runs (a key of an earlier run belongs to a larger magnitude).
+void rank_block(const detail::Block& magnitude, std::uint8_t* ranks) {
+  const auto& order = zig_zag();
+  constexpr std::uint64_t kLow = 63;
+  detail::Block keys;
+  for (int i = 0; i < kCoefficients; ++i) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude[order[i]]);
+    keys[i] = std::bit_cast<double>((bits & ~kLow) | (kLow - i));
+  }
+  detail::sort_larger_first(keys);
+  std::array<int, kCoefficients> place;  // the zig-zag places, larger first
+  for (int i = 0; i < kCoefficients; ++i)
+    place[i] = static_cast<int>(kLow - (std::bit_cast<std::uint64_t>(keys[i]) & kLow));
+  const auto before = [&](int a, int c) {
+    const double x = magnitude[order[a]], y = magnitude[order[c]];
+    return x > y || (x == y && a < c);
+  };
+  for (int j = 1; j < kCoefficients; ++j) {
+    const int moving = place[j];
+    int i = j;
+    for (; i > 0 && before(moving, place[i - 1]); --i) place[i] = place[i - 1];
+    place[i] = moving;
+  }
+  for (int i = 0; i < kCoefficients; ++i) ranks[order[place[i]]] = static_cast<std::uint8_t>(i);
+}
+
+// coefficient_symbols into symbols, which has their size.
+BLOCKLAB_STUDY_CLONED void all_symbols(const BlockCoefficients& coefficients,
+                                       std::int32_t* symbols) {
+  const bool complex = coefficients.complex();
   std::array<std::int32_t, kCoefficients> sym_re, sym_im;
-  for (int b = 0; b < c.blocks(); ++b) {
+  for (int b = 0; b < coefficients.blocks(); ++b) {
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
-    double* re = c.re.data() + at;
-    double* im = complex ? c.im.data() + at : nullptr;
-    const double* from_re = from.re.data() + at;
-    const double* from_im = complex ? from.im.data() + at : nullptr;
-    const std::uint8_t* block_ranks = ranks.empty() ? nullptr : ranks.data() + at;
-    std::int32_t* out = symbols + at * per;
-    // A real block's symbols go straight to out; a complex block's are interleaved below.
-    std::int32_t* to_re = im ? sym_re.data() : out;
-    if (coding.method == Method::Quantise) {
-      quantise_block(from_re, steps, re, to_re);
-      if (im) quantise_block(from_im, steps, im, sym_im.data());
-    } else {
-      drop(coding, mask, block_ranks, from_re, re);
-      symbols_of(re, to_re);
-      if (im) {
-        drop(coding, mask, block_ranks, from_im, im);
-        symbols_of(im, sym_im.data());
-      }
+    if (!complex) {
+      symbols_of(coefficients.re.data() + at, symbols + at);
+      continue;
     }
-    int count = 0;
-    if (im) {
-      for (int p = 0; p < kCoefficients; ++p) {
-        out[2 * p] = sym_re[p];
-        out[2 * p + 1] = sym_im[p];
-      }
-      count = count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); });
-    } else {
-      count = count_where([&](int p) { return re[p] != 0.0; });
+    symbols_of(coefficients.re.data() + at, sym_re.data());
+    symbols_of(coefficients.im.data() + at, sym_im.data());
+    std::int32_t* out = symbols + 2 * at;
+    for (int p = 0; p < kCoefficients; ++p) {
+      out[2 * p] = sym_re[p];
+      out[2 * p + 1] = sym_im[p];
     }
-    nonzero[b] = static_cast<std::uint8_t>(count);
   }
 }
 
@@ -252,29 +393,20 @@ const std::array<int, kCoefficients>& zig_zag() {
 
 std::vector<std::uint8_t> magnitude_ranks(const BlockCoefficients& coefficients) {
   std::vector<std::uint8_t> ranks(coefficients.re.size());
-  const auto& order = zig_zag();
   const bool complex = coefficients.complex();
-  struct Entry {
-    double magnitude;  // squared
-    int position;      // 8 s + t
-    int zig_zag;       // the position's place in zig-zag order
-  };
-  std::array<int, kCoefficients> place{};
-  for (int i = 0; i < kCoefficients; ++i) place[order[i]] = i;
-  std::array<Entry, kCoefficients> entries;
+  detail::Block magnitude;  // squared, by position
   for (int b = 0; b < coefficients.blocks(); ++b) {
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
     for (int p = 0; p < kCoefficients; ++p) {
       const double re = coefficients.re[at + p];
       const double im = complex ? coefficients.im[at + p] : 0.0;
-      entries[p] = {re * re + im * im, p, place[p]};
+      magnitude[p] = re * re + im * im;
     }
-    // Larger first; equal magnitudes in zig-zag order. The order is total, so any sort gives it.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) {
-      return a.magnitude > c.magnitude || (a.magnitude == c.magnitude && a.zig_zag < c.zig_zag);
-    });
-    for (int i = 0; i < kCoefficients; ++i)
-      ranks[at + entries[i].position] = static_cast<std::uint8_t>(i);
+    const bool finite = count_where([&](int p) { return !(magnitude[p] <= kLargest); }) == 0;
+    if (finite)
+      rank_block(magnitude, ranks.data() + at);
+    else
+      rank_block_by_sort(magnitude, ranks.data() + at);
   }
   return ranks;
 }
@@ -291,11 +423,28 @@ Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
   return coded;
 }
 
+std::vector<std::int32_t> coefficient_symbols(const BlockCoefficients& coefficients) {
+  std::vector<std::int32_t> symbols(coefficients.re.size() * (coefficients.complex() ? 2 : 1));
+  all_symbols(coefficients, symbols.data());
+  return symbols;
+}
+
 void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
                       const Coding& coding, const std::vector<std::uint8_t>& ranks, Coded& coded) {
+  code_blocks_into(coefficients, kernels, coding, ranks, {}, coded);
+}
+
+void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
+                      const Coding& coding, const std::vector<std::uint8_t>& ranks,
+                      const std::vector<std::int32_t>& symbols, Coded& coded) {
   check(coefficients, coding);
   if (coding.method == Method::Threshold && ranks.size() != coefficients.re.size())
-    return code_blocks_into(coefficients, kernels, coding, magnitude_ranks(coefficients), coded);
+    return code_blocks_into(coefficients, kernels, coding, magnitude_ranks(coefficients), symbols,
+                            coded);
+  const std::size_t symbol_count = coefficients.re.size() * (coefficients.complex() ? 2 : 1);
+  if (coding.method != Method::Quantise && symbols.size() != symbol_count)
+    return code_blocks_into(coefficients, kernels, coding, ranks, coefficient_symbols(coefficients),
+                            coded);
   coded.kept.kind = coefficients.kind;
   coded.kept.extent = coefficients.extent;
   coded.kept.across = coefficients.across;
@@ -303,9 +452,10 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
   // choose writes every element.
   coded.kept.re.resize(coefficients.re.size());
   coded.kept.im.resize(coefficients.im.size());
-  coded.symbols.resize(coefficients.re.size() * (coefficients.complex() ? 2 : 1));
+  coded.symbols.resize(symbol_count);
   coded.nonzero.assign(coefficients.blocks(), 0);
-  choose(coding, ranks, coefficients, coded.kept, coded.symbols.data(), coded.nonzero.data());
+  choose(coding, ranks, symbols, coefficients, coded.kept, coded.symbols.data(),
+         coded.nonzero.data());
   // A reused output of the same size keeps its zeros outside whole blocks; the blocks are
   // written in full.
   if (coded.output.width() != coefficients.extent.width ||

@@ -120,6 +120,14 @@ Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
 void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
                       const Coding& coding, const std::vector<std::uint8_t>& ranks, Coded& coded);
 
+// The symbols of every coefficient as it is, laid out as Coded::symbols. A mask or threshold
+// coding keeps a coefficient or drops it to 0, so its symbols are these or 0: codings of one
+// picture can share them through the last code_blocks_into (empty symbols are worked out there).
+std::vector<std::int32_t> coefficient_symbols(const BlockCoefficients& coefficients);
+void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
+                      const Coding& coding, const std::vector<std::uint8_t>& ranks,
+                      const std::vector<std::int32_t>& symbols, Coded& coded);
+
 namespace text {
 inline constexpr std::string_view kLargestRange = "K must be from 1 to 64";
 inline constexpr std::string_view kStepRange = "the quantiser step must be greater than 0";

@@ -3,8 +3,12 @@
 #include "study/figures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+
+#include "study/block_math.h"
+#include "study/vector_builds.h"
 
 namespace blocklab::study {
 namespace {
@@ -35,8 +39,9 @@ double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count, st
 
 // The least and greatest symbol of each column (a position's part) in one pass over the rows of
 // symbols, one row per block; the loop runs on vectors.
-void symbol_ranges(const std::int32_t* __restrict symbols, int blocks, int columns,
-                   std::int32_t* __restrict lo, std::int32_t* __restrict hi) {
+BLOCKLAB_STUDY_CLONED void symbol_ranges(const std::int32_t* __restrict symbols, int blocks,
+                                         int columns, std::int32_t* __restrict lo,
+                                         std::int32_t* __restrict hi) {
   if (blocks <= 0) return;
   std::copy(symbols, symbols + columns, lo);
   std::copy(symbols, symbols + columns, hi);
@@ -49,38 +54,59 @@ void symbol_ranges(const std::int32_t* __restrict symbols, int blocks, int colum
   }
 }
 
+// counts[base[c] + symbol] counts the symbols of each of the columns used[0..used_count) over the
+// rows of symbols, one row per block.
+BLOCKLAB_STUDY_CLONED void count_symbols(const std::int32_t* symbols, int blocks, int columns,
+                                         const int* used, int used_count, const std::int64_t* base,
+                                         std::int32_t* counts) {
+  for (int b = 0; b < blocks; ++b) {
+    const std::int32_t* row = symbols + static_cast<std::size_t>(b) * columns;
+    for (int i = 0; i < used_count; ++i) {
+      const int c = used[i];
+      ++counts[base[c] + row[c]];
+    }
+  }
+}
+
+// entropy_bits of the histogram counts[0..size), whose counts add up to n > 0: the same terms
+// c log2 c of the bins that are not empty, added in bin order, without copying the counts.
+double count_entropy(const std::int32_t* counts, std::int64_t size, int n) {
+  double sum = 0.0;
+  for (std::int64_t i = 0; i < size; ++i) {
+    const double c = static_cast<double>(counts[i]);
+    if (counts[i] > 0) sum += c * std::log2(c);
+  }
+  const double total = static_cast<double>(n);
+  return std::max(0.0, std::log2(total) - sum / total);
+}
+
 // The conjugate partner of position p = 8 s + t in a real block's DFT: ((8 - s) % 8, (8 - t) % 8).
 int conjugate(int p) {
   const int s = p / kBlock, t = p % kBlock;
   return kBlock * ((kBlock - s) % kBlock) + (kBlock - t) % kBlock;
 }
 
-// A block's 64 values sorted larger first by a bitonic network: the same comparisons for every
-// block, without branches, in loops of fixed length the compiler runs on vectors. For values
-// that are not NaN it gives what std::sort with std::greater gives.
-template <int K, int J>
-void bitonic_stage(double* e) {
-  for (int i = 0; i < kCoefficients; i += 2 * J) {
-    double* a = e + i;
-    double* b = a + J;
-    const bool larger_first = (i & K) == 0;
-    for (int t = 0; t < J; ++t) {
-      const double x = a[t], y = b[t];
-      const double larger = x < y ? y : x, smaller = x < y ? x : y;
-      a[t] = larger_first ? larger : smaller;
-      b[t] = larger_first ? smaller : larger;
-    }
+// The rate from the entropy of each column counted, column_bits(c) for column c (the position's
+// part): the positions' bits, each the sum of its parts', added in position order.
+template <class ColumnBits>
+Rate rate_from(bool complex, int blocks, const std::vector<std::uint8_t>& nonzero,
+               const ColumnBits& column_bits) {
+  Rate rate;
+  const int per = complex ? 2 : 1;
+  double total = 0.0;
+  for (int p = 0; p < kCoefficients; ++p) {
+    if (complex && conjugate(p) < p) continue;
+    double bits = 0.0;
+    for (int part = 0; part < per; ++part) bits += column_bits(per * p + part);
+    rate.position_bits[p] = bits;
+    total += bits;
   }
-  if constexpr (J > 1) bitonic_stage<K, J / 2>(e);
+  rate.bits_per_pixel = total / kCoefficients;
+  long count = 0;
+  for (const auto n : nonzero) count += n;
+  rate.nonzero_per_block = blocks > 0 ? static_cast<double>(count) / blocks : 0.0;
+  return rate;
 }
-
-template <int K>
-void bitonic_merges(double* e) {
-  bitonic_stage<K, K / 2>(e);
-  if constexpr (K < kCoefficients) bitonic_merges<2 * K>(e);
-}
-
-void sort_larger_first(std::array<double, kCoefficients>& e) { bitonic_merges<2>(e.data()); }
 
 }  // namespace
 
@@ -95,7 +121,6 @@ double entropy_bits(const std::vector<long>& histogram) {
 }
 
 Rate rate_of(const Coded& coded) {
-  Rate rate;
   const int blocks = coded.kept.blocks();
   const bool complex = coded.kept.complex();
   const int per = complex ? 2 : 1;
@@ -120,44 +145,132 @@ Rate rate_of(const Coded& coded) {
     used[used_count++] = c;
   }
   std::vector<std::int32_t> counts(static_cast<std::size_t>(size), 0);
-  for (int b = 0; b < blocks; ++b) {
-    const std::int32_t* row = coded.symbols.data() + static_cast<std::size_t>(b) * columns;
-    for (int i = 0; i < used_count; ++i) {
-      const int c = used[i];
-      ++counts[base[c] + row[c]];
-    }
-  }
+  count_symbols(coded.symbols.data(), blocks, columns, used.data(), used_count, base.data(),
+                counts.data());
   std::vector<long> histogram;
-  double total = 0.0;
-  for (int p = 0; p < kCoefficients; ++p) {
-    if (complex && conjugate(p) < p) continue;
-    double bits = 0.0;
-    for (int part = 0; part < per; ++part) {
-      const int c = per * p + part;
-      if (dense[c]) {
-        const std::int32_t* first = counts.data() + (base[c] + lo[c]);
-        histogram.assign(first, first + (static_cast<std::int64_t>(hi[c]) - lo[c] + 1));
-        bits += entropy_bits(histogram);
-      } else {
-        bits += symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
-      }
-    }
-    rate.position_bits[p] = bits;
-    total += bits;
-  }
-  rate.bits_per_pixel = total / kCoefficients;
-  long nonzero = 0;
-  for (const auto n : coded.nonzero) nonzero += n;
-  rate.nonzero_per_block = blocks > 0 ? static_cast<double>(nonzero) / blocks : 0.0;
-  return rate;
+  return rate_from(complex, blocks, coded.nonzero, [&](int c) {
+    // Every column holds one symbol per block.
+    if (dense[c])
+      return count_entropy(counts.data() + (base[c] + lo[c]),
+                           static_cast<std::int64_t>(hi[c]) - lo[c] + 1, blocks);
+    return symbol_entropy(coded.symbols.data() + c, columns, blocks, lo[c], hi[c], histogram);
+  });
 }
 
+namespace detail {
+
+KeptRate::KeptRate(const BlockCoefficients& coefficients, const std::vector<std::int32_t>& symbols)
+    : symbols_(symbols.data()),
+      blocks_(coefficients.blocks()),
+      per_(coefficients.complex() ? 2 : 1) {
+  const int columns = per_ * kCoefficients;
+  std::array<std::int32_t, 2 * kCoefficients> lo{}, hi{};
+  symbol_ranges(symbols_, blocks_, columns, lo.data(), hi.data());
+  std::int64_t size = 0;
+  for (int c = 0; c < columns; ++c) {
+    // Dropped coefficients count as 0.
+    lo[c] = std::min(lo[c], 0);
+    hi[c] = std::max(hi[c], 0);
+    const std::int64_t range = static_cast<std::int64_t>(hi[c]) - lo[c] + 1;
+    usable_ = usable_ && range <= 4 * static_cast<std::int64_t>(blocks_) + 1024;
+    first_[c] = size;
+    zero_[c] = size - lo[c];
+    size += range;
+  }
+  first_[columns] = size;
+  if (usable_) counts_.resize(static_cast<std::size_t>(size));
+  reset();
+}
+
+void KeptRate::reset() {
+  std::fill(counts_.begin(), counts_.end(), 0);
+  for (int c = 0; c < per_ * kCoefficients; ++c) {
+    if (usable_) counts_[zero_[c]] = blocks_;
+    distinct_[c] = blocks_ > 0 ? 1 : 0;
+  }
+  kept_ = {};
+  largest_ = 0;
+}
+
+// Moves each part's count from the bin of 0 to the bin of its symbol (back to the same bin for a
+// symbol of 0), without branches: which symbols are 0 follows no pattern.
+inline void KeptRate::keep(int block, int position) {
+  const std::int32_t* row = symbols_ + static_cast<std::size_t>(block) * per_ * kCoefficients;
+  for (int part = 0; part < per_; ++part) {
+    const int c = per_ * position + part;
+    std::int32_t* zero = counts_.data() + zero_[c];
+    distinct_[c] -= --*zero == 0 ? 1 : 0;
+    distinct_[c] += ++zero[row[c]] == 1 ? 1 : 0;
+  }
+}
+
+void KeptRate::keep_mask(const KeepMask& mask) {
+  if (!usable_) return;
+  const auto bit = [](int s, int t) { return std::uint64_t{1} << (kBlock * s + t); };
+  std::uint64_t bits = 0;
+  for (int s = 0; s < kBlock; ++s)
+    for (int t = 0; t < kBlock; ++t)
+      if (mask[s][t]) bits |= bit(s, t);
+  if (largest_ > 0 || (kept_ & ~bits) != 0) reset();
+  const std::uint64_t added = bits & ~kept_;
+  for (int b = 0; b < blocks_; ++b)
+    for (std::uint64_t left = added; left != 0; left &= left - 1) keep(b, std::countr_zero(left));
+  kept_ = bits;
+}
+
+void KeptRate::keep_largest(const std::vector<std::uint8_t>& ranks, int largest) {
+  if (!usable_) return;
+  largest = std::clamp(largest, 0, kCoefficients);
+  if (kept_ != 0 || largest < largest_) reset();
+  if (largest_ == 0) {
+    // Each block's positions by rank, for adding ranks largest_ .. largest - 1.
+    by_rank_.resize(ranks.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+      by_rank_[i / kCoefficients * kCoefficients + ranks[i]] =
+          static_cast<std::uint8_t>(i % kCoefficients);
+  }
+  for (int b = 0; b < blocks_; ++b)
+    for (int r = largest_; r < largest; ++r)
+      keep(b, by_rank_[static_cast<std::size_t>(b) * kCoefficients + r]);
+  largest_ = largest;
+}
+
+Rate KeptRate::rate(const std::vector<std::uint8_t>& nonzero) const {
+  // Only the bins from the column's least to its greatest symbol hold counts; those before and
+  // after are empty and add no terms. A column of one value has no entropy.
+  return rate_from(per_ == 2, blocks_, nonzero, [&](int c) {
+    if (distinct_[c] <= 1) return 0.0;
+    return count_entropy(counts_.data() + first_[c], first_[c + 1] - first_[c], blocks_);
+  });
+}
+
+}  // namespace detail
+
+namespace {
+
+// The area of input's whole blocks.
+picture::ConstMatrixView whole_blocks(picture::ConstMatrixView v, picture::Extent of) {
+  const int w = std::max(of.width, 0) / kBlock * kBlock;
+  const int h = std::max(of.height, 0) / kBlock * kBlock;
+  return {v.data, w, h, v.stride};
+}
+
+}  // namespace
+
 double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView output) {
-  const int w = std::max(input.width, 0) / kBlock * kBlock;
-  const int h = std::max(input.height, 0) / kBlock * kBlock;
-  if (w == 0 || h == 0) return std::numeric_limits<double>::quiet_NaN();
-  return analysis::mean_squared_error({input.data, w, h, input.stride},
-                                      {output.data, w, h, output.stride});
+  const picture::ConstMatrixView in = whole_blocks(input, input.extent());
+  if (in.width == 0 || in.height == 0) return std::numeric_limits<double>::quiet_NaN();
+  return analysis::mean_squared_error(in, whole_blocks(output, input.extent()));
+}
+
+std::vector<double> whole_block_mses(picture::ConstMatrixView input,
+                                     std::span<const picture::ConstMatrixView> outputs) {
+  const picture::ConstMatrixView in = whole_blocks(input, input.extent());
+  if (in.width == 0 || in.height == 0)
+    return std::vector<double>(outputs.size(), std::numeric_limits<double>::quiet_NaN());
+  std::vector<picture::ConstMatrixView> out;
+  for (const auto& o : outputs) out.push_back(whole_blocks(o, input.extent()));
+  return analysis::mean_squared_errors(in, out);
 }
 
 double psnr_255(double mse) {
@@ -167,15 +280,22 @@ double psnr_255(double mse) {
 
 Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
                          bool window) {
+  analysis::ErrorSums sums;
+  if (window) sums = analysis::error_sums(input, std::span(&output, 1))[0];
+  return distortion_from(input.extent(), whole_block_mse(input, output), window ? &sums : nullptr);
+}
+
+Distortion distortion_from(picture::Extent extent, double mse,
+                           const analysis::ErrorSums* window_sums) {
   Distortion d;
-  d.cells = static_cast<long>(std::max(input.width, 0) / kBlock * kBlock) *
-            (std::max(input.height, 0) / kBlock * kBlock);
-  d.mse = whole_block_mse(input, output);
+  d.cells = static_cast<long>(std::max(extent.width, 0) / kBlock * kBlock) *
+            (std::max(extent.height, 0) / kBlock * kBlock);
+  d.mse = mse;
   d.psnr = psnr_255(d.mse);
-  if (!window) return d;
+  if (!window_sums) return d;
   try {
-    d.window =
-        analysis::error_figures(input, output, [&](std::string_view) { d.log10_notice = true; });
+    d.window = analysis::figures_of(*window_sums, extent,
+                                    [&](std::string_view) { d.log10_notice = true; });
   } catch (const analysis::ArithmeticError& e) {
     d.window_error = e.what();
   }
@@ -208,7 +328,7 @@ Compaction compaction_of(const BlockCoefficients& coefficients) {
       for (int s = 0; s + 1 < n; ++s) part += energy[kBlock * s + n - 1];
       zonal[n - 1] += part * share;
     }
-    sort_larger_first(energy);  // total > 0: no energy is NaN
+    detail::sort_larger_first(energy);  // total > 0: no energy is NaN
     part = 0.0;
     for (int k = 0; k < kCoefficients; ++k) {
       part += energy[k];

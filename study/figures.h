@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,44 @@ struct Rate {
 };
 Rate rate_of(const Coded& coded);
 
+namespace detail {
+// The rate of codings that keep some coefficients as they are and drop the others (a mask, the K
+// largest), from the coefficients' symbols (coefficient_symbols): each column's histogram, that
+// of its kept symbols and a 0 for each dropped one, is kept up to date from one setting to the
+// next, so that settings whose kept coefficients only grow (N or K rising) count each
+// coefficient once. rate() equals rate_of of the same coding bit for bit.
+class KeptRate {
+ public:
+  // symbols must outlive this.
+  KeptRate(const BlockCoefficients& coefficients, const std::vector<std::int32_t>& symbols);
+  // False when a column's symbols span too wide a range to count densely: use rate_of then.
+  bool usable() const { return usable_; }
+  // What a mask coding keeps, or the threshold coding with K = largest (ranks as
+  // magnitude_ranks gives them, the same every call).
+  void keep_mask(const KeepMask& mask);
+  void keep_largest(const std::vector<std::uint8_t>& ranks, int largest);
+  // The rate of the coding kept now; nonzero is its Coded::nonzero.
+  Rate rate(const std::vector<std::uint8_t>& nonzero) const;
+
+ private:
+  void reset();
+  void keep(int block, int position);
+
+  const std::int32_t* symbols_;
+  int blocks_, per_;
+  bool usable_ = true;
+  // Column c's bins, from its least symbol (or 0) to its greatest (or 0), start at first_[c];
+  // its bin of 0 is zero_[c]. distinct_[c]: how many of its bins are not empty.
+  std::array<std::int64_t, 2 * kCoefficients + 1> first_{};
+  std::array<std::int64_t, 2 * kCoefficients> zero_{};
+  std::array<int, 2 * kCoefficients> distinct_{};
+  std::vector<std::int32_t> counts_;
+  std::uint64_t kept_ = 0;  // the mask kept now, bit 8 s + t
+  int largest_ = 0;         // the K kept now
+  std::vector<std::uint8_t> by_rank_;
+};
+}  // namespace detail
+
 struct Distortion {
   // Over the cells of whole blocks only: cells outside them are not coded.
   double mse = 0.0;
@@ -45,8 +85,16 @@ struct Distortion {
 Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,
                          bool window = true);
 
+// The same from figures worked out before, for several outputs at once: the whole-block MSE
+// (whole_block_mse) and, for the window's figures, the sums of analysis::error_sums (or null).
+Distortion distortion_from(picture::Extent extent, double mse,
+                           const analysis::ErrorSums* window_sums);
+
 // Mean squared error and PSNR over the whole blocks only.
 double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView output);
+// whole_block_mse of each output against the one input, bit for bit, in one pass.
+std::vector<double> whole_block_mses(picture::ConstMatrixView input,
+                                     std::span<const picture::ConstMatrixView> outputs);
 double psnr_255(double mse);
 
 // The share of the block energy (sum of squared coefficient magnitudes) that the first

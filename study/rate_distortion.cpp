@@ -1,11 +1,17 @@
 // The rate-distortion family and the compaction curves over the five transforms, and their CSV.
-// Each kind's forward transform (and, for the threshold, its magnitude ranks) is computed once;
-// every setting codes from those.
+// Each kind's forward transform (and, for the threshold, its magnitude ranks; for the mask and the
+// threshold, its coefficients' symbols) is computed once; every setting codes from those, a few
+// settings at a time, whose distortions are then measured in one pass. The rates of the mask and
+// threshold settings come from histograms kept up to date from one setting to the next.
 #include "study/rate_distortion.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 namespace blocklab::study {
 namespace {
@@ -22,6 +28,10 @@ template <class T>
 void check_count(const std::vector<T>& settings) {
   if (settings.size() > static_cast<std::size_t>(kMaxRdPoints)) refuse(text::kTooManySettings);
 }
+
+// How many settings are rebuilt before their whole-block MSEs are worked out together, in one pass
+// whose sums run side by side.
+constexpr std::size_t kGroup = 4;
 
 // The codings of one method for one kind, with the setting each stands for.
 std::vector<std::pair<Coding, double>> codings(Kind kind, Method method, const RdOptions& o) {
@@ -64,6 +74,18 @@ std::vector<std::pair<Coding, double>> codings(Kind kind, Method method, const R
   return list;
 }
 
+// The rate of a coding: a mask or threshold coding's from kept_rate, brought to what it keeps.
+Rate rate(const Coding& coding, const Coded& coded, const std::vector<std::uint8_t>& ranks,
+          std::optional<detail::KeptRate>& kept_rate) {
+  if (coding.method == Method::Quantise || !kept_rate || !kept_rate->usable())
+    return rate_of(coded);
+  if (coding.method == Method::Mask)
+    kept_rate->keep_mask(coding.mask);
+  else
+    kept_rate->keep_largest(ranks, coding.largest);
+  return kept_rate->rate(coded.nonzero);
+}
+
 std::string csv_field(std::string_view s) {
   if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
   std::string quoted = "\"";
@@ -103,24 +125,49 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
   // Storage reused from kind to kind.
   BlockCoefficients coefficients;
   std::vector<std::uint8_t> ranks;
+  std::vector<std::int32_t> symbols;
   Coded coded;
+  std::array<picture::DynamicMatrix, kGroup> outputs;
+  std::optional<detail::KeptRate> kept_rate;  // of the mask and threshold codings of a kind
   for (const Kind kind : options.kinds) {
     const Kernels kernels = kernels_of(kind);
     detail::forward_blocks_into(input, kernels, coefficients);
     ranks.clear();
+    symbols.clear();
+    kept_rate.reset();
     for (const Method method : options.methods) {
       if (method == Method::Threshold && ranks.empty()) ranks = magnitude_ranks(coefficients);
-      for (const auto& [coding, setting] : codings(kind, method, options)) {
-        code_blocks_into(coefficients, kernels, coding, ranks, coded);
-        RdPoint p;
-        p.kind = kind;
-        p.method = method;
-        p.quantiser = coding.quantiser;
-        p.setting = setting;
-        p.rate = rate_of(coded);
-        const bool window = method == Method::Mask || options.window_figures_everywhere;
-        p.distortion = distortion_of(input, coded.output.view(), window);
-        points.push_back(std::move(p));
+      if (method != Method::Quantise && symbols.empty()) {
+        symbols = coefficient_symbols(coefficients);
+        kept_rate.emplace(coefficients, symbols);
+      }
+      const auto list = codings(kind, method, options);
+      const bool window = method == Method::Mask || options.window_figures_everywhere;
+      for (std::size_t first = 0; first < list.size(); first += kGroup) {
+        const std::size_t count = std::min(kGroup, list.size() - first);
+        std::array<picture::ConstMatrixView, kGroup> views;
+        for (std::size_t i = 0; i < count; ++i) {
+          const auto& [coding, setting] = list[first + i];
+          // Each setting of the group is rebuilt into its own output.
+          std::swap(coded.output, outputs[i]);
+          code_blocks_into(coefficients, kernels, coding, ranks, symbols, coded);
+          std::swap(coded.output, outputs[i]);
+          views[i] = outputs[i].view();
+          RdPoint p;
+          p.kind = kind;
+          p.method = method;
+          p.quantiser = coding.quantiser;
+          p.setting = setting;
+          p.rate = rate(coding, coded, ranks, kept_rate);
+          points.push_back(std::move(p));
+        }
+        const std::span group(views.data(), count);
+        const auto mse = whole_block_mses(input, group);
+        const auto sums =
+            window ? analysis::error_sums(input, group) : std::vector<analysis::ErrorSums>();
+        for (std::size_t i = 0; i < count; ++i)
+          points[points.size() - count + i].distortion =
+              distortion_from(input.extent(), mse[i], window ? &sums[i] : nullptr);
       }
     }
   }

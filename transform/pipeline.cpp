@@ -25,7 +25,9 @@
 // is then a sum of zeros). Kept rows and columns are packed in order, so every sum still adds its
 // remaining terms for rising k; leaving out zero terms changes a sum at most between -0.0 and
 // +0.0 (as above), which the store undoes. The mask step zeroes what the kept rows and columns
-// hold of dropped coefficients; the top-left N x N masks hold none and skip it.
+// hold of dropped coefficients; the top-left N x N masks hold none and skip it. inverse_blocks
+// does the same block by block: a block whose coefficients outside the top-left 2 x 2 (or 4 x 4)
+// are all zeros, +0.0 or -0.0, is rebuilt from the terms k < 2 (or k < 4) of both steps only.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "transform/pipeline.cpp"
@@ -359,29 +361,63 @@ void forward_columns(const Job& job, int q0, int q1, int down) {
   });
 }
 
-// inverse_blocks for block columns q0 .. q1-1: inverse rows and inverse columns from the store.
-void inverse_columns(const Job& job, int q0, int q1, int down) {
+// Whether every coefficient of a block in the store outside the top-left N x N is zero (both
+// parts, for the DFT). The magnitudes' bits are or-ed together: the result is all zero bits only
+// when every value is +0.0 or -0.0 (NaN is not zero).
+template <int N>
+HWY_INLINE bool inside(const double* HWY_RESTRICT re, const double* HWY_RESTRICT im) {
+  const D d;
+  auto outside = hn::Zero(d);
+  for (int s = 0; s < kBlock; ++s)
+    for (int j = 0; j < kParts; ++j) {
+      auto v = hn::Abs(hn::LoadU(d, re + kBlock * s + j * kLanes));
+      if (im) v = hn::Or(v, hn::Abs(hn::LoadU(d, im + kBlock * s + j * kLanes)));
+      // Row s < N: only the columns from N on are outside.
+      const int inside_lanes = s < N ? std::clamp(N - j * kLanes, 0, kLanes) : 0;
+      v = hn::IfThenZeroElse(hn::FirstN(d, static_cast<std::size_t>(inside_lanes)), v);
+      outside = hn::Or(outside, v);
+    }
+  return hn::AllTrue(d, hn::Eq(outside, hn::Zero(d)));
+}
+
+// The inverse steps of one block from the store at re (and im for the DFT) over its top-left
+// N x N coefficients: the other terms are zeros and are left out.
+template <int N>
+HWY_INLINE void inverse_block(const Job& job, const double* re, const double* im, double* out) {
   const D d;
   const std::ptrdiff_t out_stride = job.out.stride;
+  const auto write = [&](int s, int j, V v) {
+    hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
+  };
+  const auto n = Fixed<N>();
+  const auto parts = parts_of(n);
+  if (im) {
+    HWY_ALIGN double w_re[kCells];
+    HWY_ALIGN double w_im[kCells];
+    product_complex<true>(All(), n, parts, job.ir_re, job.ir_im, re, im, keep_in(w_re, w_im));
+    product_complex<false>(All(), n, AllParts(), w_re, w_im, job.ic_re, job.ic_im,
+                           [&](int s, int j, V real, V) { write(s, j, real); });
+  } else {
+    HWY_ALIGN double w[kCells];
+    product(All(), n, parts, job.ti_rows, re, kBlock, keep_in(w));
+    product(All(), n, AllParts(), w, job.ti_cols, kBlock, write);
+  }
+}
+
+// inverse_blocks for block columns q0 .. q1-1: inverse rows and inverse columns from the store.
+void inverse_columns(const Job& job, int q0, int q1, int down) {
   each_block(q0, q1, down, [&](int x0, int y0) {
     const std::ptrdiff_t at =
         (static_cast<std::ptrdiff_t>(x0 / kBlock) * job.down + y0 / kBlock) * kCells;
     double* out = job.out.column(x0) + y0;
-    const auto write = [&](int s, int j, V v) {
-      hn::StoreU(clamp(v), d, out + s * out_stride + j * kLanes);
-    };
-    if (job.kind == Kind::Dft) {
-      HWY_ALIGN double w_re[kCells];
-      HWY_ALIGN double w_im[kCells];
-      product_complex<true>(All(), All(), AllParts(), job.ir_re, job.ir_im, job.source.re + at,
-                            job.source.im + at, keep_in(w_re, w_im));
-      product_complex<false>(All(), All(), AllParts(), w_re, w_im, job.ic_re, job.ic_im,
-                             [&](int s, int j, V re, V) { write(s, j, re); });
-    } else {
-      HWY_ALIGN double w[kCells];
-      product(All(), All(), AllParts(), job.ti_rows, job.source.re + at, kBlock, keep_in(w));
-      product(All(), All(), AllParts(), w, job.ti_cols, kBlock, write);
-    }
+    const double* re = job.source.re + at;
+    const double* im = job.kind == Kind::Dft ? job.source.im + at : nullptr;
+    if (!inside<4>(re, im))
+      inverse_block<kBlock>(job, re, im, out);
+    else if (!inside<2>(re, im))
+      inverse_block<4>(job, re, im, out);
+    else
+      inverse_block<2>(job, re, im, out);
   });
 }
 

@@ -2,7 +2,9 @@
 // cells beyond the whole blocks that the sums still cover.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +112,65 @@ TEST(ErrorFigures, SumsCoverCellsBeyondWholeBlocks) {
   (*p.out)[19][11] = 60.0;
   const auto lines = p.lines({20, 12});
   EXPECT_EQ(lines[1], real_text(100.0 / (50.0 * 240)));
+}
+
+TEST(ErrorFigures, SeveralOutputsInOnePassAreEachOnesBitForBit) {
+  // Sums of many unlike terms, whose last bits depend on the order they are added in; one to six
+  // outputs (groups of four and what is left), an empty extent, and NaN in one output.
+  const Extent e{37, 23};
+  picture::DynamicMatrix in(e.width, e.height);
+  std::vector<picture::DynamicMatrix> outs(6, picture::DynamicMatrix(e.width, e.height));
+  for (int x = 0; x < e.width; ++x)
+    for (int y = 0; y < e.height; ++y) {
+      in.view()(x, y) = std::fmod(x * 12.345 + y * 0.987654321, 255.0);
+      for (std::size_t i = 0; i < outs.size(); ++i)
+        outs[i].view()(x, y) = std::fmod(x * 1.1 * (i + 1) + y * 7.3 / (i + 1), 255.0);
+    }
+  outs[5].view()(3, 4) = NAN;
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (std::size_t n = 0; n <= outs.size(); ++n) {
+    std::vector<picture::ConstMatrixView> views;
+    for (std::size_t i = 0; i < n; ++i) views.push_back(outs[i].view());
+    const auto mse = mean_squared_errors(in.view(), views);
+    ASSERT_EQ(mse.size(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      EXPECT_EQ(bits(mse[i]), bits(mean_squared_error(in.view(), views[i])))
+          << n << " outputs, output " << i;
+  }
+  // The window's figures from sums worked out side by side: the same figures, notices and
+  // failures as error_figures (an output equal to the input: a logarithm of zero; an input of
+  // zeros: a division by zero).
+  const auto same_figures = [&](picture::ConstMatrixView input,
+                                const std::vector<picture::ConstMatrixView>& views) {
+    const auto sums = error_sums(input, views);
+    ASSERT_EQ(sums.size(), views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      // The figures' bits, or the failure's text, and the notices.
+      const auto run = [&](auto figures) {
+        std::vector<std::string> outcome;
+        try {
+          const Figures f = figures([&](std::string_view n) { outcome.emplace_back(n); });
+          for (const double v : {f.sum_error, f.psnr, f.snr})
+            outcome.push_back(std::to_string(bits(v)));
+        } catch (const ArithmeticError& error) {
+          outcome.emplace_back(error.what());
+        }
+        return outcome;
+      };
+      EXPECT_EQ(run([&](const NoticeSink& n) { return figures_of(sums[i], input.extent(), n); }),
+                run([&](const NoticeSink& n) { return error_figures(input, views[i], n); }))
+          << "output " << i;
+    }
+  };
+  std::vector<picture::ConstMatrixView> views{outs[0].view(), in.view(), outs[1].view(),
+                                              outs[2].view(), outs[3].view()};
+  same_figures(in.view(), views);
+  picture::DynamicMatrix zeros(e.width, e.height);
+  const auto failing = error_sums(zeros.view(), views);
+  EXPECT_THROW(figures_of(failing[0], e, {}), ArithmeticError);
+  const picture::ConstMatrixView empty{in.view().data, 0, e.height, e.height};
+  const auto none = mean_squared_errors(empty, std::vector<picture::ConstMatrixView>(2, empty));
+  EXPECT_TRUE(std::isnan(none[0]) && std::isnan(none[1]));
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "study/coding.h"
 #include "tests/study/pictures_for_tests.h"
@@ -131,6 +134,68 @@ TEST(StudyCoding, ThresholdTiesGoInZigZagOrder) {
   c.re[kBlock * 2 + 5] = 10.0;
   EXPECT_EQ(magnitude_ranks(c)[kBlock * 2 + 5], 0);
   EXPECT_EQ(magnitude_ranks(c)[0], 1);
+}
+
+// The ranks by the rule as written: a stable sort of the zig-zag order by magnitude, larger first.
+std::vector<std::uint8_t> ranks_by_the_rule(const BlockCoefficients& c) {
+  std::vector<std::uint8_t> ranks(c.re.size());
+  for (int b = 0; b < c.blocks(); ++b) {
+    const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+    const auto magnitude = [&](int p) {
+      const double im = c.complex() ? c.im[at + p] : 0.0;
+      return c.re[at + p] * c.re[at + p] + im * im;
+    };
+    std::vector<int> order(zig_zag().begin(), zig_zag().end());
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int p, int q) { return magnitude(p) > magnitude(q); });
+    for (int i = 0; i < kCoefficients; ++i) ranks[at + order[i]] = static_cast<std::uint8_t>(i);
+  }
+  return ranks;
+}
+
+TEST(StudyCoding, MagnitudeRanksFollowTheRule) {
+  // Blocks of one picture's kinds, and made-up blocks: magnitudes that differ only in their last
+  // bits (which the ranking's keys leave out), zeros, the largest doubles and infinities.
+  std::vector<std::pair<std::string, BlockCoefficients>> cases;
+  for (const Kind kind : kKinds)
+    cases.emplace_back(transform::kind_info(kind).key,
+                       forward_blocks(photo(48, 40).view(), kernels_of(kind)));
+  const auto made_up = [&](const std::string& name, bool complex, auto value) {
+    BlockCoefficients c;
+    c.kind = complex ? Kind::Dft : Kind::Dct;
+    c.extent = {8 * 6, 8};
+    c.across = 6;
+    c.down = 1;
+    c.re.resize(c.blocks() * kCoefficients);
+    if (complex) c.im.resize(c.re.size());
+    for (std::size_t i = 0; i < c.re.size(); ++i) {
+      c.re[i] = value(static_cast<int>(i), 0);
+      if (complex) c.im[i] = value(static_cast<int>(i), 1);
+    }
+    cases.emplace_back(name, c);
+  };
+  const auto near = [](double v, int steps) {
+    for (int i = 0; i < steps; ++i) v = std::nextafter(v, 1e300);
+    return v;
+  };
+  made_up("last bits", false, [&](int i, int) { return near(1000.0, (i * 37) % 200); });
+  made_up("last bits, signs", false,
+          [&](int i, int) { return (i % 3 ? -1.0 : 1.0) * near(1.0 + (i % 5), (i * 11) % 70); });
+  made_up("last bits, complex", true, [&](int i, int part) { return near(3.0 + part, i % 97); });
+  made_up("zeros and tiny", false, [](int i, int) {
+    return i % 4 == 0 ? 0.0 : i % 4 == 1 ? -0.0 : 1e-160 * (i % 3);
+  });
+  made_up("largest", false, [](int i, int) { return i % 3 ? 1.3e154 : -1.3e154 * (i % 2); });
+  made_up("infinite", true, [](int i, int part) {
+    return i % 9 == 0 ? INFINITY : i % 7 == 0 ? -INFINITY : (i % 5) + part;
+  });
+  for (const auto& [name, c] : cases) {
+    const auto expected = ranks_by_the_rule(c);
+    const auto ranks = magnitude_ranks(c);
+    ASSERT_EQ(ranks.size(), expected.size()) << name;
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+      ASSERT_EQ(ranks[i], expected[i]) << name << ", coefficient " << i;
+  }
 }
 
 TEST(StudyCoding, ZigZagOrder) {

@@ -3,9 +3,12 @@
 // symbols are known, distortion over whole blocks, and compaction's end points.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "study/figures.h"
 #include "study/pictures.h"
@@ -136,6 +139,68 @@ TEST(StudyFigures, RateCountsEachPositionsSymbols) {
       else
         EXPECT_GT(rate.position_bits[kBlock * s + t], 0.0) << s << t;
     }
+}
+
+// The family's rates of mask and threshold codings, kept up to date from setting to setting,
+// against rate_of of each coding on its own: settings that grow, shrink, repeat and switch between
+// mask and threshold, on pictures with flat blocks and with noise, real kinds and the DFT.
+TEST(StudyFigures, KeptRatesAreRateOfBitForBit) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const auto mask_of = [](int n) {
+    Coding c;
+    c.method = Method::Mask;
+    c.mask = transform::zonal_mask(n);
+    return c;
+  };
+  const auto largest = [](int k) {
+    Coding c;
+    c.method = Method::Threshold;
+    c.largest = k;
+    return c;
+  };
+  Coding triangle = mask_of(1), scattered = mask_of(1);
+  for (int s = 0; s < kBlock; ++s)
+    for (int t = 0; t < kBlock; ++t) {
+      triangle.mask[s][t] = s + t < 5;
+      scattered.mask[s][t] = (s * 3 + t * 5) % 8 < 3;
+    }
+  const std::vector<Coding> settings = {
+      mask_of(1), mask_of(2), mask_of(5), mask_of(8),  mask_of(3),  triangle,
+      mask_of(8), scattered,  largest(1), largest(2),  largest(20), largest(64),
+      largest(7), largest(7), mask_of(4), largest(33), mask_of(1)};
+  // Large enough (over 250 blocks) that even the DC's symbols count densely.
+  const auto flat_and_noise = picture_of(
+      140, 131, [](int x, int y) { return x < 64 ? 128.0 : testing::photo_level(x, y); });
+  const auto noise = photo(137, 133);
+  for (const auto* picture : {&flat_and_noise, &noise}) {
+    for (const Kind kind : kKinds) {
+      SCOPED_TRACE(transform::kind_info(kind).caption);
+      const Kernels k = kernels_of(kind);
+      const auto c = forward_blocks(picture->view(), k);
+      const auto ranks = magnitude_ranks(c);
+      const auto symbols = coefficient_symbols(c);
+      detail::KeptRate kept(c, symbols);
+      ASSERT_TRUE(kept.usable());
+      for (std::size_t i = 0; i < settings.size(); ++i) {
+        const Coded coded = code_blocks(c, k, settings[i], ranks);
+        if (settings[i].method == Method::Mask)
+          kept.keep_mask(settings[i].mask);
+        else
+          kept.keep_largest(ranks, settings[i].largest);
+        const Rate expected = rate_of(coded), rate = kept.rate(coded.nonzero);
+        for (int p = 0; p < kCoefficients; ++p)
+          ASSERT_EQ(bits(rate.position_bits[p]), bits(expected.position_bits[p]))
+              << "setting " << i << ", position " << p;
+        EXPECT_EQ(bits(rate.bits_per_pixel), bits(expected.bits_per_pixel)) << i;
+        EXPECT_EQ(bits(rate.nonzero_per_block), bits(expected.nonzero_per_block)) << i;
+      }
+    }
+  }
+  // Symbols spread too wide to count densely: the family uses rate_of instead.
+  const auto wide = picture_of(16, 8, [](int x, int y) { return (x + y) % 2 ? 1e12 : -1e12; });
+  const Kernels dct = kernels_of(Kind::Dct);
+  const auto c = forward_blocks(wide.view(), dct);
+  EXPECT_FALSE(detail::KeptRate(c, coefficient_symbols(c)).usable());
 }
 
 TEST(StudyFigures, DistortionCountsWholeBlocksOnly) {

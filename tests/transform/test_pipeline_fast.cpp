@@ -448,6 +448,44 @@ TEST(PipelineFast, CoefficientStepsMatchThePlainLoops) {
   }
 }
 
+// The inverse rebuilds a block whose coefficients lie in its top-left 2 x 2 or 4 x 4 from those
+// terms alone: stores whose blocks reach every extent, with -0.0, NaN, infinities and huge values
+// just inside and just outside, against the plain loops on every path.
+TEST(PipelineFast, SparseBlocksInverseMatchThePlainLoops) {
+  constexpr int kAcross = 9, kDown = 10;
+  const std::size_t n = kAcross * kDown * 64;
+  const double kOdd[] = {-0.0, NAN, INFINITY, -1e300, 5e-324, 1.5};
+  std::vector<double> re(n, 0.0), im(n, 0.0);
+  for (int b = 0; b < kAcross * kDown; ++b) {
+    // Block b holds values in its top-left e x e, e = 1..8, and one odd value at (s, t).
+    const int e = b % 8 + 1;
+    for (int s = 0; s < e; ++s)
+      for (int t = 0; t < e; ++t) {
+        re[b * 64 + 8 * s + t] = 100.0 / (1 + s + 2 * t) - b;
+        im[b * 64 + 8 * s + t] = (s - t) * 3.25 + b % 3;
+      }
+    const int s = b / 8 % 8, t = (b * 3) % 8;
+    if (b % 4 != 3) (b % 2 ? re : im)[b * 64 + 8 * s + t] = kOdd[b / 3 % 6];
+    if (b % 11 == 0) std::fill(re.begin() + b * 64, re.begin() + b * 64 + 64, 0.0);
+    if (b % 11 == 0) std::fill(im.begin() + b * 64, im.begin() + b * 64 + 64, -0.0);
+  }
+  for (Kind kind : kAllKinds) {
+    const Kernels k(kind);
+    DynamicMatrix plain_out(8 * kAcross + 3, 8 * kDown + 5);
+    inverse_blocks_plain({re.data(), im.data()}, k.refs(), kind, plain_out.view());
+    for (const auto& path : pipeline_paths()) {
+      const PinnedPath pin(path);
+      DynamicMatrix fast_out(8 * kAcross + 3, 8 * kDown + 5);
+      inverse_blocks({re.data(), im.data()}, k.refs(), kind, fast_out.view());
+      for (int x = 0; x < 8 * kAcross; ++x)
+        for (int y = 0; y < 8 * kDown; ++y)
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(fast_out.view()(x, y)),
+                    std::bit_cast<std::uint64_t>(plain_out.view()(x, y)))
+              << kind_info(kind).caption << " " << path << " " << x << ", " << y;
+    }
+  }
+}
+
 // Output and input the same matrix: each block reads its samples before it writes them.
 TEST(PipelineFast, RunningInPlaceMatchesThePlainLoops) {
   for (Kind kind : kAllKinds)
