@@ -531,13 +531,23 @@ bool GdiPlayer::apply_rop2(QPen& pen, QBrush& brush) {
   return true;
 }
 
-// Draws a path in the painter's coordinates, cut to a box around the picture when it reaches far
-// out, with a fill and a stroke of its own then.
+// Draws a path in the painter's coordinates. Nothing shows outside the clip, and the rasterizer's
+// work grows with the edges it is given, seen or not: a fill reaching out of the clip is cut to a
+// box just around it (each figure as an area, so what shows is unchanged), a stroke reaching far
+// out of the picture to a box around it, with a fill and a stroke of its own then.
 void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush) {
+  const QRectF reach = device.controlPointRect();
+  // Two device pixels around the clip's bounds, in the painter's coordinates.
+  const double scale = std::sqrt(std::abs(base_.determinant()));
+  const double pixels = scale > 1e-6 ? 2 / scale : 2;
+  const QRectF shown =
+      QRectF(clip_region().boundingRect()).adjusted(-pixels, -pixels, pixels, pixels);
   const double margin = std::hypot(target_.width(), target_.height()) +
                         (pen.style() == Qt::NoPen ? 0 : pen.widthF()) + 16;
   const QRectF box = target_.adjusted(-margin, -margin, margin, margin);
-  if (box.contains(device.controlPointRect())) {
+  const bool fill_whole = brush.style() == Qt::NoBrush || shown.contains(reach);
+  const bool stroke_whole = pen.style() == Qt::NoPen || box.contains(reach);
+  if (fill_whole && stroke_whole) {
     painter_.setPen(pen);
     painter_.setBrush(brush);
     painter_.drawPath(device);
@@ -546,12 +556,12 @@ void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush)
   if (brush.style() != Qt::NoBrush) {
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(brush);
-    painter_.drawPath(detail::within(device, box, true));
+    painter_.drawPath(fill_whole ? device : detail::within(device, shown, true));
   }
   if (pen.style() != Qt::NoPen) {
     painter_.setPen(pen);
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawPath(detail::within(device, box, false));
+    painter_.drawPath(stroke_whole ? device : detail::within(device, box, false));
   }
 }
 
