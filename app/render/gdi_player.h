@@ -258,6 +258,8 @@ class GdiPlayer {
   QPainterPath arc_path(ArcKind kind, const QRectF& box, QPointF start, QPointF end) const;
   void draw_text_glyphs(const TextRun& run, const QString& text, const QFont& font,
                         const QTransform& glyphs, double s, bool mirrored);
+  bool draw_spaced_glyphs(const QString& text, const QFont& font, const std::vector<QPointF>& at,
+                          QPointF offset);
   QFont font_for(double pixel_height) const;
 
   QPainter& painter_;
