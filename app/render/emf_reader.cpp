@@ -516,10 +516,14 @@ std::size_t pixel_run(GdiPlayer& p, Bytes file, std::size_t at, std::vector<Pixe
          graphics::le32(file, at) == EMR_SETPIXELV) {
     const std::uint32_t size = graphics::le32(file, at + 4);
     if (size < kRecordHeaderBytes || size > file.size() - at) break;
-    if (std::endian::native == std::endian::little && size >= kPixelRecordBytes) {
+    if (std::endian::native == std::endian::little && size == kPixelRecordBytes) [[likely]] {
       std::int32_t fields[3];  // x, y, COLORREF
       std::memcpy(fields, file.data() + at + 8, sizeof fields);
       run[n++] = {QPoint(fields[0], fields[1]), static_cast<std::uint32_t>(fields[2])};
+      // The next record's place as a constant, not through the size just read: the loads of
+      // one record need not wait for those of the one before.
+      at += kPixelRecordBytes;
+      continue;
     } else {
       const Rec r{file.subspan(at, size)};
       run[n++] = {QPoint(r.i32(8), r.i32(12)), r.u32(16)};
