@@ -986,7 +986,15 @@ QRegion GdiPlayer::device_region(const QRectF& logical) const {
     return QRegion(QRect(QPoint(edge(r.left()), edge(r.top())),
                          QPoint(edge(r.right()) - 1, edge(r.bottom()) - 1)));
   }
-  return QRegion(to_int(clamped(t.map(QPolygonF(logical.normalized())))));
+  // Turned or sheared: the polygon is cut to a box just around the picture first, as the clip
+  // never reaches beyond it. Qt's region of a polygon reaching far out is slow to make, and for
+  // some such polygons leaks memory.
+  QPainterPath path;
+  path.addPolygon(clamped(t.map(QPolygonF(logical.normalized()))));
+  path.closeSubpath();
+  const QRectF box = QRectF(whole().boundingRect()).adjusted(-2, -2, 2, 2);
+  const QList<QPolygonF> cut = detail::within(path, box, true).toSubpathPolygons();
+  return cut.isEmpty() ? QRegion() : QRegion(to_int(cut.front()));
 }
 
 void GdiPlayer::intersect_clip_rect(const QRectF& box) {
