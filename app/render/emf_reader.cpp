@@ -1,9 +1,10 @@
 // The EMF reader: 32-bit records decoded into calls of the GDI player. Handlers are short
 // functions in tables by kind (state, objects, shapes, paths and clipping, text, bitmaps); the
-// playback loop looks each record's type up in one table made from them. A field past the end of
-// its record reads as 0, and a count larger than its record holds is cut to what is there, so a
-// short record draws less rather than reading outside the file. EMF+ comments are skipped: a
-// file that carries GDI records beside them draws those, an EMF+-only file stays empty.
+// playback loop looks each record's type up in one table made from them (a run of SETPIXELV goes
+// to the player at once instead). A field past the end of its record reads as 0, and a count
+// larger than its record holds is cut to what is there, so a short record draws less rather than
+// reading outside the file. EMF+ comments are skipped: a file that carries GDI records beside
+// them draws those, an EMF+-only file stays empty.
 #include <QPolygonF>
 #include <array>
 #include <bit>

@@ -1,7 +1,8 @@
 // The WMF reader: 16-bit records decoded into calls of the GDI player. Parameters are words after
 // the 6-byte record header, most in the reverse order of the call's arguments (y before x,
 // bottom before top); a parameter past the record reads as 0. Handlers sit in tables by kind,
-// and the playback loop finds a record's handler by the function's low byte, GDI's own index.
+// and the playback loop finds a record's handler by the function's low byte, GDI's own index (a
+// run of SETPIXEL goes to the player at once instead).
 #include <QPolygonF>
 #include <array>
 #include <utility>
