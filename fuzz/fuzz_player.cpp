@@ -23,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace blocklab;
   try {
     const auto m = graphics::Metafile::decode({data, data + size}, graphics::Metafile::Format::Emf);
-    // Drawn small, so that each run stays quick; the player maps the picture onto it.
-    QImage img(std::min(m.width(), 256), std::min(m.height(), 256), QImage::Format_RGB32);
+    // Drawn small, so that each run stays quick; the player maps the picture onto it. The image
+    // is kept from run to run while its size stays: a new one per run cost more (allocation and
+    // page faults under ASan) than drawing most inputs.
+    static QImage img;
+    const QSize canvas(std::min(m.width(), 256), std::min(m.height(), 256));
+    if (img.size() != canvas) img = QImage(canvas, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter painter(&img);
     const QRectF target(0, 0, img.width(), img.height());

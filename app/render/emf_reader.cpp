@@ -1,9 +1,10 @@
 // The EMF reader: 32-bit records decoded into calls of the GDI player. Handlers are short
 // functions in tables by kind (state, objects, shapes, paths and clipping, text, bitmaps); the
-// playback loop looks each record's type up in one table made from them. A field past the end of
-// its record reads as 0, and a count larger than its record holds is cut to what is there, so a
-// short record draws less rather than reading outside the file. EMF+ comments are skipped: a
-// file that carries GDI records beside them draws those, an EMF+-only file stays empty.
+// playback loop looks each record's type up in one table made from them (a run of SETPIXELV goes
+// to the player at once instead). A field past the end of its record reads as 0, and a count
+// larger than its record holds is cut to what is there, so a short record draws less rather than
+// reading outside the file. EMF+ comments are skipped: a file that carries GDI records beside
+// them draws those, an EMF+-only file stays empty.
 #include <QPolygonF>
 #include <array>
 #include <bit>
@@ -256,7 +257,6 @@ constexpr Entry kShapes[] = {
     {EMR_PIE, arc<ArcKind::Pie>},
     {EMR_ANGLEARC,
      [](Ctx& c, const Rec& r) { c.p.angle_arc(r.point(8), r.u32(16), r.f32(20), r.f32(24)); }},
-    {EMR_SETPIXELV, [](Ctx& c, const Rec& r) { c.p.set_pixel(r.point(8), r.u32(16)); }},
 };
 
 // ---- paths and clipping --------------------------------------------------------------------
@@ -507,6 +507,34 @@ QTransform device_transform(const Rec& h, const QRectF& target, QSizeF& pixels_p
          QTransform::fromTranslate(target.x(), target.y());
 }
 
+// A run of SETPIXELV records from at (some files hold thousands) goes to the player at once, up
+// to kPixelRun of them; returns where the run ends.
+constexpr std::size_t kPixelRun = 1024, kPixelRecordBytes = 20;
+std::size_t pixel_run(GdiPlayer& p, Bytes file, std::size_t at, std::vector<Pixel>& run) {
+  run.resize(kPixelRun);
+  std::size_t n = 0;
+  while (n < kPixelRun && at + kRecordHeaderBytes <= file.size() &&
+         graphics::le32(file, at) == EMR_SETPIXELV) {
+    const std::uint32_t size = graphics::le32(file, at + 4);
+    if (size < kRecordHeaderBytes || size > file.size() - at) break;
+    if (std::endian::native == std::endian::little && size == kPixelRecordBytes) [[likely]] {
+      std::int32_t fields[3];  // x, y, COLORREF
+      std::memcpy(fields, file.data() + at + 8, sizeof fields);
+      run[n++] = {QPoint(fields[0], fields[1]), static_cast<std::uint32_t>(fields[2])};
+      // The next record's place as a constant, not through the size just read: the loads of
+      // one record need not wait for those of the one before.
+      at += kPixelRecordBytes;
+      continue;
+    } else {
+      const Rec r{file.subspan(at, size)};
+      run[n++] = {QPoint(r.i32(8), r.i32(12)), r.u32(16)};
+    }
+    at += size;
+  }
+  p.set_pixels(std::span(run).first(n));
+  return at;
+}
+
 }  // namespace
 
 void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target) {
@@ -519,11 +547,16 @@ void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRect
   GdiPlayer player(painter, target, device, pixels_per_mm, std::nullopt,
                    header.u16(header::kHandles));
   Ctx ctx{player};
+  std::vector<Pixel> pixels;
   std::size_t at = 0;
   while (at + kRecordHeaderBytes <= file.size() && !player.exhausted()) {
     const std::uint32_t type = graphics::le32(file, at);
     const std::uint32_t size = graphics::le32(file, at + 4);
     if (size < kRecordHeaderBytes || size > file.size() - at || type == EMR_EOF) break;
+    if (type == EMR_SETPIXELV) {  // some files hold thousands of them
+      at = pixel_run(player, file, at, pixels);
+      continue;
+    }
     if (type <= EMR_MAX && table[type]) table[type](ctx, Rec{file.subspan(at, size)});
     at += size;
   }

@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,33 @@ GdiPlayer::GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& 
   painter_.setRenderHint(QPainter::Antialiasing);
   painter_.setRenderHint(QPainter::TextAntialiasing);
   set_clip(std::nullopt);
+  find_pixels();
+}
+
+// A SetPixel is one device pixel; a file may hold many thousands of them, which go straight into
+// the image when the painter would give the very same pixels: 32-bit pixels drawn by the raster
+// engine, and painter coordinates that map whole pixels onto whole pixels.
+void GdiPlayer::find_pixels() {
+  QPaintDevice* device = painter_.device();
+  const QPaintEngine* engine = painter_.paintEngine();
+  if (!device || device->devType() != QInternal::Image || !engine ||
+      engine->type() != QPaintEngine::Raster)
+    return;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format f = image->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+      f != QImage::Format_ARGB32_Premultiplied)
+    return;
+  const QTransform t = painter_.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) ||
+      t.dy() != std::round(t.dy()) || std::abs(t.dx()) > kFar || std::abs(t.dy()) > kFar)
+    return;
+  const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  pixels_box_ = image->rect().translated(-offset);
+  pixels_offset_ = offset;
+  pixels_stride_ = image->bytesPerLine();
+  // The lines the engine draws into (begin() made them the image's own, so this copies nothing).
+  pixels_ = image->bits();
 }
 
 GdiPlayer::~GdiPlayer() { painter_.restore(); }
@@ -90,7 +118,7 @@ void GdiPlayer::restore_dc(int relative) {
   if (keep < 0 || keep >= size) return;
   dc_ = saved_[static_cast<std::size_t>(keep)];
   saved_.resize(static_cast<std::size_t>(keep));
-  clip_applied_ = false;
+  clip_changed();
 }
 
 void GdiPlayer::set_map_mode(int mode) {
@@ -415,17 +443,24 @@ QRegion GdiPlayer::whole() const { return QRegion(target_.toAlignedRect()); }
 
 void GdiPlayer::set_clip(std::optional<QRegion> clip) {
   dc_.clip = std::move(clip);
-  clip_applied_ = false;
+  clip_changed();
+}
+
+const QRegion& GdiPlayer::clip_region() {
+  if (!clip_made_) {
+    clip_region_ = whole();
+    if (dc_.meta) clip_region_ &= *dc_.meta;
+    if (dc_.clip) clip_region_ &= *dc_.clip;
+    clip_made_ = true;
+  }
+  return clip_region_;
 }
 
 // Hands the clip to the painter (only after it changed) and resets its transform and modes.
 void GdiPlayer::prepare_painter() {
   painter_.setTransform(base_);
   if (!clip_applied_) {
-    QRegion r = whole();
-    if (dc_.meta) r &= *dc_.meta;
-    if (dc_.clip) r &= *dc_.clip;
-    painter_.setClipRegion(r);
+    painter_.setClipRegion(clip_region());
     clip_applied_ = true;
   }
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -496,13 +531,23 @@ bool GdiPlayer::apply_rop2(QPen& pen, QBrush& brush) {
   return true;
 }
 
-// Draws a path in the painter's coordinates, cut to a box around the picture when it reaches far
-// out, with a fill and a stroke of its own then.
+// Draws a path in the painter's coordinates. Nothing shows outside the clip, and the rasterizer's
+// work grows with the edges it is given, seen or not: a fill reaching out of the clip is cut to a
+// box just around it (each figure as an area, so what shows is unchanged), a stroke reaching far
+// out of the picture to a box around it, with a fill and a stroke of its own then.
 void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush) {
+  const QRectF reach = device.controlPointRect();
+  // Two device pixels around the clip's bounds, in the painter's coordinates.
+  const double scale = std::sqrt(std::abs(base_.determinant()));
+  const double pixels = scale > 1e-6 ? 2 / scale : 2;
+  const QRectF shown =
+      QRectF(clip_region().boundingRect()).adjusted(-pixels, -pixels, pixels, pixels);
   const double margin = std::hypot(target_.width(), target_.height()) +
                         (pen.style() == Qt::NoPen ? 0 : pen.widthF()) + 16;
   const QRectF box = target_.adjusted(-margin, -margin, margin, margin);
-  if (box.contains(device.controlPointRect())) {
+  const bool fill_whole = brush.style() == Qt::NoBrush || shown.contains(reach);
+  const bool stroke_whole = pen.style() == Qt::NoPen || box.contains(reach);
+  if (fill_whole && stroke_whole) {
     painter_.setPen(pen);
     painter_.setBrush(brush);
     painter_.drawPath(device);
@@ -511,12 +556,12 @@ void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush)
   if (brush.style() != Qt::NoBrush) {
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(brush);
-    painter_.drawPath(detail::within(device, box, true));
+    painter_.drawPath(fill_whole ? device : detail::within(device, shown, true));
   }
   if (pen.style() != Qt::NoPen) {
     painter_.setPen(pen);
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawPath(detail::within(device, box, false));
+    painter_.drawPath(stroke_whole ? device : detail::within(device, box, false));
   }
 }
 
@@ -728,13 +773,73 @@ void GdiPlayer::angle_arc(QPointF centre, double radius, double start, double sw
     draw(path, false, true);
 }
 
-void GdiPlayer::set_pixel(QPointF p, std::uint32_t colorref) {
+namespace {
+QRgb rgb_of(std::uint32_t colorref) {
+  return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
+}
+}  // namespace
+
+// Pixels one after another, as a run of SetPixel records gives them: each is the device pixel
+// under its point, in its colour, whatever the ROP2.
+void GdiPlayer::set_pixels(std::span<const Pixel> pixels) {
   if (exhausted()) return;
-  const QPointF d = full().map(p);
-  charge(QRectF(d, QSizeF(1, 1)));
-  prepare_painter();
-  painter_.fillRect(QRectF(std::floor(tame(d.x())), std::floor(tame(d.y())), 1, 1),
-                    colour(colorref));
+  // A pixel costs 2 (its record and itself); the run stops where the budget does.
+  pixels = pixels.first(std::min<std::size_t>(pixels.size(), (work_budget_ - work_) / 2 + 1));
+  work_ += 2 * pixels.size();
+  const QTransform& t = full();
+  const auto rgb = [&](std::uint32_t c) { return (c >> 24) == 1 ? colour(c).rgb() : rgb_of(c); };
+  // The clip's rectangles are looked through one by one; a clip of many goes to the painter.
+  constexpr int kDirectClipRects = 64;
+  const bool direct = pixels_ && clip_region().rectCount() <= kDirectClipRects;
+  if (direct && t.type() <= QTransform::TxScale && clip_region_.rectCount() == 1) {
+    write_scaled_pixels(pixels, t);
+    return;
+  }
+  if (!direct) prepare_painter();
+  for (const Pixel& pixel : pixels) {
+    const QPointF d = t.map(QPointF(pixel.at));
+    const QPoint at(static_cast<int>(std::floor(tame(d.x()))),
+                    static_cast<int>(std::floor(tame(d.y()))));
+    if (!direct)
+      painter_.fillRect(QRectF(at, QSizeF(1, 1)), QColor(rgb(pixel.colorref)));
+    else if (pixels_box_.contains(at) && clip_region_.contains(at))
+      reinterpret_cast<QRgb*>(pixels_ + (at.y() + pixels_offset_.y()) *
+                                            pixels_stride_)[at.x() + pixels_offset_.x()] =
+          rgb(pixel.colorref);
+  }
+}
+
+// set_pixels into the image under a scale and a one-rectangle clip: the same pixels, with the
+// arithmetic of QTransform::map for a scale written out and the pixel's floor taken only for
+// points inside the clip.
+void GdiPlayer::write_scaled_pixels(std::span<const Pixel> pixels, const QTransform& t) {
+  // Inside kFar, where tame() changes nothing.
+  constexpr int far = static_cast<int>(kFar) - 1;
+  const QRect box =
+      clip_region_.boundingRect() & pixels_box_ & QRect(QPoint(-far, -far), QPoint(far, far));
+  const double left = box.left(), right = box.right() + 1.0;
+  const double top = box.top(), bottom = box.bottom() + 1.0;
+  const double m11 = t.m11(), m22 = t.m22(), dx = t.dx(), dy = t.dy();
+  const auto floor = [](double v) { return static_cast<int>(v >= 0 ? v : std::floor(v)); };
+  std::uint8_t* const image = pixels_;
+  const qsizetype stride = pixels_stride_;
+  const QPoint offset = pixels_offset_;
+  std::uint32_t last_colorref = 0;
+  QRgb last_rgb = rgb_of(0);
+  for (const Pixel& pixel : pixels) {
+    double x = m11 * pixel.at.x() + dx, y = m22 * pixel.at.y() + dy;
+    if (!(x >= left && x < right && y >= top && y < bottom)) {
+      if (std::isfinite(x) && std::isfinite(y)) continue;
+      x = tame(x), y = tame(y);  // as the painter's way takes them
+      if (!(x >= left && x < right && y >= top && y < bottom)) continue;
+    }
+    if (pixel.colorref != last_colorref) {
+      last_colorref = pixel.colorref;
+      last_rgb = (last_colorref >> 24) == 1 ? colour(last_colorref).rgb() : rgb_of(last_colorref);
+    }
+    reinterpret_cast<QRgb*>(image + (floor(y) + offset.y()) * stride)[floor(x) + offset.x()] =
+        last_rgb;
+  }
 }
 
 // Fills a path in the painter's coordinates with a brush of its own, outside the pen and brush
@@ -881,7 +986,15 @@ QRegion GdiPlayer::device_region(const QRectF& logical) const {
     return QRegion(QRect(QPoint(edge(r.left()), edge(r.top())),
                          QPoint(edge(r.right()) - 1, edge(r.bottom()) - 1)));
   }
-  return QRegion(to_int(clamped(t.map(QPolygonF(logical.normalized())))));
+  // Turned or sheared: the polygon is cut to a box just around the picture first, as the clip
+  // never reaches beyond it. Qt's region of a polygon reaching far out is slow to make, and for
+  // some such polygons leaks memory.
+  QPainterPath path;
+  path.addPolygon(clamped(t.map(QPolygonF(logical.normalized()))));
+  path.closeSubpath();
+  const QRectF box = QRectF(whole().boundingRect()).adjusted(-2, -2, 2, 2);
+  const QList<QPolygonF> cut = detail::within(path, box, true).toSubpathPolygons();
+  return cut.isEmpty() ? QRegion() : QRegion(to_int(cut.front()));
 }
 
 void GdiPlayer::intersect_clip_rect(const QRectF& box) {

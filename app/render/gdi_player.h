@@ -98,6 +98,12 @@ bool multibyte_charset(int charset);
 
 enum class ArcKind { Arc, ArcTo, Chord, Pie };
 
+// A SetPixel's point (logical) and COLORREF.
+struct Pixel {
+  QPoint at;
+  std::uint32_t colorref = 0;
+};
+
 class GdiPlayer {
  public:
   // device maps the file's device units onto the painter's (EMF: reference-device pixels into
@@ -161,7 +167,7 @@ class GdiPlayer {
   void ellipse(const QRectF& box);
   void arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end);
   void angle_arc(QPointF centre, double radius, double start, double sweep);
-  void set_pixel(QPointF p, std::uint32_t colorref);
+  void set_pixels(std::span<const Pixel> pixels);
   void fill_region(const QRegion& logical, const QBrush& brush);
   void frame_region(const QRegion& logical, const QBrush& brush, QSizeF stroke);
   void invert_region(const QRegion& logical);
@@ -234,6 +240,10 @@ class GdiPlayer {
   QPen pen_of(const PenDef& def, double scale) const;
   QBrush brush_of(const BrushDef& def) const;
   void prepare_painter();
+  void find_pixels();
+  void write_scaled_pixels(std::span<const Pixel> pixels, const QTransform& t);
+  const QRegion& clip_region();
+  void clip_changed() { clip_applied_ = false, clip_made_ = false; }
   void charge(const QRectF& device_box, std::uint64_t points = 0);
   std::uint64_t path_cost(const QPainterPath& device, double pen_width) const;
   void draw(const QPainterPath& logical, bool fill, bool stroke);
@@ -248,6 +258,8 @@ class GdiPlayer {
   QPainterPath arc_path(ArcKind kind, const QRectF& box, QPointF start, QPointF end) const;
   void draw_text_glyphs(const TextRun& run, const QString& text, const QFont& font,
                         const QTransform& glyphs, double s, bool mirrored);
+  bool draw_spaced_glyphs(const QString& text, const QFont& font, const std::vector<QPointF>& at,
+                          QPointF offset);
   QFont font_for(double pixel_height) const;
 
   QPainter& painter_;
@@ -262,7 +274,15 @@ class GdiPlayer {
   std::vector<GdiObject> objects_;
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freed_;
   std::uint64_t work_ = 0, work_budget_ = 0, decoded_pixels_ = 0;
-  bool clip_applied_ = false;
+  bool clip_applied_ = false, clip_made_ = false;
+  QRegion clip_region_;  // whole picture, meta region and clip together, painter coordinates
+  // set_pixel writes straight into the painter's image when it is 32-bit, drawn by the raster
+  // engine, and its device lies a whole number of pixels from the painter's coordinates: pixels_
+  // is then its first line, else null.
+  std::uint8_t* pixels_ = nullptr;
+  qsizetype pixels_stride_ = 0;
+  QPoint pixels_offset_;  // painter coordinates to the image's
+  QRect pixels_box_;      // the image in painter coordinates
   mutable QTransform full_;
   mutable bool mapped_ = false;
 };

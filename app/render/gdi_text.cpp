@@ -3,6 +3,8 @@
 // mapping), scaled so that one unit is one device pixel up the glyphs. Character spacing given by
 // the writer is kept, as the layout of the picture depends on it.
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -171,7 +173,34 @@ void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const 
     painter_.fillRect(cell, dc_.background);
   painter_.setFont(font);
   painter_.setPen(dc_.text);
+  if (spaced && draw_spaced_glyphs(text, font, at, QPointF(dx, dy))) return;
   pieces([&](QPointF p, const QString& s) { painter_.drawText(p, s); });
+}
+
+// Characters the writer spaced, drawn as one run of the font's own glyphs at their places: the
+// glyphs drawText would find for each character alone, without laying each out anew. False
+// (nothing drawn) when a character needs more than its own glyph: one the font lacks, a pair of
+// surrogates, or lines under or through the text.
+bool GdiPlayer::draw_spaced_glyphs(const QString& text, const QFont& font,
+                                   const std::vector<QPointF>& at, QPointF offset) {
+  if (font.underline() || font.strikeOut()) return false;
+  for (const QChar c : text)
+    if (c.isSurrogate()) return false;
+  const QRawFont raw = QRawFont::fromFont(font);
+  if (!raw.isValid()) return false;
+  const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+  if (glyphs.size() != text.size()) return false;
+  for (const quint32 g : glyphs)
+    if (g == 0) return false;
+  QList<QPointF> positions;
+  positions.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) positions << at[static_cast<std::size_t>(i)] + offset;
+  QGlyphRun run;
+  run.setRawFont(raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  painter_.drawGlyphRun(QPointF(0, 0), run);
+  return true;
 }
 
 }  // namespace blocklab::render

@@ -1,7 +1,8 @@
 // The WMF reader: 16-bit records decoded into calls of the GDI player. Parameters are words after
 // the 6-byte record header, most in the reverse order of the call's arguments (y before x,
 // bottom before top); a parameter past the record reads as 0. Handlers sit in tables by kind,
-// and the playback loop finds a record's handler by the function's low byte, GDI's own index.
+// and the playback loop finds a record's handler by the function's low byte, GDI's own index (a
+// run of SETPIXEL goes to the player at once instead).
 #include <QPolygonF>
 #include <array>
 #include <utility>
@@ -201,7 +202,6 @@ constexpr Entry kShapes[] = {
     {META_ARC, arc<ArcKind::Arc>},
     {META_PIE, arc<ArcKind::Pie>},
     {META_CHORD, arc<ArcKind::Chord>},
-    {META_SETPIXEL, [](GdiPlayer& p, const Rec& r) { p.set_pixel(r.point(2), r.u32(0)); }},
     {META_FILLREGION,
      [](GdiPlayer& p, const Rec& r) {
        if (const QRegion* g = region_of(p, r.u(0))) p.fill_region(*g, p.brush_of_object(r.u(1)));
@@ -387,6 +387,24 @@ Table make_table() {
   return t;
 }
 
+// A run of SETPIXEL records from at goes to the player at once, up to kPixelRun of them;
+// returns where the run ends.
+constexpr std::size_t kPixelRun = 1024;
+std::size_t pixel_run(GdiPlayer& p, Bytes file, std::size_t at, std::vector<Pixel>& run) {
+  run.resize(kPixelRun);
+  std::size_t n = 0;
+  while (n < kPixelRun && at + kRecordHeaderBytes <= file.size() &&
+         graphics::le16(file, at + kRecordFunction) == META_SETPIXEL) {
+    const std::uint64_t words = graphics::le32(file, at);
+    if (words < 3 || words * 2 > file.size() - at) break;
+    const Rec r{file.subspan(at, static_cast<std::size_t>(words * 2))};
+    run[n++] = {QPoint(r.s(3), r.s(2)), r.u32(0)};
+    at += static_cast<std::size_t>(words * 2);
+  }
+  p.set_pixels(std::span(run).first(n));
+  return at;
+}
+
 }  // namespace
 
 void play_wmf(const graphics::Metafile& m, QPainter& painter, const QRectF& target) {
@@ -403,11 +421,16 @@ void play_wmf(const graphics::Metafile& m, QPainter& painter, const QRectF& targ
   GdiPlayer player(painter, target, QTransform(), QSizeF(), frame,
                    graphics::le16(file, at + header::kObjects));
   at += header::kBytes;
+  std::vector<Pixel> pixels;
   while (at + kRecordHeaderBytes <= file.size() && !player.exhausted()) {
     const std::uint64_t words = graphics::le32(file, at);
     if (words < 3 || words * 2 > file.size() - at) break;
     const std::uint16_t function = graphics::le16(file, at + kRecordFunction);
     if (function == META_EOF) break;
+    if (function == META_SETPIXEL) {  // some files hold thousands of them
+      at = pixel_run(player, file, at, pixels);
+      continue;
+    }
     const Entry& e = table[function & 0xFF];
     if (e.handler && e.function == function)
       e.handler(player, Rec{file.subspan(at, static_cast<std::size_t>(words * 2))});

@@ -131,14 +131,14 @@ struct Emf {
   void put(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
-  QImage draw() const {
+  QImage draw(QImage::Format format = QImage::Format_RGB32) const {
     Emf file;
     file.add(1, {0, 0, 99, 99, 0, 0, 2646, 2646, 0x464D4520, 0x10000,
                  0, 0, 16, 0,  0, 0, 480,  480,  127,        127});
     file.body.insert(file.body.end(), body.begin(), body.end());
     file.add(14, {0, 16, 20});
     const auto m = graphics::Metafile::decode(file.body, graphics::Metafile::Format::Emf);
-    QImage img(m.width(), m.height(), QImage::Format_RGB32);
+    QImage img(m.width(), m.height(), format);
     img.fill(Qt::white);
     QPainter painter(&img);
     play_emf(m, painter, QRectF(0, 0, m.width(), m.height()));
@@ -226,6 +226,74 @@ TEST(MetafilePlayer, HandMadeRecordsDrawWhereGdiDrawsThem) {
     const QRgb got = img.pixel(c.at);
     EXPECT_TRUE(near(got, c.expected)) << qRed(got) << "," << qGreen(got) << "," << qBlue(got);
   }
+}
+
+// Runs of SETPIXELV are written straight into a 32-bit image; on other images they go through
+// the painter one by one, as they always did. Both give the same pixels, under any mapping and
+// clip, in the order of the records around them.
+TEST(MetafilePlayer, PixelRunsDrawWhatThePainterDraws) {
+  const auto with_pixels = [](Emf e) {
+    solid(e, kBlue).add(43, {0, 0, 20, 20});  // drawn before the pixels
+    const std::uint32_t colours[] = {kRed, kBlue, 0x00FF00, 0x808080};
+    for (int i = 0; i < 600; ++i) {  // some fall outside the picture or the clip
+      const int x = (i * 37) % 140 - 20, y = (i * 53) % 140 - 20;
+      e.add(15, {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), colours[i % 4]});
+    }
+    e.add(15, {50, 50, kRed}).add(15, {50, 50, 0x00FF00});  // the later one stays
+    solid(e, kRed).add(43, {80, 80, 100, 100});             // drawn over them
+    return e;
+  };
+  struct Case {
+    const char* name;
+    Emf setup;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"device units", Emf{}});
+  {  // MM_ANISOTROPIC: 70 logical units across 100 pixels, so points fall between pixels.
+    Emf e;
+    e.add(17, {8}).add(9, {70, 70}).add(11, {100, 100});
+    cases.push_back({"scaled", e});
+  }
+  {
+    Emf e;
+    e.add(17, {8}).add(9, {static_cast<std::uint32_t>(-70), 70}).add(11, {100, 100});
+    e.add(10, {70, 0});
+    cases.push_back({"mirrored", e});
+  }
+  {  // A world transform that turns the picture by 30 degrees about (50, 50).
+    Emf e;
+    e.add(35, {f32(0.866f), f32(0.5f), f32(-0.5f), f32(0.866f), f32(31.7f), f32(-18.3f)});
+    cases.push_back({"rotated", e});
+  }
+  {
+    Emf e;
+    e.add(30, {10, 15, 70, 80});
+    cases.push_back({"clip of one rectangle", e});
+  }
+  {
+    Emf e;
+    e.add(29, {30, 30, 60, 60}).add(29, {5, 70, 25, 90});
+    cases.push_back({"clip of several rectangles", e});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Emf file = with_pixels(c.setup);
+    const QImage direct = file.draw(QImage::Format_RGB32);
+    const QImage painted = file.draw(QImage::Format_RGB888).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(direct.size(), painted.size());
+    int drawn = 0, differ = 0;
+    for (int y = 0; y < direct.height(); ++y)
+      for (int x = 0; x < direct.width(); ++x) {
+        drawn += direct.pixel(x, y) != qRgb(255, 255, 255);
+        differ += direct.pixel(x, y) != painted.pixel(x, y);
+      }
+    EXPECT_GT(drawn, 50);
+    EXPECT_EQ(differ, 0);
+  }
+  // The frame makes a device unit a little less than a pixel: (50, 50) falls in pixel (49, 49).
+  const QImage plain = with_pixels(Emf{}).draw();
+  EXPECT_EQ(plain.pixel(49, 49), qRgb(0, 255, 0));
+  EXPECT_EQ(plain.pixel(90, 90), qRgb(255, 0, 0));
 }
 
 // Text by TA_RIGHT | TA_BASELINE ends at its reference point and stands on it.
