@@ -35,6 +35,11 @@ constexpr int kMaxSavedStates = 256;
 constexpr int kMaxClipRects = 4096;
 constexpr std::uint64_t kMaxBrushPixels = std::uint64_t{1} << 22;
 constexpr std::uint64_t kMaxFilePixels = std::uint64_t{1} << 26;  // bitmaps decoded per file
+// Qt's glyph cache renders each glyph whole into one bitmap through FreeType, and under a mapping
+// that stretches one way far more than the other, or to a size no picture has, it can go on to
+// draw from a bitmap that was never made. Glyphs mapped past either bound are filled as outlines.
+constexpr double kMaxGlyphPixels = 2048;  // the em square's longest side on the device
+constexpr double kMaxGlyphStretch = 8;    // the mapping's largest stretch over its smallest
 // Drawing work per file, in pixels touched and points given: this much plus kWorkPerTargetPixel
 // times the picture's own area.
 constexpr std::uint64_t kBaseWork = std::uint64_t{1} << 30;

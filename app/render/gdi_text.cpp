@@ -66,6 +66,19 @@ QString from_symbol(const QByteArray& bytes) {
   return out;
 }
 
+// Whether the glyph cache may draw the font under t: the largest and smallest stretches of t's
+// linear part (its singular values) stay within the bounds above.
+bool cacheable_glyphs(const QFont& font, const QTransform& t) {
+  const double squares =
+      t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+  const double det = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
+  const double largest =
+      std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
+  const double smallest = largest > 0 ? det / largest : 0;
+  return std::isfinite(largest) && font.pixelSize() * largest <= kMaxGlyphPixels &&
+         largest <= kMaxGlyphStretch * smallest;
+}
+
 }  // namespace
 
 bool multibyte_charset(int charset) {
@@ -171,6 +184,12 @@ void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const 
   painter_.setTransform(glyphs * painter_.transform());
   if (dc_.opaque_background && !(run.box && (run.options & ETO_OPAQUE)))
     painter_.fillRect(cell, dc_.background);
+  if (!cacheable_glyphs(font, painter_.transform())) {
+    QPainterPath outline;
+    pieces([&](QPointF p, const QString& s) { outline.addText(p, font, s); });
+    painter_.fillPath(outline, dc_.text);
+    return;
+  }
   painter_.setFont(font);
   painter_.setPen(dc_.text);
   if (spaced && draw_spaced_glyphs(text, font, at, QPointF(dx, dy))) return;
