@@ -119,12 +119,13 @@ void GdiPlayer::text_out(const TextRun& run) {
   }
   if (run.text.isEmpty() || (run.options & ETO_GLYPH_INDEX)) return;
 
-  const double height = dc_.font.height == 0 ? 12 / s : std::abs(dc_.font.height);
+  const double height =
+      dc_.font.height == 0 ? 12 / s : std::abs(static_cast<double>(dc_.font.height));
   const QFont font = font_for(height * s * (dc_.font.height > 0 ? 0.85 : 1));
   const bool update_cp = dc_.text_align & TA_UPDATECP;
   const QPointF origin = t.map(update_cp ? dc_.position : run.reference);
   const QTransform glyphs =
-      QTransform().rotate(-dc_.font.escapement / 10.0) * QTransform::fromScale(1 / s, 1 / s) *
+      QTransform().rotate(-(dc_.font.escapement / 10.0)) * QTransform::fromScale(1 / s, 1 / s) *
       linear * QTransform::fromTranslate(detail::tame(origin.x()), detail::tame(origin.y()));
   if (!dc_.in_path) prepare_painter();  // before the save, so the clip it hands over stays
   painter_.save();
