@@ -164,7 +164,15 @@ struct BusyCursor::Watch {
 
 BusyCursor::BusyCursor(QWidget* window) : watch_(std::make_unique<Watch>()) {
   watch_->window = window;
-  watch_->connection = x11_connection();
+  // A connection of the watcher's own: Qt drives its connection through Xlib as well, and Xlib
+  // expects to know of every request sent on it, which a request from this thread would break.
+  if (x11_connection() != nullptr) {
+    watch_->connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(watch_->connection) != 0) {
+      xcb_disconnect(watch_->connection);
+      watch_->connection = nullptr;
+    }
+  }
   if (watch_->connection != nullptr) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(watch_->connection)).data;
     if (xcb_cursor_context_new(watch_->connection, screen, &watch_->cursors) >= 0) {
@@ -185,6 +193,7 @@ BusyCursor::~BusyCursor() {
     if (watch_->busy != XCB_CURSOR_NONE) xcb_free_cursor(watch_->connection, watch_->busy);
     xcb_cursor_context_free(watch_->cursors);
   }
+  if (watch_->connection != nullptr) xcb_disconnect(watch_->connection);
 }
 
 void BusyCursor::begin() {

@@ -25,7 +25,7 @@ void keep_x11_titles();
 
 // The busy cursor over a window while a command runs for longer than kDelayMs without going
 // back to the event loop. A helper thread watches the clock, because the GUI thread is the one
-// at work; on X11 it sets the window's cursor itself (xcb may be used from any thread), and the
+// at work; on X11 it sets the window's cursor itself, over an X connection of its own, and the
 // GUI thread gives the window back Qt's cursor when the command ends. Elsewhere it only keeps
 // count (shown()).
 class BusyCursor {
