@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "gdi_detail.h"
 #include "gdi_player.h"
 #include "graphics/byte_reader.h"
 #include "graphics/emf.h"
@@ -270,11 +271,18 @@ std::vector<QRectF> region_rects(const Rec& r, std::size_t at) {
   return out;
 }
 
+// The region's rectangles, each cut to the far box first: QRegion's integer rectangles overflow
+// their width beyond it.
 QRegion logical_region(const Rec& r, std::size_t at) {
   QRegion out;
   const auto rects = region_rects(r, at);
-  for (std::size_t i = 0; i < rects.size() && i < static_cast<std::size_t>(kMaxClipRects); ++i)
-    out |= rects[i].normalized().toAlignedRect();
+  for (std::size_t i = 0; i < rects.size() && i < static_cast<std::size_t>(kMaxClipRects); ++i) {
+    const QRectF& f = rects[i];
+    out |= QRectF(QPointF(detail::tame(f.left()), detail::tame(f.top())),
+                  QPointF(detail::tame(f.right()), detail::tame(f.bottom())))
+               .normalized()
+               .toAlignedRect();
+  }
   return out;
 }
 
