@@ -531,37 +531,34 @@ bool GdiPlayer::apply_rop2(QPen& pen, QBrush& brush) {
   return true;
 }
 
-// Draws a path in the painter's coordinates. Nothing shows outside the clip, and the rasterizer's
-// work grows with the edges it is given, seen or not: a fill reaching out of the clip is cut to a
-// box just around it (each figure as an area, so what shows is unchanged), a stroke reaching far
-// out of the picture to a box around it, with a fill and a stroke of its own then.
+// Draws a path in the painter's coordinates. Fills are aliased, as GDI's are: writers tile areas
+// with shapes that share edges (a gradient as bands, a map as regions), and coverage-blended edges
+// would let the background show through every shared edge as a faint seam. Strokes keep the
+// painter's antialiasing. Nothing shows outside the clip, and the rasterizer's work grows with the
+// edges it is given, seen or not: a fill reaching out of the clip is cut to a box just around it
+// (each figure as an area, so what shows is unchanged), a stroke reaching far out of the picture
+// to a box around it.
 void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush) {
   const QRectF reach = device.controlPointRect();
-  // Two device pixels around the clip's bounds, in the painter's coordinates.
-  const double scale = std::sqrt(std::abs(base_.determinant()));
-  const double pixels = scale > 1e-6 ? 2 / scale : 2;
-  const QRectF shown =
-      QRectF(clip_region().boundingRect()).adjusted(-pixels, -pixels, pixels, pixels);
-  const double margin = std::hypot(target_.width(), target_.height()) +
-                        (pen.style() == Qt::NoPen ? 0 : pen.widthF()) + 16;
-  const QRectF box = target_.adjusted(-margin, -margin, margin, margin);
-  const bool fill_whole = brush.style() == Qt::NoBrush || shown.contains(reach);
-  const bool stroke_whole = pen.style() == Qt::NoPen || box.contains(reach);
-  if (fill_whole && stroke_whole) {
-    painter_.setPen(pen);
-    painter_.setBrush(brush);
-    painter_.drawPath(device);
-    return;
-  }
   if (brush.style() != Qt::NoBrush) {
+    // Two device pixels around the clip's bounds, in the painter's coordinates.
+    const double scale = std::sqrt(std::abs(base_.determinant()));
+    const double pixels = scale > 1e-6 ? 2 / scale : 2;
+    const QRectF shown =
+        QRectF(clip_region().boundingRect()).adjusted(-pixels, -pixels, pixels, pixels);
+    const bool smooth = painter_.testRenderHint(QPainter::Antialiasing);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(brush);
-    painter_.drawPath(fill_whole ? device : detail::within(device, shown, true));
+    painter_.drawPath(shown.contains(reach) ? device : detail::within(device, shown, true));
+    painter_.setRenderHint(QPainter::Antialiasing, smooth);
   }
   if (pen.style() != Qt::NoPen) {
+    const double margin = std::hypot(target_.width(), target_.height()) + pen.widthF() + 16;
+    const QRectF box = target_.adjusted(-margin, -margin, margin, margin);
     painter_.setPen(pen);
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawPath(stroke_whole ? device : detail::within(device, box, false));
+    painter_.drawPath(box.contains(reach) ? device : detail::within(device, box, false));
   }
 }
 

@@ -296,6 +296,59 @@ TEST(MetafilePlayer, PixelRunsDrawWhatThePainterDraws) {
   EXPECT_EQ(plain.pixel(90, 90), qRgb(255, 0, 0));
 }
 
+// Writers tile an area with shapes that share edges, a gradient as bands or a map as regions.
+// Fills are aliased, as GDI's are, so the shared edge leaves no seam of background between them,
+// however the mapping places it between pixels.
+TEST(MetafilePlayer, FillsThatShareAnEdgeLeaveNoSeam) {
+  const auto triangle = [](Emf& e, std::vector<std::uint8_t> points) {
+    e.add(86, {0, 0, 0, 0, 3}, points);  // POLYGON16
+  };
+  struct Case {
+    const char* name;
+    Emf setup;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"device units", Emf{}});
+  {
+    Emf e;
+    e.add(17, {8}).add(9, {73, 73}).add(11, {100, 100});
+    cases.push_back({"scaled", e});
+  }
+  {
+    Emf e;
+    e.add(35, {f32(0.866f), f32(0.5f), f32(-0.5f), f32(0.866f), f32(31.7f), f32(-18.3f)});
+    cases.push_back({"rotated", e});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emf e = c.setup;
+    solid(e, kRed);
+    // Two triangles that together make the square (10, 10)-(63, 63), split along a diagonal.
+    triangle(e, {10, 0, 10, 0, 63, 0, 10, 0, 10, 0, 63, 0});
+    triangle(e, {63, 0, 10, 0, 63, 0, 63, 0, 10, 0, 63, 0});
+    const QImage img = e.draw();
+    const QImage first_only = [&] {
+      Emf one = c.setup;
+      solid(one, kRed);
+      triangle(one, {10, 0, 10, 0, 63, 0, 10, 0, 10, 0, 63, 0});
+      return one.draw();
+    }();
+    int red = 0, seam = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        red += p == qRgb(255, 0, 0);
+        // A pixel the first triangle touched, inside the square: it must be wholly red.
+        const bool inner = first_only.pixel(x, y) != qRgb(255, 255, 255) &&
+                           img.pixel(std::max(x - 1, 0), y) == qRgb(255, 0, 0) &&
+                           img.pixel(std::min(x + 1, img.width() - 1), y) == qRgb(255, 0, 0);
+        seam += inner && p != qRgb(255, 0, 0);
+      }
+    EXPECT_GT(red, 1000);
+    EXPECT_EQ(seam, 0);
+  }
+}
+
 // Text by TA_RIGHT | TA_BASELINE ends at its reference point and stands on it.
 TEST(MetafilePlayer, TextAlignsOnItsReferencePoint) {
   Emf e;
