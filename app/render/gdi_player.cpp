@@ -965,7 +965,10 @@ void GdiPlayer::select_clip_path(int mode) {
   if (dc_.in_path) return;
   QRegion r;
   const Qt::FillRule rule = dc_.winding ? Qt::WindingFill : Qt::OddEvenFill;
-  const QList<QPolygonF> polygons = tamed(dc_.path).toFillPolygons();
+  // Cut to a box just around the picture first, as for a turned clip rectangle: Qt's region of
+  // a polygon reaching far out leaks memory for some.
+  const QRectF box = QRectF(whole().boundingRect()).adjusted(-2, -2, 2, 2);
+  const QList<QPolygonF> polygons = detail::within(tamed(dc_.path), box, true).toFillPolygons();
   work_ += static_cast<std::uint64_t>(dc_.path.elementCount()) * 16;
   for (const QPolygonF& p : polygons) r ^= QRegion(to_int(p), rule);
   dc_.path = QPainterPath();

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "gdi_detail.h"
 #include "gdi_player.h"
@@ -88,8 +89,15 @@ bool multibyte_charset(int charset) {
 
 QString decode_8bit(const QByteArray& bytes, int charset) {
   if (charset == SYMBOL_CHARSET) return from_symbol(bytes);
-  QStringDecoder decoder(codec_of(charset));
+  // Opening a decoder has ICU look its converter up by name; a file may hold thousands of text
+  // records, so each thread keeps one decoder per code page (codec_of's names are literals).
+  thread_local std::map<const char*, QStringDecoder> decoders;
+  const char* name = codec_of(charset);
+  auto it = decoders.find(name);
+  if (it == decoders.end()) it = decoders.emplace(name, QStringDecoder(name)).first;
+  QStringDecoder& decoder = it->second;
   if (!decoder.isValid()) return QString::fromLatin1(bytes);
+  decoder.resetState();
   return decoder.decode(bytes);
 }
 
