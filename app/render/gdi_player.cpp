@@ -476,9 +476,13 @@ std::uint64_t GdiPlayer::path_cost(const QPainterPath& device, double pen_width)
   const double diagonal = std::hypot(target_.width(), target_.height()) + 1;
   const double join = std::min(pen_width, diagonal);
   double cost = 1;
-  for (int i = 1; i < device.elementCount(); ++i) {
-    const auto a = device.elementAt(i - 1), b = device.elementAt(i);
-    cost += std::min(std::abs(b.x - a.x) + std::abs(b.y - a.y), diagonal) + join + 1;
+  const int n = device.elementCount();
+  if (n == 0) return 1;
+  QPointF a = device.elementAt(0);
+  for (int i = 1; i < n; ++i) {
+    const QPointF b = device.elementAt(i);
+    cost += std::min(std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()), diagonal) + join + 1;
+    a = b;
   }
   return static_cast<std::uint64_t>(std::min(cost, 1e18));
 }

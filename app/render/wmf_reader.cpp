@@ -4,6 +4,7 @@
 // and the playback loop finds a record's handler by the function's low byte, GDI's own index (a
 // run of SETPIXEL goes to the player at once instead).
 #include <QPolygonF>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -39,6 +40,8 @@ struct Rec {
   }
   QPolygonF points(std::size_t first, std::size_t count) const {
     QPolygonF poly;
+    const std::size_t whole = first < words() ? (words() - first) / 2 : 0;
+    poly.reserve(static_cast<qsizetype>(std::min(count, whole)));
     for (std::size_t i = 0; i < count && first + 2 * i + 1 < words(); ++i)
       poly << QPointF(s(first + 2 * i), s(first + 2 * i + 1));
     return poly;
