@@ -93,7 +93,9 @@ class TstX11 : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect outer(62, 84, 883, 575);
-    QTRY_COMPARE_WITH_TIMEOUT(form.frameGeometry(), outer, 5000);
+    // Until the window manager has framed the window, its frame is the client area itself.
+    if (managed) QTRY_VERIFY_WITH_TIMEOUT(form.frameGeometry() != form.geometry(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.frameGeometry(), outer, 10000);
     if (managed) {
       QVERIFY(outer.contains(form.geometry()));
       QVERIFY(form.geometry() != outer);
