@@ -441,6 +441,10 @@ QBrush GdiPlayer::brush_of(const BrushDef& def) const {
 
 QRegion GdiPlayer::whole() const { return QRegion(target_.toAlignedRect()); }
 
+QRectF GdiPlayer::clip_cut_box() const {
+  return QRectF(whole().boundingRect()).adjusted(-2, -2, 2, 2);
+}
+
 void GdiPlayer::set_clip(std::optional<QRegion> clip) {
   dc_.clip = std::move(clip);
   clip_changed();
@@ -969,10 +973,10 @@ void GdiPlayer::select_clip_path(int mode) {
   if (dc_.in_path) return;
   QRegion r;
   const Qt::FillRule rule = dc_.winding ? Qt::WindingFill : Qt::OddEvenFill;
-  // Cut to a box just around the picture first, as for a turned clip rectangle: Qt's region of
-  // a polygon reaching far out leaks memory for some.
-  const QRectF box = QRectF(whole().boundingRect()).adjusted(-2, -2, 2, 2);
-  const QList<QPolygonF> polygons = detail::within(tamed(dc_.path), box, true).toFillPolygons();
+  // Cut first, as a turned clip rectangle is: Qt's region of a polygon reaching far out leaks
+  // memory for some.
+  const QList<QPolygonF> polygons =
+      detail::within(tamed(dc_.path), clip_cut_box(), true).toFillPolygons();
   work_ += static_cast<std::uint64_t>(dc_.path.elementCount()) * 16;
   for (const QPolygonF& p : polygons) r ^= QRegion(to_int(p), rule);
   dc_.path = QPainterPath();
@@ -996,8 +1000,7 @@ QRegion GdiPlayer::device_region(const QRectF& logical) const {
   QPainterPath path;
   path.addPolygon(clamped(t.map(QPolygonF(logical.normalized()))));
   path.closeSubpath();
-  const QRectF box = QRectF(whole().boundingRect()).adjusted(-2, -2, 2, 2);
-  const QList<QPolygonF> cut = detail::within(path, box, true).toSubpathPolygons();
+  const QList<QPolygonF> cut = detail::within(path, clip_cut_box(), true).toSubpathPolygons();
   return cut.isEmpty() ? QRegion() : QRegion(to_int(cut.front()));
 }
 

@@ -260,6 +260,8 @@ class GdiPlayer {
   void set_clip(std::optional<QRegion> clip);
   QRegion device_region(const QRectF& logical) const;
   QRegion whole() const;
+  // A box just around the picture, to which clip polygons are cut before they become regions.
+  QRectF clip_cut_box() const;
   QPainterPath arc_path(ArcKind kind, const QRectF& box, QPointF start, QPointF end) const;
   void draw_text_glyphs(const TextRun& run, const QString& text, const QFont& font,
                         const QTransform& glyphs, double s, bool mirrored);

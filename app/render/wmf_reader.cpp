@@ -39,11 +39,11 @@ struct Rec {
     return QRectF(QPointF(s(i + 3), s(i + 2)), QPointF(s(i + 1), s(i)));
   }
   QPolygonF points(std::size_t first, std::size_t count) const {
+    // As many as the record holds, at most count.
+    const std::size_t n = std::min(count, first < words() ? (words() - first) / 2 : 0);
     QPolygonF poly;
-    const std::size_t whole = first < words() ? (words() - first) / 2 : 0;
-    poly.reserve(static_cast<qsizetype>(std::min(count, whole)));
-    for (std::size_t i = 0; i < count && first + 2 * i + 1 < words(); ++i)
-      poly << QPointF(s(first + 2 * i), s(first + 2 * i + 1));
+    poly.reserve(static_cast<qsizetype>(n));
+    for (std::size_t i = 0; i < n; ++i) poly << QPointF(s(first + 2 * i), s(first + 2 * i + 1));
     return poly;
   }
 };
