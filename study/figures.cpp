@@ -302,12 +302,60 @@ Distortion distortion_from(picture::Extent extent, double mse,
   return d;
 }
 
+std::string_view Compaction::undefined() const {
+  if (defined()) return {};
+  return whole_blocks == 0 ? text::kNoWholeBlock : text::kNoEnergy;
+}
+
+namespace {
+
+// One block's shares and leftovers, added to the sums. energy is by position and total > 0.
+struct CompactionSums {
+  std::array<double, kBlock> zonal{}, zonal_left{};
+  std::array<double, kCoefficients> largest{}, largest_left{};
+
+  void add(std::array<double, kCoefficients> energy, double total) {
+    const double share = 1.0 / total;
+    // The top-left n x n, and what lies outside it: row n and column n of the square grow it.
+    std::array<bool, kCoefficients> inside{};
+    for (int n = 1; n <= kBlock; ++n) {
+      double in = 0.0, out = 0.0;
+      for (int p = 0; p < kCoefficients; ++p) {
+        inside[p] = p / kBlock < n && p % kBlock < n;
+        (inside[p] ? in : out) += energy[p];
+      }
+      zonal[n - 1] += in * share;
+      zonal_left[n - 1] += out * share;
+    }
+    detail::sort_larger_first(energy);  // total > 0: no energy is NaN
+    double part = 0.0;
+    for (int k = 0; k < kCoefficients; ++k) {
+      part += energy[k];
+      largest[k] += part * share;
+    }
+    // The leftover of the K largest sums the smallest first, so that tiny remainders stay exact.
+    double left = 0.0;
+    for (int k = kCoefficients - 1; k >= 0; --k) {
+      largest_left[k] += left * share;
+      left += energy[k];
+    }
+  }
+};
+
+template <std::size_t N>
+void mean_of(const std::array<double, N>& sums, int blocks, std::array<double, N>& out) {
+  for (std::size_t i = 0; i < N; ++i)
+    out[i] = blocks > 0 ? sums[i] / blocks : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
 Compaction compaction_of(const BlockCoefficients& coefficients) {
   Compaction c;
   c.kind = coefficients.kind;
+  c.whole_blocks = coefficients.blocks();
+  CompactionSums sums;
   std::array<double, kCoefficients> energy;
-  std::array<double, kBlock> zonal{};
-  std::array<double, kCoefficients> largest{};
   const bool complex = coefficients.complex();
   for (int b = 0; b < coefficients.blocks(); ++b) {
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
@@ -320,25 +368,12 @@ Compaction compaction_of(const BlockCoefficients& coefficients) {
     }
     if (!(total > 0.0)) continue;
     ++c.blocks;
-    const double share = 1.0 / total;
-    // The top-left n x n grows by row n - 1 and column n - 1 of the n x n square.
-    double part = 0.0;
-    for (int n = 1; n <= kBlock; ++n) {
-      for (int t = 0; t < n; ++t) part += energy[kBlock * (n - 1) + t];
-      for (int s = 0; s + 1 < n; ++s) part += energy[kBlock * s + n - 1];
-      zonal[n - 1] += part * share;
-    }
-    detail::sort_larger_first(energy);  // total > 0: no energy is NaN
-    part = 0.0;
-    for (int k = 0; k < kCoefficients; ++k) {
-      part += energy[k];
-      largest[k] += part * share;
-    }
+    sums.add(energy, total);
   }
-  if (c.blocks > 0) {
-    for (int n = 0; n < kBlock; ++n) c.zonal[n] = zonal[n] / c.blocks;
-    for (int k = 0; k < kCoefficients; ++k) c.largest[k] = largest[k] / c.blocks;
-  }
+  mean_of(sums.zonal, c.blocks, c.zonal);
+  mean_of(sums.zonal_left, c.blocks, c.zonal_left);
+  mean_of(sums.largest, c.blocks, c.largest);
+  mean_of(sums.largest_left, c.blocks, c.largest_left);
   return c;
 }
 

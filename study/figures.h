@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/error_figures.h"
@@ -24,8 +25,10 @@ struct Rate {
   // across the blocks. A DFT position counts its real and imaginary parts; a position whose
   // conjugate partner comes earlier counts nothing, since a real block's DFT repeats it.
   std::array<double, kCoefficients> position_bits{};
-  double bits_per_pixel = 0.0;     // the sum of position_bits over the 64 pixels of a block
-  double nonzero_per_block = 0.0;  // the mean of Coded::nonzero
+  double bits_per_pixel = 0.0;  // the sum of position_bits over the 64 pixels of a block
+  // The mean of Coded::nonzero: the symbols per block that are not zero.
+  double nonzero_per_block = 0.0;
+  int blocks = 0;  // the blocks the figures are taken over; with none, both are NaN
 };
 Rate rate_of(const Coded& coded);
 
@@ -97,14 +100,28 @@ std::vector<double> whole_block_mses(picture::ConstMatrixView input,
                                      std::span<const picture::ConstMatrixView> outputs);
 double psnr_255(double mse);
 
-// The share of the block energy (sum of squared coefficient magnitudes) that the first
-// coefficients hold, averaged over the blocks whose energy is not zero.
+// How the block energy (the sum of a block's squared coefficient magnitudes, re^2 + im^2 for the
+// DFT) gathers in few coefficients, averaged over the blocks whose energy is not zero. A block's
+// energy equals that of its samples (the kernels are orthonormal), so the DC term alone holds
+// nearly all of it in a photo: the energy left over, summed from the coefficients left out rather
+// than taken as 1 - share, keeps its digits where the share reads 0.9999.
 struct Compaction {
   Kind kind = Kind::Dft;
-  std::array<double, kBlock> zonal{};           // [N - 1]: the top-left N x N
-  std::array<double, kCoefficients> largest{};  // [K - 1]: the K largest in magnitude
-  int blocks = 0;                               // the blocks averaged over
+  std::array<double, kBlock> zonal{};                // [N - 1]: share in the top-left N x N
+  std::array<double, kCoefficients> largest{};       // [K - 1]: share in the K largest
+  std::array<double, kBlock> zonal_left{};           // [N - 1]: share outside the top-left N x N
+  std::array<double, kCoefficients> largest_left{};  // [K - 1]: share outside the K largest
+  int blocks = 0;        // the blocks averaged over
+  int whole_blocks = 0;  // every whole block, those of no energy included
+  // Every figure is NaN when no block was averaged over; undefined() says why.
+  bool defined() const { return blocks > 0; }
+  std::string_view undefined() const;
 };
 Compaction compaction_of(const BlockCoefficients& coefficients);
+
+namespace text {
+inline constexpr std::string_view kNoWholeBlock = "the picture has no whole 8x8 block";
+inline constexpr std::string_view kNoEnergy = "every whole 8x8 block has zero energy";
+}  // namespace text
 
 }  // namespace blocklab::study

@@ -218,12 +218,17 @@ void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points) {
 }
 
 void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& family) {
-  out << "transform,measure,n,share\n";
+  out << "transform,measure,n,share,left,error\n";
+  const auto row = [&](const Compaction& c, std::string_view measure, int n, double share,
+                       double left) {
+    std::string error;
+    out << kind_name(c.kind) << ',' << measure << ',' << n << ',' << cell(share, c.undefined(), error)
+        << ',' << cell(left, c.undefined(), error) << ',' << csv_field(error) << '\n';
+  };
   for (const Compaction& c : family) {
-    for (int n = 1; n <= kBlock; ++n)
-      out << kind_name(c.kind) << ",zonal," << n << ',' << number_text(c.zonal[n - 1]) << '\n';
+    for (int n = 1; n <= kBlock; ++n) row(c, "zonal", n, c.zonal[n - 1], c.zonal_left[n - 1]);
     for (int k = 1; k <= kCoefficients; ++k)
-      out << kind_name(c.kind) << ",largest," << k << ',' << number_text(c.largest[k - 1]) << '\n';
+      row(c, "largest", k, c.largest[k - 1], c.largest_left[k - 1]);
   }
 }
 

@@ -59,13 +59,13 @@ std::vector<Compaction> compaction_family(picture::ConstMatrixView input,
 // Columns: transform,method,quantiser,setting,bits_per_pixel,nonzero_per_block,mse,psnr,
 // window_sum_error,window_psnr,window_snr,error
 void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points);
-// Columns: transform,measure,n,share  (measure "zonal" with n = N, "largest" with n = K)
+// Columns: transform,measure,n,share,left,error  (measure "zonal" with n = N, "largest" with
+// n = K; left is the energy left over; both empty, with the reason, over no block)
 void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& family);
 
 namespace text {
 inline constexpr std::string_view kTooManySettings = "at most 20 settings per method";
 inline constexpr std::string_view kKeepRange = "N must be from 1 to 8";
-inline constexpr std::string_view kNoWholeBlock = "the picture has no whole 8x8 block";
 inline constexpr std::string_view kExact = "PSNR is infinite: the rebuilt blocks equal the input";
 inline constexpr std::string_view kLog10Notice = "log10: SING error";
 inline constexpr std::string_view kNotRunsSetting = "the window's figures are for its zonal runs";

@@ -15,7 +15,8 @@ enum class Kind { Dft = 0, Dht = 1, Dct = 2, Walsh = 3, Hadamard = 4 };
 
 struct KindInfo {
   Kind kind;
-  std::string_view caption;     // the radio item's text, also the sweep's and the benchmark's name
+  std::string_view caption;     // the radio item's text (its misspelling kept), the benchmark's name
+  std::string_view name;        // the transform's proper name, for charts, 研究視窗 and the CLI
   std::string_view key;         // the command line's name, lower case
   std::string_view completion;  // the line Run logs when it completes
   int colour;                   // the colour (with its dash and marker) of the sweep chart's curve
@@ -23,11 +24,11 @@ struct KindInfo {
 
 // In radio order, so kKindTable[i].kind is Kind(i).
 inline constexpr std::array<KindInfo, 5> kKindTable = {{
-    {Kind::Dft, "DFT", "dft", "DFT運算完成", 0},
-    {Kind::Dht, "DHT", "dht", "DHT運算完成", 1},
-    {Kind::Dct, "DCT", "dct", "DCT運算完成", 2},
-    {Kind::Walsh, "WALSH", "walsh", "Walsh運算完成", 3},
-    {Kind::Hadamard, "Hadamand", "hadamard", "Hadamand運算完成", 4},
+    {Kind::Dft, "DFT", "DFT", "dft", "DFT運算完成", 0},
+    {Kind::Dht, "DHT", "DHT", "dht", "DHT運算完成", 1},
+    {Kind::Dct, "DCT", "DCT", "dct", "DCT運算完成", 2},
+    {Kind::Walsh, "WALSH", "Walsh", "walsh", "Walsh運算完成", 3},
+    {Kind::Hadamard, "Hadamand", "Hadamard", "hadamard", "Hadamand運算完成", 4},
 }};
 
 constexpr const KindInfo& kind_info(Kind kind) {
