@@ -234,6 +234,23 @@ BLOCKLAB_STUDY_CLONED void quantise_blocks(const std::array<double, kCoefficient
   }
 }
 
+// A keep-mask as one byte per position 8 s + t: 1 where it keeps, else 0.
+std::array<std::uint8_t, kCoefficients> mask_bytes(const KeepMask& mask) {
+  std::array<std::uint8_t, kCoefficients> bytes{};
+  for (int p = 0; p < kCoefficients; ++p) bytes[p] = mask[p / kBlock][p % kBlock] ? 1 : 0;
+  return bytes;
+}
+
+// Every whole block of kept transformed back into output over kept's extent, clamped as Run does.
+// A reused output of the same size keeps its zeros outside whole blocks; the blocks are written in
+// full.
+void rebuild(const BlockCoefficients& kept, const Kernels& kernels, picture::DynamicMatrix& output) {
+  if (output.width() != kept.extent.width || output.height() != kept.extent.height)
+    output = picture::DynamicMatrix(kept.extent.width, kept.extent.height);
+  transform::inverse_blocks({kept.re.data(), kept.im.data()}, kernels.refs(), kernels.kind,
+                            output.view());
+}
+
 // The chosen coefficients of every block of from into c, with their symbols (one per coefficient,
 // two for a complex one, the real part's first) and each block's count of coefficients not zero.
 // A mask or threshold coding keeps a coefficient as it is or drops it to +0.0, whose symbol is 0:
@@ -244,11 +261,8 @@ void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
   switch (coding.method) {
     case Method::Quantise:
       return quantise_blocks(quantiser_steps(coding), from, c, symbols, nonzero);
-    case Method::Mask: {
-      std::array<std::uint8_t, kCoefficients> mask{};
-      for (int p = 0; p < kCoefficients; ++p) mask[p] = coding.mask[p / kBlock][p % kBlock] ? 1 : 0;
-      return mask_blocks(mask, from_symbols.data(), from, c, symbols, nonzero);
-    }
+    case Method::Mask:
+      return mask_blocks(mask_bytes(coding.mask), from_symbols.data(), from, c, symbols, nonzero);
     case Method::Threshold:
       return largest_blocks(ranks.data(), coding.largest, from_symbols.data(), from, c, symbols,
                             nonzero);
@@ -456,13 +470,33 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
   coded.nonzero.assign(coefficients.blocks(), 0);
   choose(coding, ranks, symbols, coefficients, coded.kept, coded.symbols.data(),
          coded.nonzero.data());
-  // A reused output of the same size keeps its zeros outside whole blocks; the blocks are
-  // written in full.
-  if (coded.output.width() != coefficients.extent.width ||
-      coded.output.height() != coefficients.extent.height)
-    coded.output = picture::DynamicMatrix(coefficients.extent.width, coefficients.extent.height);
-  transform::inverse_blocks({coded.kept.re.data(), coded.kept.im.data()}, kernels.refs(),
-                            kernels.kind, coded.output.view());
+  rebuild(coded.kept, kernels, coded.output);
+}
+
+picture::DynamicMatrix run_rebuild(const BlockCoefficients& coefficients, const Kernels& kernels,
+                                   const KeepMask& mask) {
+  BlockCoefficients kept;
+  picture::DynamicMatrix output;
+  run_rebuild_into(coefficients, kernels, mask, kept, output);
+  return output;
+}
+
+void run_rebuild_into(const BlockCoefficients& coefficients, const Kernels& kernels,
+                      const KeepMask& mask, BlockCoefficients& kept,
+                      picture::DynamicMatrix& output) {
+  kept.kind = coefficients.kind;
+  kept.extent = coefficients.extent;
+  kept.across = coefficients.across;
+  kept.down = coefficients.down;
+  kept.re.resize(coefficients.re.size());
+  kept.im.resize(coefficients.im.size());
+  const auto keep = mask_bytes(mask);
+  for (int b = 0; b < coefficients.blocks(); ++b) {
+    const BlockAt at = block_at(coefficients, kept, b);
+    keep_where(keep.data(), at.from_re, at.re);
+    if (at.im) keep_where(keep.data(), at.from_im, at.im);
+  }
+  rebuild(kept, kernels, output);
 }
 
 }  // namespace blocklab::study

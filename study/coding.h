@@ -128,6 +128,15 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
                       const Coding& coding, const std::vector<std::uint8_t>& ranks,
                       const std::vector<std::int32_t>& symbols, Coded& coded);
 
+// What Run leaves in every whole block for a keep-mask: the kept coefficients as they are, not
+// rounded to any grid, transformed back and clamped, bit for bit Run's output (cells outside whole
+// blocks are 0.0). No code of whole symbols decodes to this; it is what the window's own figures
+// (SUM ERROR, PSNR, SNR) describe.
+picture::DynamicMatrix run_rebuild(const BlockCoefficients& coefficients, const Kernels& kernels,
+                                   const KeepMask& mask);
+void run_rebuild_into(const BlockCoefficients& coefficients, const Kernels& kernels,
+                      const KeepMask& mask, BlockCoefficients& kept, picture::DynamicMatrix& output);
+
 namespace text {
 inline constexpr std::string_view kLargestRange = "K must be from 1 to 64";
 inline constexpr std::string_view kStepRange = "the quantiser step must be greater than 0";
