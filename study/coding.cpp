@@ -154,11 +154,11 @@ BLOCKLAB_STUDY_INLINED void keep_symbols(const std::uint8_t* __restrict keep,
   }
 }
 
-// How many coefficients of a block are not zero (in either part, for a complex one).
-BLOCKLAB_STUDY_INLINED std::uint8_t count_nonzero(const double* re, const double* im) {
-  const int count = im ? count_where([&](int p) { return (re[p] != 0.0) | (im[p] != 0.0); })
-                       : count_where([&](int p) { return re[p] != 0.0; });
-  return static_cast<std::uint8_t>(count);
+// How many of a block's symbols (count of them) are not zero.
+BLOCKLAB_STUDY_INLINED std::uint8_t count_nonzero(const std::int32_t* symbols, int count) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) n += symbols[i] != 0 ? 1 : 0;
+  return static_cast<std::uint8_t>(n);
 }
 
 // A block's address in the coefficients of from and c, and in the symbols.
@@ -166,26 +166,67 @@ struct BlockAt {
   const double *from_re, *from_im;
   double *re, *im;
   std::size_t symbols;  // the index of the block's first symbol
+  int symbol_count;     // 64, or 128 for a complex block
 };
 BLOCKLAB_STUDY_INLINED BlockAt block_at(const BlockCoefficients& from, BlockCoefficients& c,
                                         int b) {
   const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
   const bool complex = c.complex();
-  return {from.re.data() + at, complex ? from.im.data() + at : nullptr, c.re.data() + at,
-          complex ? c.im.data() + at : nullptr, at * (complex ? 2 : 1)};
+  return {from.re.data() + at,    complex ? from.im.data() + at : nullptr,
+          c.re.data() + at,       complex ? c.im.data() + at : nullptr,
+          at * (complex ? 2 : 1), complex ? 2 * kCoefficients : kCoefficients};
 }
 
+// The decoded values of a block's symbols: each symbol as a whole number (the real part's at 2p,
+// the imaginary part's at 2p + 1 for a complex block), times step[p].
+BLOCKLAB_STUDY_INLINED void decode_symbols(const std::int32_t* __restrict symbols,
+                                           const double* __restrict step, const BlockAt& at) {
+  if (!at.im) {
+    for (int p = 0; p < kCoefficients; ++p) at.re[p] = static_cast<double>(symbols[p]) * step[p];
+    return;
+  }
+  for (int p = 0; p < kCoefficients; ++p) {
+    at.re[p] = static_cast<double>(symbols[2 * p]) * step[p];
+    at.im[p] = static_cast<double>(symbols[2 * p + 1]) * step[p];
+  }
+}
+
+// A real block's DFT holds each coefficient twice: [s][t] is the conjugate of its partner
+// [(8 - s) % 8][(8 - t) % 8]. Where a block keeps both of a pair, only the earlier (8 s + t the
+// smaller) is sent: the later is rebuilt as its conjugate and its symbols are 0.
+BLOCKLAB_STUDY_INLINED void rebuild_partners(const std::uint8_t* keep, const BlockAt& at,
+                                             std::int32_t* symbols) {
+  for (const ConjugatePair& pair : conjugate_pairs()) {
+    if (!(keep[pair.earlier] & keep[pair.later])) continue;
+    at.re[pair.later] = at.re[pair.earlier];
+    at.im[pair.later] = -at.im[pair.earlier];
+    symbols[2 * pair.later] = 0;
+    symbols[2 * pair.later + 1] = 0;
+  }
+}
+
+constexpr std::array<double, kCoefficients> kUnitSteps = [] {
+  std::array<double, kCoefficients> steps{};
+  steps.fill(1.0);
+  return steps;
+}();
+constexpr std::array<std::uint8_t, kCoefficients> kKeepAll = [] {
+  std::array<std::uint8_t, kCoefficients> keep{};
+  keep.fill(1);
+  return keep;
+}();
+
 // A mask or threshold coding of one block (see choose): keep[p] is 1 where coefficient p stays,
-// else 0.
+// else 0. What stays is its symbols, decoded on the grid of whole numbers.
 BLOCKLAB_STUDY_INLINED void keep_block(const std::uint8_t* keep, const BlockAt& at,
                                        const std::int32_t* from_symbols, std::int32_t* symbols) {
-  keep_where(keep, at.from_re, at.re);
-  if (at.im) {
-    keep_where(keep, at.from_im, at.im);
-    keep_symbols<2>(keep, from_symbols + at.symbols, symbols + at.symbols);
-  } else {
-    keep_symbols<1>(keep, from_symbols + at.symbols, symbols + at.symbols);
-  }
+  std::int32_t* out = symbols + at.symbols;
+  if (at.im)
+    keep_symbols<2>(keep, from_symbols + at.symbols, out);
+  else
+    keep_symbols<1>(keep, from_symbols + at.symbols, out);
+  decode_symbols(out, kUnitSteps.data(), at);
+  if (at.im) rebuild_partners(keep, at, out);
 }
 
 BLOCKLAB_STUDY_CLONED void mask_blocks(const std::array<std::uint8_t, kCoefficients>& mask,
@@ -195,7 +236,7 @@ BLOCKLAB_STUDY_CLONED void mask_blocks(const std::array<std::uint8_t, kCoefficie
   for (int b = 0; b < c.blocks(); ++b) {
     const BlockAt at = block_at(from, c, b);
     keep_block(mask.data(), at, from_symbols, symbols);
-    nonzero[b] = count_nonzero(at.re, at.im);
+    nonzero[b] = count_nonzero(symbols + at.symbols, at.symbol_count);
   }
 }
 
@@ -209,11 +250,12 @@ BLOCKLAB_STUDY_CLONED void largest_blocks(const std::uint8_t* ranks, int largest
     for (int p = 0; p < kCoefficients; ++p) keep[p] = block_ranks[p] < largest ? 1 : 0;
     const BlockAt at = block_at(from, c, b);
     keep_block(keep.data(), at, from_symbols, symbols);
-    nonzero[b] = count_nonzero(at.re, at.im);
+    nonzero[b] = count_nonzero(symbols + at.symbols, at.symbol_count);
   }
 }
 
-// The quantiser's coding of every block of from into c (see choose).
+// The quantiser's coding of every block of from into c (see choose): every coefficient kept as
+// its index times its step, a DFT's later partners rebuilt as conjugates.
 BLOCKLAB_STUDY_CLONED void quantise_blocks(const std::array<double, kCoefficients>& steps,
                                            const BlockCoefficients& from, BlockCoefficients& c,
                                            std::int32_t* symbols, std::uint8_t* nonzero) {
@@ -229,8 +271,9 @@ BLOCKLAB_STUDY_CLONED void quantise_blocks(const std::array<double, kCoefficient
         out[2 * p] = sym_re[p];
         out[2 * p + 1] = sym_im[p];
       }
+      rebuild_partners(kKeepAll.data(), at, out);
     }
-    nonzero[b] = count_nonzero(at.re, at.im);
+    nonzero[b] = count_nonzero(out, at.symbol_count);
   }
 }
 
@@ -244,17 +287,18 @@ std::array<std::uint8_t, kCoefficients> mask_bytes(const KeepMask& mask) {
 // Every whole block of kept transformed back into output over kept's extent, clamped as Run does.
 // A reused output of the same size keeps its zeros outside whole blocks; the blocks are written in
 // full.
-void rebuild(const BlockCoefficients& kept, const Kernels& kernels, picture::DynamicMatrix& output) {
+void rebuild(const BlockCoefficients& kept, const Kernels& kernels,
+             picture::DynamicMatrix& output) {
   if (output.width() != kept.extent.width || output.height() != kept.extent.height)
     output = picture::DynamicMatrix(kept.extent.width, kept.extent.height);
   transform::inverse_blocks({kept.re.data(), kept.im.data()}, kernels.refs(), kernels.kind,
                             output.view());
 }
 
-// The chosen coefficients of every block of from into c, with their symbols (one per coefficient,
-// two for a complex one, the real part's first) and each block's count of coefficients not zero.
-// A mask or threshold coding keeps a coefficient as it is or drops it to +0.0, whose symbol is 0:
-// its symbols are those of from's coefficients (from_symbols) where it keeps them, else 0.
+// The chosen coefficients of every block of from into c, decoded from their symbols (one per
+// coefficient, two for a complex one, the real part's first), and each block's count of symbols
+// not zero. A mask or threshold coding sends a kept coefficient's symbols as they are, so its
+// symbols are those of from's coefficients (from_symbols) where it keeps them, else 0.
 void choose(const Coding& coding, const std::vector<std::uint8_t>& ranks,
             const std::vector<std::int32_t>& from_symbols, const BlockCoefficients& from,
             BlockCoefficients& c, std::int32_t* symbols, std::uint8_t* nonzero) {
@@ -328,6 +372,24 @@ void rank_block(const detail::Block& magnitude, std::uint8_t* ranks) {
     place[i] = moving;
   }
   for (int i = 0; i < kCoefficients; ++i) ranks[order[place[i]]] = static_cast<std::uint8_t>(i);
+}
+
+// A DFT block's ranks with each conjugate pair as one unit: the units in the order their first
+// member comes, each member given the count of positions up to and including its unit, less one.
+// Keeping ranks below K then keeps whole units from the largest on, up to the first that does not
+// fit.
+void rank_pairs_together(std::uint8_t* ranks) {
+  std::array<int, kCoefficients> by_rank;
+  for (int p = 0; p < kCoefficients; ++p) by_rank[ranks[p]] = p;
+  std::array<bool, kCoefficients> placed{};
+  int count = 0;
+  for (const int p : by_rank) {
+    if (placed[p]) continue;
+    const int partner = conjugate_partner(p);
+    count += partner == p ? 1 : 2;
+    placed[p] = placed[partner] = true;
+    ranks[p] = ranks[partner] = static_cast<std::uint8_t>(count - 1);
+  }
 }
 
 // coefficient_symbols into symbols, which has their size.
@@ -416,11 +478,18 @@ std::vector<std::uint8_t> magnitude_ranks(const BlockCoefficients& coefficients)
       const double im = complex ? coefficients.im[at + p] : 0.0;
       magnitude[p] = re * re + im * im;
     }
+    // A pair ranks by its earlier member: both members are then equal, and next to each other
+    // among any others of that magnitude but for the zig-zag places between them.
+    if (complex)
+      for (const ConjugatePair& pair : conjugate_pairs())
+        magnitude[pair.later] = magnitude[pair.earlier];
     const bool finite = count_where([&](int p) { return !(magnitude[p] <= kLargest); }) == 0;
+    std::uint8_t* block_ranks = ranks.data() + at;
     if (finite)
-      rank_block(magnitude, ranks.data() + at);
+      rank_block(magnitude, block_ranks);
     else
-      rank_block_by_sort(magnitude, ranks.data() + at);
+      rank_block_by_sort(magnitude, block_ranks);
+    if (complex) rank_pairs_together(block_ranks);
   }
   return ranks;
 }

@@ -1,7 +1,11 @@
 // Block coding for study: the transform coefficients of every whole 8x8 block, and the ways of
 // keeping only some of them (any keep-mask, the K largest of each block, a quantiser) before the
-// inverse transform. Every sum is the pipeline's: it starts at zero and adds its terms for
-// k = 0..7 in turn, so a masked rebuild equals Run's output bit for bit.
+// inverse transform. Each coding is a real code: the symbols its rate counts are exactly what its
+// rebuild decodes. A mask or threshold coding sends each kept coefficient rounded to the nearest
+// whole number (halves away from zero), the finest grid 8-bit samples are coded on; a quantiser
+// sends each coefficient's index on its step. Every sum is the pipeline's: it starts at zero and
+// adds its terms for k = 0..7 in turn, so run_rebuild, which keeps the coefficients unrounded,
+// equals Run's output bit for bit.
 #pragma once
 
 #include <array>
@@ -56,11 +60,38 @@ void forward_blocks_into(picture::ConstMatrixView input, const Kernels& kernels,
                          BlockCoefficients& out);
 }  // namespace detail
 
+// A real block's DFT repeats itself: coefficient [s][t] is the complex conjugate of its partner
+// [(8 - s) % 8][(8 - t) % 8]. Position p = 8 s + t; of a pair, the earlier is the smaller p. The
+// four positions [0 or 4][0 or 4] are their own partners (their imaginary parts are 0).
+constexpr int conjugate_partner(int p) {
+  const int s = p / kBlock, t = p % kBlock;
+  return kBlock * ((kBlock - s) % kBlock) + (kBlock - t) % kBlock;
+}
+struct ConjugatePair {
+  std::uint8_t earlier, later;
+};
+inline constexpr int kConjugatePairs = (kCoefficients - 4) / 2;
+inline constexpr std::array<ConjugatePair, kConjugatePairs> kConjugatePairList = [] {
+  std::array<ConjugatePair, kConjugatePairs> pairs{};
+  int n = 0;
+  for (int p = 0; p < kCoefficients; ++p)
+    if (p < conjugate_partner(p))
+      pairs[n++] = {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(conjugate_partner(p))};
+  return pairs;
+}();
+constexpr const std::array<ConjugatePair, kConjugatePairs>& conjugate_pairs() {
+  return kConjugatePairList;
+}
+
 // How the coefficients of each block are chosen before the inverse transform.
 enum class Method {
-  Mask,       // keep the coefficients the keep-mask marks (zonal: the top-left N x N)
-  Threshold,  // keep the K largest in magnitude; ties go to the earlier in zig-zag order
-  Quantise,   // round every coefficient to the nearest multiple of its step
+  Mask,  // keep the coefficients the keep-mask marks (zonal: the top-left N x N)
+  // Keep the K largest in magnitude (re^2 + im^2); ties go to the earlier in zig-zag order. A DFT
+  // keeps or drops a conjugate pair together: K counts positions, a pair two, ranked by its earlier
+  // member; the pairs and single positions are taken largest first while K allows, up to the
+  // first that does not fit, so a DFT block may keep K - 1.
+  Threshold,
+  Quantise,  // round every coefficient to the nearest multiple of its step (halves away from 0)
 };
 
 enum class Quantiser {
@@ -87,20 +118,25 @@ std::array<double, kCoefficients> quantiser_steps(const Coding& coding);
 // in whole numbers, at least 1 and at most 255.
 std::array<int, kCoefficients> jpeg_luminance_table(int quality);
 
-// The zig-zag order of an 8 x 8 block: zig_zag()[i] = 8 s + t of the i-th coefficient, s along
-// the first index.
+// The zig-zag order of an 8 x 8 block, JPEG's: zig_zag()[i] = 8 s + t of the i-th coefficient,
+// s the horizontal frequency. (s, t) runs (0, 0), (1, 0), (0, 1), (0, 2), (1, 1), (2, 0), (3, 0),
+// ...: its first step is along x, as JPEG's first step is along the table's first row.
 const std::array<int, kCoefficients>& zig_zag();
 
 // One coding of a picture's blocks.
 struct Coded {
-  BlockCoefficients kept;  // the coefficients after the choice, what the rebuild reads
-  // The symbols the rate is counted over, one per coefficient (two for a complex one: the real
-  // part's at 2i, the imaginary part's at 2i + 1): the quantiser's index, or a kept coefficient
-  // rounded to a whole number (the finest grid 8-bit samples are coded on); zero where dropped.
+  // The coefficients the decoder rebuilds from: each kept one's symbols as whole numbers (times
+  // the step, for a quantiser), 0 where dropped; a DFT position whose earlier partner is kept too
+  // holds that partner's conjugate.
+  BlockCoefficients kept;
+  // The symbols sent, one per coefficient (two for a complex one: the real part's at 2i, the
+  // imaginary part's at 2i + 1): the quantiser's index, or a kept coefficient rounded to a whole
+  // number; 0 where dropped, and 0 for a DFT position rebuilt as its partner's conjugate.
   std::vector<std::int32_t> symbols;
-  std::vector<std::uint8_t> nonzero;  // per block: how many coefficients are not zero
-  // The rebuilt picture over the input's extent: every whole block transformed back and clamped
-  // to 0..255 as Run does; the cells outside whole blocks are 0.0, as in a fresh output matrix.
+  std::vector<std::uint8_t> nonzero;  // per block: how many of its symbols are not 0
+  // The rebuilt picture over the input's extent: every whole block of kept transformed back and
+  // clamped to 0..255 as Run does; the cells outside whole blocks are 0.0, as in a fresh output
+  // matrix.
   picture::DynamicMatrix output;
 };
 
@@ -109,8 +145,9 @@ Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
                   const Coding& coding);
 
 // The rank of every coefficient within its block by magnitude, 0 the largest, ties to the earlier
-// in zig-zag order; the threshold coding keeps ranks below K. Codings of one picture with several
-// K can share it through the second code_blocks.
+// in zig-zag order; the threshold coding keeps ranks below K. For the DFT both members of a
+// conjugate pair get the rank of the pair's later place, so that they are kept together. Codings of
+// one picture with several K can share it through the second code_blocks.
 std::vector<std::uint8_t> magnitude_ranks(const BlockCoefficients& coefficients);
 Coded code_blocks(const BlockCoefficients& coefficients, const Kernels& kernels,
                   const Coding& coding, const std::vector<std::uint8_t>& ranks);
@@ -121,7 +158,7 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
                       const Coding& coding, const std::vector<std::uint8_t>& ranks, Coded& coded);
 
 // The symbols of every coefficient as it is, laid out as Coded::symbols. A mask or threshold
-// coding keeps a coefficient or drops it to 0, so its symbols are these or 0: codings of one
+// coding sends a coefficient's symbols or none, so its symbols are these or 0: codings of one
 // picture can share them through the last code_blocks_into (empty symbols are worked out there).
 std::vector<std::int32_t> coefficient_symbols(const BlockCoefficients& coefficients);
 void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kernels,
@@ -135,7 +172,8 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
 picture::DynamicMatrix run_rebuild(const BlockCoefficients& coefficients, const Kernels& kernels,
                                    const KeepMask& mask);
 void run_rebuild_into(const BlockCoefficients& coefficients, const Kernels& kernels,
-                      const KeepMask& mask, BlockCoefficients& kept, picture::DynamicMatrix& output);
+                      const KeepMask& mask, BlockCoefficients& kept,
+                      picture::DynamicMatrix& output);
 
 namespace text {
 inline constexpr std::string_view kLargestRange = "K must be from 1 to 64";

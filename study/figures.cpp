@@ -80,22 +80,22 @@ double count_entropy(const std::int32_t* counts, std::int64_t size, int n) {
   return std::max(0.0, std::log2(total) - sum / total);
 }
 
-// The conjugate partner of position p = 8 s + t in a real block's DFT: ((8 - s) % 8, (8 - t) % 8).
-int conjugate(int p) {
-  const int s = p / kBlock, t = p % kBlock;
-  return kBlock * ((kBlock - s) % kBlock) + (kBlock - t) % kBlock;
-}
-
-// The rate from the entropy of each column counted, column_bits(c) for column c (the position's
-// part): the positions' bits, each the sum of its parts', added in position order.
+// The rate from the entropy of each column, column_bits(c) for column c (the position's part):
+// the positions' bits, each the sum of its parts', added in position order. Over no block there
+// is no rate.
 template <class ColumnBits>
 Rate rate_from(bool complex, int blocks, const std::vector<std::uint8_t>& nonzero,
                const ColumnBits& column_bits) {
   Rate rate;
+  rate.blocks = blocks;
+  if (blocks <= 0) {
+    rate.position_bits.fill(std::numeric_limits<double>::quiet_NaN());
+    rate.bits_per_pixel = rate.nonzero_per_block = std::numeric_limits<double>::quiet_NaN();
+    return rate;
+  }
   const int per = complex ? 2 : 1;
   double total = 0.0;
   for (int p = 0; p < kCoefficients; ++p) {
-    if (complex && conjugate(p) < p) continue;
     double bits = 0.0;
     for (int part = 0; part < per; ++part) bits += column_bits(per * p + part);
     rate.position_bits[p] = bits;
@@ -104,7 +104,7 @@ Rate rate_from(bool complex, int blocks, const std::vector<std::uint8_t>& nonzer
   rate.bits_per_pixel = total / kCoefficients;
   long count = 0;
   for (const auto n : nonzero) count += n;
-  rate.nonzero_per_block = blocks > 0 ? static_cast<double>(count) / blocks : 0.0;
+  rate.nonzero_per_block = static_cast<double>(count) / blocks;
   return rate;
 }
 
@@ -127,10 +127,10 @@ Rate rate_of(const Coded& coded) {
   const int columns = per * kCoefficients;
   std::array<std::int32_t, 2 * kCoefficients> lo{}, hi{};
   symbol_ranges(coded.symbols.data(), blocks, columns, lo.data(), hi.data());
-  // The histograms of the columns counted whose symbols span few values lie one after another in
-  // counts, filled in one pass over the blocks that visits only those columns. A column with one
-  // value has no entropy; one with few symbols spread wide is worked out on its own.
-  const auto counted = [&](int c) { return !(complex && conjugate(c / per) < c / per); };
+  // The histograms of the columns whose symbols span few values lie one after another in counts,
+  // filled in one pass over the blocks that visits only those columns. A column with one value
+  // has no entropy; one with few symbols spread wide is worked out on its own. A DFT position
+  // rebuilt from its partner sends symbols of 0 only, and so counts nothing.
   std::array<std::int64_t, 2 * kCoefficients> base{};
   std::array<bool, 2 * kCoefficients> dense{};
   std::array<int, 2 * kCoefficients> used;
@@ -138,7 +138,7 @@ Rate rate_of(const Coded& coded) {
   std::int64_t size = 0;
   for (int c = 0; c < columns; ++c) {
     const std::int64_t range = static_cast<std::int64_t>(hi[c]) - lo[c] + 1;
-    dense[c] = counted(c) && range > 1 && range <= 4 * static_cast<std::int64_t>(blocks) + 1024;
+    dense[c] = range > 1 && range <= 4 * static_cast<std::int64_t>(blocks) + 1024;
     if (!dense[c]) continue;
     base[c] = size - lo[c];
     size += range;
@@ -190,6 +190,7 @@ void KeptRate::reset() {
   }
   kept_ = {};
   largest_ = 0;
+  next_.assign(static_cast<std::size_t>(std::max(blocks_, 0)), 0);
 }
 
 // Moves each part's count from the bin of 0 to the bin of its symbol (back to the same bin for a
@@ -206,32 +207,50 @@ inline void KeptRate::keep(int block, int position) {
 
 void KeptRate::keep_mask(const KeepMask& mask) {
   if (!usable_) return;
-  const auto bit = [](int s, int t) { return std::uint64_t{1} << (kBlock * s + t); };
+  const auto bit = [](int p) { return std::uint64_t{1} << p; };
   std::uint64_t bits = 0;
   for (int s = 0; s < kBlock; ++s)
     for (int t = 0; t < kBlock; ++t)
-      if (mask[s][t]) bits |= bit(s, t);
-  if (largest_ > 0 || (kept_ & ~bits) != 0) reset();
-  const std::uint64_t added = bits & ~kept_;
+      if (mask[s][t]) bits |= bit(kBlock * s + t);
+  // The positions that send symbols: a DFT's later partner is rebuilt when both are kept.
+  std::uint64_t sent = bits;
+  if (per_ == 2)
+    for (const ConjugatePair& pair : conjugate_pairs())
+      if ((bits & bit(pair.earlier)) && (bits & bit(pair.later))) sent &= ~bit(pair.later);
+  if (largest_ > 0 || (kept_ & ~sent) != 0) reset();
+  const std::uint64_t added = sent & ~kept_;
   for (int b = 0; b < blocks_; ++b)
     for (std::uint64_t left = added; left != 0; left &= left - 1) keep(b, std::countr_zero(left));
-  kept_ = bits;
+  kept_ = sent;
 }
 
 void KeptRate::keep_largest(const std::vector<std::uint8_t>& ranks, int largest) {
   if (!usable_) return;
   largest = std::clamp(largest, 0, kCoefficients);
   if (kept_ != 0 || largest < largest_) reset();
-  if (largest_ == 0) {
-    // Each block's positions by rank, for adding ranks largest_ .. largest - 1.
-    by_rank_.resize(ranks.size());
-    for (std::size_t i = 0; i < ranks.size(); ++i)
-      by_rank_[i / kCoefficients * kCoefficients + ranks[i]] =
-          static_cast<std::uint8_t>(i % kCoefficients);
+  if (order_.empty() && blocks_ > 0) {
+    // Each block's positions that send symbols, by rank: a DFT's later partner is kept with its
+    // earlier one (magnitude_ranks gives both one rank) and never sends any.
+    std::vector<int> sending;
+    for (int p = 0; p < kCoefficients; ++p)
+      if (per_ == 1 || conjugate_partner(p) >= p) sending.push_back(p);
+    sending_ = static_cast<int>(sending.size());
+    order_.resize(static_cast<std::size_t>(blocks_) * sending_);
+    for (int b = 0; b < blocks_; ++b) {
+      const std::uint8_t* block_ranks = ranks.data() + static_cast<std::size_t>(b) * kCoefficients;
+      std::uint8_t* order = order_.data() + static_cast<std::size_t>(b) * sending_;
+      for (int i = 0; i < sending_; ++i) order[i] = static_cast<std::uint8_t>(sending[i]);
+      std::stable_sort(order, order + sending_, [&](std::uint8_t x, std::uint8_t y) {
+        return block_ranks[x] < block_ranks[y];
+      });
+    }
   }
-  for (int b = 0; b < blocks_; ++b)
-    for (int r = largest_; r < largest; ++r)
-      keep(b, by_rank_[static_cast<std::size_t>(b) * kCoefficients + r]);
+  for (int b = 0; b < blocks_; ++b) {
+    const std::uint8_t* block_ranks = ranks.data() + static_cast<std::size_t>(b) * kCoefficients;
+    const std::uint8_t* order = order_.data() + static_cast<std::size_t>(b) * sending_;
+    int& next = next_[b];
+    for (; next < sending_ && block_ranks[order[next]] < largest; ++next) keep(b, order[next]);
+  }
   largest_ = largest;
 }
 

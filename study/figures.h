@@ -1,7 +1,11 @@
 // The figures of a coding: the rate as teaching tools estimate it (zeroth-order entropy of the
-// symbols of each coefficient position across blocks), the distortion over whole blocks beside
-// the window's own figures over its extent, and how much of the block energy the first
-// coefficients hold.
+// symbols of each coefficient position across blocks), the distortion of decoding exactly those
+// symbols over whole blocks, beside the window's own figures of Run's unrounded rebuild over its
+// extent, and how much of the block energy the first coefficients hold.
+//
+// The entropy of B symbols is at most log2 B bits, so over few blocks the rate reads low (see
+// notices.h). It assumes a coder that knows each position's symbol statistics: it is the bound
+// such a coder approaches, not the size of a file.
 #pragma once
 
 #include <array>
@@ -22,8 +26,9 @@ double entropy_bits(const std::vector<long>& histogram);
 
 struct Rate {
   // Bits per coefficient position [s][t] at 8 s + t: the entropy of that position's symbols
-  // across the blocks. A DFT position counts its real and imaginary parts; a position whose
-  // conjugate partner comes earlier counts nothing, since a real block's DFT repeats it.
+  // across the blocks. A DFT position counts H(re) + H(im), each part's symbols on their own; a
+  // position the decoder rebuilds from its conjugate partner (kept in the same block, earlier)
+  // sends only 0s and so counts nothing, while one kept without its partner counts in full.
   std::array<double, kCoefficients> position_bits{};
   double bits_per_pixel = 0.0;  // the sum of position_bits over the 64 pixels of a block
   // The mean of Coded::nonzero: the symbols per block that are not zero.
@@ -35,9 +40,9 @@ Rate rate_of(const Coded& coded);
 namespace detail {
 // The rate of codings that keep some coefficients as they are and drop the others (a mask, the K
 // largest), from the coefficients' symbols (coefficient_symbols): each column's histogram, that
-// of its kept symbols and a 0 for each dropped one, is kept up to date from one setting to the
-// next, so that settings whose kept coefficients only grow (N or K rising) count each
-// coefficient once. rate() equals rate_of of the same coding bit for bit.
+// of its sent symbols and a 0 for each dropped one (or rebuilt from its DFT partner), is kept up
+// to date from one setting to the next, so that settings whose kept coefficients only grow (N or K
+// rising) count each coefficient once. rate() equals rate_of of the same coding bit for bit.
 class KeptRate {
  public:
   // symbols must outlive this.
@@ -64,9 +69,13 @@ class KeptRate {
   std::array<std::int64_t, 2 * kCoefficients> zero_{};
   std::array<int, 2 * kCoefficients> distinct_{};
   std::vector<std::int32_t> counts_;
-  std::uint64_t kept_ = 0;  // the mask kept now, bit 8 s + t
+  std::uint64_t kept_ = 0;  // the positions of the mask kept now that send symbols, bit 8 s + t
   int largest_ = 0;         // the K kept now
-  std::vector<std::uint8_t> by_rank_;
+  // Each block's positions that send symbols, by rank (sending_ a block), and how many of them
+  // the K kept now has counted.
+  std::vector<std::uint8_t> order_;
+  int sending_ = 0;
+  std::vector<int> next_;
 };
 }  // namespace detail
 
@@ -111,7 +120,7 @@ struct Compaction {
   std::array<double, kCoefficients> largest{};       // [K - 1]: share in the K largest
   std::array<double, kBlock> zonal_left{};           // [N - 1]: share outside the top-left N x N
   std::array<double, kCoefficients> largest_left{};  // [K - 1]: share outside the K largest
-  int blocks = 0;        // the blocks averaged over
+  int blocks = 0;                                    // the blocks averaged over
   int whole_blocks = 0;  // every whole block, those of no energy included
   // Every figure is NaN when no block was averaged over; undefined() says why.
   bool defined() const { return blocks > 0; }

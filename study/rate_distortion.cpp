@@ -1,4 +1,6 @@
 // The rate-distortion family and the compaction curves over the five transforms, and their CSV.
+// Each point's rate and MSE describe one code: the symbols counted and their decoding. The zonal
+// points also carry the window's own figures of Run's unrounded rebuild, which no code reaches.
 // Each kind's forward transform (and, for the threshold, its magnitude ranks; for the mask and the
 // threshold, its coefficients' symbols) is computed once; every setting codes from those, a few
 // settings at a time, whose distortions are then measured in one pass. The rates of the mask and
@@ -128,6 +130,9 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
   std::vector<std::int32_t> symbols;
   Coded coded;
   std::array<picture::DynamicMatrix, kGroup> outputs;
+  // Run's own rebuilds of the zonal settings, for the window's figures.
+  BlockCoefficients run_kept;
+  std::array<picture::DynamicMatrix, kGroup> run_outputs;
   std::optional<detail::KeptRate> kept_rate;  // of the mask and threshold codings of a kind
   for (const Kind kind : options.kinds) {
     const Kernels kernels = kernels_of(kind);
@@ -145,9 +150,13 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
       const bool window = method == Method::Mask || options.window_figures_everywhere;
       for (std::size_t first = 0; first < list.size(); first += kGroup) {
         const std::size_t count = std::min(kGroup, list.size() - first);
-        std::array<picture::ConstMatrixView, kGroup> views;
+        std::array<picture::ConstMatrixView, kGroup> views, run_views;
         for (std::size_t i = 0; i < count; ++i) {
           const auto& [coding, setting] = list[first + i];
+          if (window && method == Method::Mask) {
+            run_rebuild_into(coefficients, kernels, coding.mask, run_kept, run_outputs[i]);
+            run_views[i] = run_outputs[i].view();
+          }
           // Each setting of the group is rebuilt into its own output.
           std::swap(coded.output, outputs[i]);
           code_blocks_into(coefficients, kernels, coding, ranks, symbols, coded);
@@ -163,8 +172,10 @@ std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOpt
         }
         const std::span group(views.data(), count);
         const auto mse = whole_block_mses(input, group);
-        const auto sums =
-            window ? analysis::error_sums(input, group) : std::vector<analysis::ErrorSums>();
+        const auto sums = !window ? std::vector<analysis::ErrorSums>()
+                          : method == Method::Mask
+                              ? analysis::error_sums(input, std::span(run_views.data(), count))
+                              : analysis::error_sums(input, group);
         for (std::size_t i = 0; i < count; ++i)
           points[points.size() - count + i].distortion =
               distortion_from(input.extent(), mse[i], window ? &sums[i] : nullptr);
@@ -199,9 +210,10 @@ void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points) {
     const Distortion& d = p.distortion;
     out << kind_name(p.kind) << ',' << method_key(p.method) << ','
         << (p.method == Method::Quantise ? quantiser_key(p.quantiser) : std::string_view()) << ','
-        << number_text(p.setting) << ',' << number_text(p.rate.bits_per_pixel) << ','
-        << number_text(p.rate.nonzero_per_block) << ',';
+        << number_text(p.setting) << ',';
     const std::string_view no_blocks = d.cells == 0 ? text::kNoWholeBlock : std::string_view();
+    out << cell(p.rate.bits_per_pixel, text::kNoWholeBlock, error) << ','
+        << cell(p.rate.nonzero_per_block, text::kNoWholeBlock, error) << ',';
     out << cell(d.mse, no_blocks, error) << ','
         << cell(d.psnr, d.cells == 0 ? no_blocks : text::kExact, error) << ',';
     if (d.window) {
@@ -222,8 +234,9 @@ void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& fami
   const auto row = [&](const Compaction& c, std::string_view measure, int n, double share,
                        double left) {
     std::string error;
-    out << kind_name(c.kind) << ',' << measure << ',' << n << ',' << cell(share, c.undefined(), error)
-        << ',' << cell(left, c.undefined(), error) << ',' << csv_field(error) << '\n';
+    out << kind_name(c.kind) << ',' << measure << ',' << n << ','
+        << cell(share, c.undefined(), error) << ',' << cell(left, c.undefined(), error) << ','
+        << csv_field(error) << '\n';
   };
   for (const Compaction& c : family) {
     for (int n = 1; n <= kBlock; ++n) row(c, "zonal", n, c.zonal[n - 1], c.zonal_left[n - 1]);

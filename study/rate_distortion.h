@@ -32,7 +32,8 @@ struct RdOptions {
   bool jpeg_for_dct = false;
   std::vector<int> qualities{5, 10, 15, 20, 25, 30, 40, 50, 60, 70, 75, 80, 85, 90, 95, 100};
   // The window's figures (SUM ERROR, its PSNR and SNR over the extent) come with the zonal points,
-  // the settings Run itself has; with this set, with every point.
+  // the settings Run itself has, and describe Run's unrounded rebuild; with this set, every other
+  // point carries the same figures of its own decoded rebuild.
   bool window_figures_everywhere = false;
 };
 inline constexpr int kMaxRdPoints = 20;

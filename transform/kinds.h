@@ -15,9 +15,9 @@ enum class Kind { Dft = 0, Dht = 1, Dct = 2, Walsh = 3, Hadamard = 4 };
 
 struct KindInfo {
   Kind kind;
-  std::string_view caption;     // the radio item's text (its misspelling kept), the benchmark's name
-  std::string_view name;        // the transform's proper name, for charts, 研究視窗 and the CLI
-  std::string_view key;         // the command line's name, lower case
+  std::string_view caption;  // the radio item's text (its misspelling kept), the benchmark's name
+  std::string_view name;     // the transform's proper name, for charts, 研究視窗 and the CLI
+  std::string_view key;      // the command line's name, lower case
   std::string_view completion;  // the line Run logs when it completes
   int colour;                   // the colour (with its dash and marker) of the sweep chart's curve
 };

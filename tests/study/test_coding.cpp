@@ -1,6 +1,7 @@
-// Coding by mask, threshold and quantiser: a masked rebuild is the pipeline's bit for bit, the
-// threshold keeps the largest coefficients with ties in zig-zag order, the quantiser rebuilds
-// from multiples of its steps, and the JPEG table is Annex K's.
+// Coding by mask, threshold and quantiser: every coding rebuilds from exactly the symbols it
+// sends, Run's unrounded rebuild is the pipeline's bit for bit, the threshold keeps the largest
+// coefficients with ties in zig-zag order (a DFT's conjugate pairs together), the quantiser
+// rebuilds from multiples of its steps, and the JPEG table is Annex K's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,18 +69,98 @@ const MaskCase kMasks[] = {
     {"checkerboard", mask_where([](int s, int t) { return (s + t) % 2 == 0; })},
 };
 
-TEST(StudyCoding, MaskedCodingIsRunsOutputBitForBit) {
+TEST(StudyCoding, RunRebuildIsRunsOutputBitForBit) {
   const auto picture = photo(100, 60);  // 12 x 7 blocks and a margin that is not coded
   for (const Kind kind : kKinds) {
     const Kernels k = kernels_of(kind);
     const BlockCoefficients c = forward_blocks(picture.view(), k);
     for (const auto& m : kMasks) {
-      SCOPED_TRACE(std::string(transform::kind_info(kind).caption) + " " + m.name);
-      Coding coding;
-      coding.mask = m.mask;
-      const Coded coded = code_blocks(c, k, coding);
-      EXPECT_EQ(first_difference(coded.output.view(), run_output(picture.view(), k, m.mask).view()),
+      SCOPED_TRACE(std::string(transform::kind_info(kind).name) + " " + m.name);
+      EXPECT_EQ(first_difference(run_rebuild(c, k, m.mask).view(),
+                                 run_output(picture.view(), k, m.mask).view()),
                 "");
+    }
+  }
+}
+
+// What a decoder holds for coefficient i of a coding: its sent symbols times the step, or the
+// conjugate of its DFT partner's when that partner is kept and earlier, or 0.
+struct Expected {
+  double re, im;
+};
+Expected decoded(const Coded& coded, const std::vector<bool>& kept, std::size_t i, double step) {
+  const bool complex = coded.kept.complex();
+  const int p = static_cast<int>(i % kCoefficients);
+  const std::size_t block = i - p;
+  const int partner = conjugate_partner(p);
+  if (complex && partner < p && kept[i] && kept[block + partner])
+    return {coded.kept.re[block + partner], -coded.kept.im[block + partner]};
+  if (!kept[i]) return {0.0, 0.0};
+  if (!complex) return {coded.symbols[i] * step, 0.0};
+  return {coded.symbols[2 * i] * step, coded.symbols[2 * i + 1] * step};
+}
+
+// Every coding rebuilds from what it sends: the symbols its rate counts, and nothing more. Each
+// kept coefficient is its rounded value (so a mask of everything is the quantiser of step 1), a
+// DFT position whose partner is sent sends nothing, and the rebuild is the inverse of those
+// values.
+TEST(StudyCoding, EveryCodingRebuildsFromTheSymbolsItSends) {
+  const auto picture = photo(64, 40);
+  for (const Kind kind : kKinds) {
+    const Kernels k = kernels_of(kind);
+    const BlockCoefficients c = forward_blocks(picture.view(), k);
+    std::vector<std::pair<std::string, Coding>> codings;
+    for (const auto& m : kMasks) {
+      Coding mask;
+      mask.mask = m.mask;
+      codings.emplace_back(m.name, mask);
+    }
+    for (const int n : {1, 2, 7, 30, 64}) {
+      Coding largest;
+      largest.method = Method::Threshold;
+      largest.largest = n;
+      codings.emplace_back("K=" + std::to_string(n), largest);
+    }
+    Coding step1;
+    step1.method = Method::Quantise;
+    step1.step = 1.0;
+    codings.emplace_back("step 1", step1);
+    const auto ranks = magnitude_ranks(c);
+    for (const auto& [name, coding] : codings) {
+      SCOPED_TRACE(std::string(transform::kind_info(kind).name) + " " + name);
+      const Coded coded = code_blocks(c, k, coding);
+      std::vector<bool> kept(c.re.size());
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        const int p = static_cast<int>(i % kCoefficients);
+        kept[i] = coding.method == Method::Quantise ? true
+                  : coding.method == Method::Mask   ? coding.mask[p / kBlock][p % kBlock]
+                                                    : ranks[i] < coding.largest;
+      }
+      for (std::size_t i = 0; i < c.re.size(); ++i) {
+        const Expected e = decoded(coded, kept, i, 1.0);
+        ASSERT_EQ(coded.kept.re[i], e.re) << i;
+        if (c.complex()) {
+          ASSERT_EQ(coded.kept.im[i], e.im) << i;
+        }
+        // A sent symbol is the coefficient rounded, halves away from zero.
+        const int p = static_cast<int>(i % kCoefficients), partner = conjugate_partner(p);
+        const bool derived = c.complex() && partner < p && kept[i - p + partner];
+        if (kept[i] && !derived) {
+          ASSERT_EQ(coded.kept.re[i], std::round(c.re[i])) << i;
+        }
+      }
+      for (int b = 0; b < c.blocks(); ++b) {
+        const int per = c.complex() ? 2 : 1;
+        int nonzero = 0;
+        for (int j = 0; j < per * kCoefficients; ++j)
+          nonzero += coded.symbols[static_cast<std::size_t>(b) * per * kCoefficients + j] != 0;
+        ASSERT_EQ(coded.nonzero[b], nonzero) << "block " << b;
+      }
+      Coding all;
+      all.mask = transform::zonal_mask(8);
+      if (name == "step 1") {
+        EXPECT_EQ(first_difference(coded.output.view(), code_blocks(c, k, all).output.view()), "");
+      }
     }
   }
 }
@@ -87,7 +168,7 @@ TEST(StudyCoding, MaskedCodingIsRunsOutputBitForBit) {
 TEST(StudyCoding, ThresholdKeepsTheLargestCoefficients) {
   const auto picture = photo(64, 48);
   for (const Kind kind : kKinds) {
-    SCOPED_TRACE(transform::kind_info(kind).caption);
+    SCOPED_TRACE(transform::kind_info(kind).name);
     const Kernels k = kernels_of(kind);
     const BlockCoefficients c = forward_blocks(picture.view(), k);
     Coding all;
@@ -98,23 +179,36 @@ TEST(StudyCoding, ThresholdKeepsTheLargestCoefficients) {
     EXPECT_EQ(first_difference(code_blocks(c, k, largest).output.view(),
                                code_blocks(c, k, all).output.view()),
               "");
-    for (const int n : {1, 5, 20}) {
+    const auto ranks = magnitude_ranks(c);
+    for (const int n : {1, 2, 5, 20}) {
       largest.largest = n;
       const Coded coded = code_blocks(c, k, largest);
       for (int b = 0; b < c.blocks(); ++b) {
         ASSERT_LE(coded.nonzero[b], n);
-        // Every kept magnitude is at least every dropped one.
+        // Every kept magnitude is at least every dropped one (a DFT pair's by its earlier member);
+        // a block keeps K, or K - 1 where the next is a DFT pair that does not fit; a DFT keeps a
+        // pair or drops it whole.
+        const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
+        const auto magnitude = [&](int p) {
+          if (c.complex()) p = std::min(p, conjugate_partner(p));
+          return std::hypot(c.re[at + p], c.complex() ? c.im[at + p] : 0.0);
+        };
         double smallest_kept = 1e300, largest_dropped = 0.0;
+        int count = 0;
         for (int p = 0; p < kCoefficients; ++p) {
-          const std::size_t i = static_cast<std::size_t>(b) * kCoefficients + p;
-          const double m = std::hypot(c.re[i], c.complex() ? c.im[i] : 0.0);
-          const bool kept = coded.kept.re[i] != 0.0 || (c.complex() && coded.kept.im[i] != 0.0);
+          const bool kept = ranks[at + p] < n;
+          count += kept;
+          if (c.complex()) {
+            ASSERT_EQ(kept, ranks[at + conjugate_partner(p)] < n) << p;
+          }
           if (kept)
-            smallest_kept = std::min(smallest_kept, m);
+            smallest_kept = std::min(smallest_kept, magnitude(p));
           else
-            largest_dropped = std::max(largest_dropped, m);
+            largest_dropped = std::max(largest_dropped, magnitude(p));
         }
         ASSERT_GE(smallest_kept, largest_dropped) << "block " << b << " K=" << n;
+        ASSERT_LE(count, n);
+        ASSERT_GE(count, c.complex() ? n - 1 : n);
       }
     }
   }
@@ -137,18 +231,31 @@ TEST(StudyCoding, ThresholdTiesGoInZigZagOrder) {
 }
 
 // The ranks by the rule as written: a stable sort of the zig-zag order by magnitude, larger first.
+// A DFT sorts units instead, in the zig-zag order of their first member, each a position that is
+// its own partner or a pair with the magnitude of its earlier member; each member's rank is the
+// count of positions up to and including its unit, less one.
 std::vector<std::uint8_t> ranks_by_the_rule(const BlockCoefficients& c) {
   std::vector<std::uint8_t> ranks(c.re.size());
   for (int b = 0; b < c.blocks(); ++b) {
     const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
     const auto magnitude = [&](int p) {
+      if (c.complex()) p = std::min(p, conjugate_partner(p));
       const double im = c.complex() ? c.im[at + p] : 0.0;
       return c.re[at + p] * c.re[at + p] + im * im;
     };
-    std::vector<int> order(zig_zag().begin(), zig_zag().end());
+    std::vector<int> order;  // a unit by its first member in zig-zag order
+    for (const int p : zig_zag())
+      if (!c.complex() ||
+          std::find(order.begin(), order.end(), conjugate_partner(p)) == order.end())
+        order.push_back(p);
     std::stable_sort(order.begin(), order.end(),
                      [&](int p, int q) { return magnitude(p) > magnitude(q); });
-    for (int i = 0; i < kCoefficients; ++i) ranks[at + order[i]] = static_cast<std::uint8_t>(i);
+    int count = 0;
+    for (const int p : order) {
+      const int partner = c.complex() ? conjugate_partner(p) : p;
+      count += partner == p ? 1 : 2;
+      ranks[at + p] = ranks[at + partner] = static_cast<std::uint8_t>(count - 1);
+    }
   }
   return ranks;
 }
@@ -240,17 +347,21 @@ TEST(StudyCoding, JpegTable) {
 TEST(StudyCoding, QuantiserRebuildsFromMultiplesOfItsSteps) {
   const auto picture = photo(48, 40);
   for (const Kind kind : kKinds) {
-    SCOPED_TRACE(transform::kind_info(kind).caption);
+    SCOPED_TRACE(transform::kind_info(kind).name);
     const Kernels k = kernels_of(kind);
     const BlockCoefficients c = forward_blocks(picture.view(), k);
     Coding coding;
     coding.method = Method::Quantise;
     coding.step = 12.5;
     const Coded coded = code_blocks(c, k, coding);
-    const int per = c.complex() ? 2 : 1;
+    const std::vector<bool> every(c.re.size(), true);
     for (std::size_t i = 0; i < c.re.size(); ++i) {
-      ASSERT_EQ(coded.kept.re[i], coded.symbols[per * i] * 12.5);
-      ASSERT_LE(std::fabs(coded.kept.re[i] - c.re[i]), 6.25);
+      const Expected e = decoded(coded, every, i, 12.5);
+      ASSERT_EQ(coded.kept.re[i], e.re);
+      if (c.complex()) {
+        ASSERT_EQ(coded.kept.im[i], e.im);
+      }
+      ASSERT_LE(std::fabs(coded.kept.re[i] - c.re[i]), 6.25 + 1e-9);
     }
     coding.step = 1e-9;  // so fine that the rebuild is the input
     const Coded fine = code_blocks(c, k, coding);
