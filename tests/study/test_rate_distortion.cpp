@@ -85,8 +85,8 @@ TEST(StudyRateDistortion, EveryPointIsOneCode) {
     EXPECT_EQ(all.rate.bits_per_pixel, step1.rate.bits_per_pixel);
     EXPECT_EQ(all.distortion.mse, step1.distortion.mse);
     EXPECT_GT(all.distortion.mse, 0.0);
-    // Dropping coefficients costs at least their rounding: no zonal or threshold point is finer
-    // than the quantiser of step 1.
+    // Dropping coefficients costs at least their rounding: on a photo, where the clamp to 0..255
+    // hardly acts, no zonal or threshold point is finer than the quantiser of step 1.
     for (const RdPoint& p : family)
       if (p.kind == kind && p.method != Method::Quantise) {
         EXPECT_LE(p.distortion.psnr, step1.distortion.psnr + 1e-9)
