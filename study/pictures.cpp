@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "study/block_math.h"
 
@@ -108,6 +109,75 @@ Image error_heat_map(picture::ConstMatrixView input, picture::ConstMatrixView ou
   each_difference(input, output, [&](int x, int y, double d) {
     put(image, x, y, heat_colour(std::fabs(d) * scale));
   });
+  return image;
+}
+
+namespace {
+
+// A 3 x 5 font of the characters a scale's numbers need, each row three bits, the left one high.
+struct Glyph {
+  char c;
+  std::uint8_t rows[5];
+};
+constexpr Glyph kGlyphs[] = {
+    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 7, 1, 7}},
+    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
+    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'.', {0, 0, 0, 0, 2}},
+};
+constexpr int kGlyphAdvance = 4;  // three columns and a space
+constexpr Rgb kInk{34, 34, 34};
+
+int label_width(const std::string& text, int dot) {
+  return static_cast<int>(text.size()) * kGlyphAdvance * dot - dot;
+}
+
+// text with its top-left corner at (x, y), each font pixel a dot x dot square.
+void draw_label(Image& image, const std::string& text, int x, int y, int dot) {
+  for (const char c : text) {
+    for (const Glyph& g : kGlyphs) {
+      if (g.c != c) continue;
+      for (int row = 0; row < 5 * dot; ++row)
+        for (int column = 0; column < 3 * dot; ++column)
+          if (g.rows[row / dot] >> (2 - column / dot) & 1) put(image, x + column, y + row, kInk);
+    }
+    x += kGlyphAdvance * dot;
+  }
+}
+
+}  // namespace
+
+std::string heat_scale_text(double full_scale) {
+  if (!(full_scale > 0.0) || !std::isfinite(full_scale)) return "0";
+  const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(full_scale))), 0, 6);
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", decimals, full_scale);
+  std::string text = b;
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+Image with_heat_scale(const Image& heat_map, double full_scale) {
+  // Font pixels of 2 x 2 on a picture wide enough, else of one pixel.
+  const int dot = heat_map.width >= 240 ? 2 : 1;
+  const int pad = 3 * dot, bar = 6 * dot, gap = 2 * dot, glyph = 5 * dot;
+  const std::string low = "0", high = heat_scale_text(full_scale);
+  const int width = std::max(heat_map.width, 2 * pad + label_width(low, dot) + kGlyphAdvance * dot +
+                                                 label_width(high, dot));
+  // White all over (the band, and the margin right of a narrow picture), then the picture.
+  Image image = blank(width, heat_map.height + pad + bar + gap + glyph + pad, 3, 255);
+  for (int y = 0; y < heat_map.height; ++y)
+    std::copy(heat_map.row(y), heat_map.row(y) + 3 * heat_map.width, image.row(y));
+  const int left = pad, right = width - pad - 1, top = heat_map.height + pad;
+  for (int x = left; x <= right; ++x) {
+    const Rgb c = heat_colour(static_cast<double>(x - left) / (right - left));
+    for (int y = top; y < top + bar; ++y) put(image, x, y, c);
+  }
+  const int labels = top + bar + gap;
+  draw_label(image, low, left, labels, dot);
+  draw_label(image, high, right + 1 - label_width(high, dot), labels, dot);
   return image;
 }
 

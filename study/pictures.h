@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "study/coding.h"
@@ -52,6 +53,13 @@ Image error_heat_map(picture::ConstMatrixView input, picture::ConstMatrixView ou
                      double full_scale = 0.0);
 Rgb heat_colour(double v);  // v in [0, 1]
 double largest_error(picture::ConstMatrixView input, picture::ConstMatrixView output);
+
+// A heat map with its colour bar in a white band below it: the colours from 0 at the bar's left
+// to full_scale (in gray levels) at its right, each end labelled with its number in a small
+// built-in font. The band widens the image when the picture is too narrow for the labels.
+Image with_heat_scale(const Image& heat_map, double full_scale);
+// The number a colour bar's right end shows: a few significant digits, no exponent ("37.5").
+std::string heat_scale_text(double full_scale);
 
 // The coefficients as log-magnitude: the pixel of coefficient [s][t] of block (q, r) at
 // (8q + s, 8r + t), 255 * log(1 + |c|) / log(1 + 2040), 2040 being the largest coefficient of

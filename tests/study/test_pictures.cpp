@@ -1,7 +1,9 @@
 // The study's pictures: the difference's gray and diverging renderings with their gains, the
-// heat map's scale, the coefficient picture's log scale and the basis atlas's layout.
+// heat map's scale and its colour bar, the coefficient picture's log scale and the basis atlas's
+// layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "study/pictures.h"
@@ -64,6 +66,80 @@ TEST(StudyPictures, HeatMapScalesToTheLargestError) {
   EXPECT_EQ(at(fixed, 15), heat_colour(0.5));
   EXPECT_EQ(heat_colour(0.0), (Rgb{0, 0, 4}));
   EXPECT_EQ(heat_colour(1.0), (Rgb{252, 255, 164}));
+}
+
+Rgb pixel(const Image& image, int x, int y) {
+  const std::uint8_t* p = image.row(y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+// The colour bar under a heat map: the picture unchanged above it, the bar running through the
+// whole colour map from left to right, and its right end's number drawn right-aligned under it,
+// in a band that widens a picture too narrow for the numbers.
+TEST(StudyPictures, HeatScaleBarUnderTheMap) {
+  struct Case {
+    const char* name;
+    int width, height;
+    double full_scale;
+  };
+  constexpr Case kCases[] = {
+      {"a wide picture, font pixels of two", 400, 24, 37.52},
+      {"a narrow picture, font pixels of one", 45, 30, 15.0},
+      {"too narrow for the numbers", 8, 8, 255.0},
+  };
+  constexpr Rgb kWhite{255, 255, 255};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto input = picture_of(c.width, c.height, [](int, int) { return 50.0; });
+    const auto output =
+        picture_of(c.width, c.height, [](int x, int y) { return 50.0 + x % 7 + y; });
+    const Image map = error_heat_map(input.view(), output.view());
+    const Image image = with_heat_scale(map, c.full_scale);
+    ASSERT_EQ(image.channels, 3);
+    ASSERT_GE(image.width, map.width);
+    ASSERT_GT(image.height, map.height);
+    for (int y = 0; y < map.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        ASSERT_EQ(pixel(image, x, y), x < map.width ? pixel(map, x, y) : kWhite) << x << ", " << y;
+    // The bar: the band's first row that is not all white, from heat_colour(0) to heat_colour(1).
+    int bar = map.height;
+    while (bar < image.height && pixel(image, image.width / 2, bar) == kWhite) ++bar;
+    ASSERT_LT(bar, image.height);
+    int left = 0, right = image.width - 1;
+    while (pixel(image, left, bar) == kWhite) ++left;
+    while (pixel(image, right, bar) == kWhite) --right;
+    EXPECT_EQ(pixel(image, left, bar), heat_colour(0.0));
+    EXPECT_EQ(pixel(image, right, bar), heat_colour(1.0));
+    EXPECT_EQ(left, image.width - 1 - right) << "the bar is centred";
+    // Below the bar, ink reaches the bar's both ends: "0" at the left, the scale at the right.
+    int ink_left = image.width, ink_right = -1;
+    for (int y = bar; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (pixel(image, x, y) == (Rgb{34, 34, 34})) {
+          ink_left = std::min(ink_left, x);
+          ink_right = std::max(ink_right, x);
+        }
+    EXPECT_EQ(ink_left, left);
+    EXPECT_EQ(ink_right, right);
+  }
+  // The same map with another scale differs in the band only.
+  const auto input = picture_of(45, 30, [](int, int) { return 50.0; });
+  const Image map = error_heat_map(input.view(), input.view());
+  const Image a = with_heat_scale(map, 15.0), b = with_heat_scale(map, 30.0);
+  ASSERT_EQ(a.pixels.size(), b.pixels.size());
+  EXPECT_NE(a.pixels, b.pixels);
+  EXPECT_TRUE(std::equal(a.pixels.begin(), a.pixels.begin() + 3 * 45 * 30, b.pixels.begin()));
+}
+
+TEST(StudyPictures, HeatScaleText) {
+  struct Case {
+    double full_scale;
+    const char* text;
+  };
+  constexpr Case kCases[] = {{37.52, "37.5"}, {255.0, "255"}, {192.4, "192"},
+                             {40.0, "40"},    {0.25, "0.25"}, {1.0, "1"},
+                             {9.996, "10"},   {0.0, "0"},     {1234.6, "1235"}};
+  for (const auto& c : kCases) EXPECT_EQ(heat_scale_text(c.full_scale), c.text) << c.full_scale;
 }
 
 TEST(StudyPictures, CoefficientPictureIsLogMagnitude) {
