@@ -20,6 +20,7 @@
 #include "graphics/errors.h"
 #include "graphics/file_io.h"
 #include "study/figures.h"
+#include "study/notices.h"
 #include "transform/kernels.h"
 
 namespace blocklab::cli {
@@ -213,7 +214,7 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     const auto rows = run_sweep(session, &progress, [&](const SweepRow& row) {
       progress.clear();
       out.flush();
-      err << transform::kind_info(row.kind).caption << " N=" << row.keep << ": "
+      err << transform::kind_info(row.kind).name << " N=" << row.keep << ": "
           << analysis::text::kLog10Singular << '\n';
     });
 
@@ -236,22 +237,25 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.plot.empty()) {
       std::vector<PlotSeries> series;
       for (const auto& info : transform::kKindTable) {
-        const auto kind = info.kind;
-        PlotSeries s{std::string(info.caption), std::string(info.key), {}, {}, info.colour};
+        PlotSeries s{std::string(info.name), std::string(info.key), {}, {}, info.colour, {}};
         for (const auto& row : rows)
-          if (row.kind == kind)
+          if (row.kind == info.kind)
             s.y.push_back(row.figures ? std::optional<double>(row.figures->psnr) : std::nullopt);
         series.push_back(std::move(s));
       }
-      std::string subtitle = file_name_of(o.input) + ", " + std::to_string(extent.width) + " × " +
-                             std::to_string(extent.height);
-      if (!(extent == whole))
-        subtitle += " (top-left part of " + std::to_string(whole.width) + " × " +
-                    std::to_string(whole.height) + ")";
-      subtitle += " · 8 × 8 blocks, transform and inverse · PSNR with the program's peak 65535";
-      const PlotText text{o.title.empty() ? "PSNR against coefficients kept" : o.title, subtitle,
-                          "N (top-left N × N coefficients kept in each 8 × 8 block)", "PSNR (dB)",
-                          note};
+      const std::string crop = study::crop_notice(extent, whole);
+      const std::string subtitle =
+          file_name_of(o.input) + ", " +
+          (crop.empty() ? std::to_string(extent.width) + " × " + std::to_string(extent.height)
+                        : crop) +
+          " · 8 × 8 blocks, transform and inverse · PSNR with the program's peak 65535";
+      PlotText text{o.title.empty() ? "PSNR against coefficients kept" : o.title,
+                    subtitle,
+                    "N (top-left N × N coefficients kept in each 8 × 8 block)",
+                    "PSNR (dB)",
+                    {},
+                    ""};
+      if (!note.empty()) text.notes.push_back(note);
       warn_extension(o.plot, "svg", err);
       write_output(o.plot, rate_distortion_svg(series, text), out);
     }

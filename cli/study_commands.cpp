@@ -143,26 +143,28 @@ std::string rd_svg(const RdCommandOptions& o, const Session& session,
                    const std::vector<study::RdPoint>& points) {
   std::vector<PlotSeries> series;
   for (const auto& info : transform::kKindTable) {
-    PlotSeries s{std::string(info.caption), std::string(info.key), {}, {}, info.colour};
+    PlotSeries s{std::string(info.name), std::string(info.key), {}, {}, info.colour, {}};
     for (const auto& p : points)
       if (p.kind == info.kind) {
         s.x.push_back(p.rate.bits_per_pixel);
         s.y.push_back(std::isnan(p.distortion.psnr) ? std::nullopt
                                                     : std::optional<double>(p.distortion.psnr));
+        s.point_names.push_back(setting_name(p));
       }
     if (!s.y.empty()) series.push_back(std::move(s));
   }
   const auto extent = session.extent();
-  const std::string method(
-      study::method_key(points.empty() ? study::Method::Mask : points.front().method));
+  const std::string method(study::method_key(o.methods.front()));
   const PlotText text{
       o.title.empty() ? "PSNR against bits per pixel (" + method + ")" : o.title,
       o.input.substr(o.input.find_last_of('/') + 1) + ", " + std::to_string(extent.width) + " × " +
           std::to_string(extent.height) +
           " · 8 × 8 blocks · rate: zeroth-order entropy "
           "per coefficient position · PSNR with peak 255 over whole blocks",
-      "bits per pixel", "PSNR (dB)",
-      "Cells outside whole 8 × 8 blocks are not coded and count in neither figure."};
+      "bits per pixel",
+      "PSNR (dB)",
+      {"Cells outside whole 8 × 8 blocks are not coded and count in neither figure."},
+      "bits/pixel"};
   return rate_distortion_svg(series, text);
 }
 

@@ -1,11 +1,13 @@
 // A rate-distortion chart as a standalone SVG document: N (coefficients kept per block side), or
 // any x values the series give (bits per pixel), on the x axis, PSNR in dB on the y axis, one line
-// per transform with markers, a label at each line's end, axis titles, grid and a legend. Written
-// by hand: the chart is small and fixed.
+// per transform with markers, a label at each line's end, axis titles, grid and a legend. Every
+// marker names its values in a <title>, which viewers show on hover. Written by hand: the chart is
+// small and fixed.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace blocklab::cli {
@@ -16,17 +18,26 @@ struct PlotSeries {
   std::vector<std::optional<double>> y;  // y[i] belongs to N = i + 1; empty when not computed
   std::vector<double> x;                 // when given, y[i] belongs to x[i] instead
   int colour = 0;                        // picks the line's colour, dash and marker
+  std::vector<std::string> point_names;  // when given, point i's setting on hover ("K=8")
 };
 
 struct PlotText {
   std::string title, subtitle, x_title, y_title;
-  std::string note;  // a line under the chart, or empty
+  std::vector<std::string> notes;  // paragraphs under the chart
+  std::string x_unit;              // given x values' unit on hover ("bits/pixel")
 };
 
-// Values above kOffScaleDb (a rebuild exact to rounding) would squash the rest of the chart, so
-// they sit on the top edge and a note gives their range.
+// Values above kOffScaleDb (a rebuild exact to rounding), and infinite ones, would squash the rest
+// of the chart: each is an arrow above the frame, and a note says so.
 inline constexpr double kOffScaleDb = 100.0;
 
+// The chart is this wide; it grows downwards as its title, subtitle and notes take more lines.
+inline constexpr double kPlotWidth = 760;
+
 std::string rate_distortion_svg(const std::vector<PlotSeries>& series, const PlotText& text);
+
+// How wide text (UTF-8) shows at a font size, estimated on the safe side: 0.6 of the size per
+// character, twice that for a wide (CJK) one, a tenth more in bold. Texts wrap by it.
+double estimated_width(std::string_view text, double size, bool bold = false);
 
 }  // namespace blocklab::cli

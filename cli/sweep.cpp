@@ -28,8 +28,7 @@ std::vector<SweepRow> run_sweep(Session& session, Progress* progress,
       row.kind = kind;
       row.keep = keep;
       if (progress) {
-        progress->set_label(std::string("sweep ") +
-                            std::string(transform::kind_info(kind).caption) +
+        progress->set_label(std::string("sweep ") + std::string(transform::kind_info(kind).name) +
                             " N=" + std::to_string(keep));
         progress->update(static_cast<double>(rows.size()) / total);
       }
@@ -115,7 +114,7 @@ void write_table(std::ostream& out, const std::vector<SweepRow>& rows, const std
   cells.push_back({"transform", "N", "SUM ERROR", "PSNR", "SNR", kPsnr255Header, kWholeHeader});
   for (const auto& row : rows) {
     const auto p = program_cells(row, log_number);
-    cells.push_back({std::string(transform::kind_info(row.kind).caption), std::to_string(row.keep),
+    cells.push_back({std::string(transform::kind_info(row.kind).name), std::to_string(row.keep),
                      p[0], p[1], p[2], analysis::real_text(row.psnr_peak_255),
                      analysis::real_text(row.psnr_whole_blocks)});
   }
@@ -177,6 +176,7 @@ void write_json(std::ostream& out, const SweepInfo& info, const std::vector<Swee
     nlohmann::json r;
     r["transform"] = transform::kind_info(row.kind).key;
     r["caption"] = transform::kind_info(row.kind).caption;
+    r["name"] = transform::kind_info(row.kind).name;
     r["n"] = row.keep;
     r["sum_error"] = row.figures ? number(row.figures->sum_error) : nullptr;
     r["psnr"] = row.figures ? number(row.figures->psnr) : nullptr;

@@ -175,7 +175,7 @@ TEST(StudyCli, CompactionFormats) {
   ASSERT_EQ(csv.code, 0) << csv.err;
   const auto lines = split_lines(read_text(dir.path("c.csv")));
   ASSERT_EQ(lines.size(), 1u + 5 * (8 + 64));
-  EXPECT_EQ(lines[0], "transform,measure,n,share");
+  EXPECT_EQ(lines[0], "transform,measure,n,share,left,error");
   const auto table = run_cli({"compaction", input});
   EXPECT_EQ(table.code, 0);
   EXPECT_NE(table.out.find("top-left 3 × 3"), std::string::npos);

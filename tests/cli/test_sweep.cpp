@@ -9,6 +9,7 @@
 
 #include "analysis/real_text.h"
 #include "harness.h"
+#include "svg_texts.h"
 
 namespace blocklab::cli_test {
 namespace {
@@ -99,7 +100,8 @@ TEST(Sweep, JsonCarriesTheSameRowsAsCsv) {
     EXPECT_TRUE(row["error"].is_null());
     EXPECT_TRUE(row["notice"].is_null());
   }
-  EXPECT_EQ(rows[39]["caption"], "Hadamand");
+  EXPECT_EQ(rows[39]["caption"], "Hadamand");  // the window's radio caption, kept for callers
+  EXPECT_EQ(rows[39]["name"], "Hadamard");
 }
 
 TEST(Sweep, TableIsAligned) {
@@ -118,7 +120,7 @@ TEST(Sweep, TableIsAligned) {
   EXPECT_EQ(lines[1].substr(0, 12), "DFT        1");
   EXPECT_NE(lines[0].find("PSNR whole blocks"), std::string::npos);
   EXPECT_NE(lines[1].back(), ' ');  // every column filled
-  EXPECT_EQ(lines[40].substr(0, 12), "Hadamand   8");
+  EXPECT_EQ(lines[40].substr(0, 12), "Hadamard   8");
   EXPECT_EQ(lines[41],
             "PSNR uses the program's peak term 65535; PSNR (peak 255²) is the "
             "conventional 10·log10(255²/MSE).");
@@ -165,7 +167,7 @@ TEST(Sweep, Log10NoticesNameTheirRow) {
   const auto notices = split_lines(r.err);
   ASSERT_EQ(notices.size(), 40u);
   EXPECT_EQ(notices[0], "DFT N=1: log10: SING error");
-  EXPECT_EQ(notices[39], "Hadamand N=8: log10: SING error");
+  EXPECT_EQ(notices[39], "Hadamard N=8: log10: SING error");
   const auto f = fields_of(split_lines(r.out).at(1));
   ASSERT_EQ(f.size(), 9u);
   EXPECT_EQ(f[4], "");  // minus infinity is not a number a CSV reader takes
@@ -199,13 +201,14 @@ int xpath_count(const std::string& file, const std::string& expression) {
 struct PlotCase {
   const char* name;
   PixelFn pixel;
-  int points;  // markers drawn in all
+  int points;  // markers on the scale
+  int arrows;  // values off the scale (N = 8 rebuilds to rounding)
 };
 
 TEST(Sweep, PlotIsWellFormedSvgWithFiveSeries) {
   const PlotCase cases[] = {
-      {"every figure computed", busy, 40},
-      {"every figure failed", [](int, int) { return graphics::Colour{0}; }, 0},
+      {"every figure computed", busy, 35, 5},
+      {"every figure failed", [](int, int) { return graphics::Colour{0}; }, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,15 +224,19 @@ TEST(Sweep, PlotIsWellFormedSvgWithFiveSeries) {
     EXPECT_EQ(xpath_count(plot, "//*[local-name()=\"g\"][@class=\"series\"]"), 5);
     EXPECT_EQ(xpath_count(plot, "//*[local-name()=\"g\"][@class=\"series\"]/*[@class=\"point\"]"),
               c.points);
+    EXPECT_EQ(
+        xpath_count(plot, "//*[local-name()=\"g\"][@class=\"series\"]/*[@class=\"off-scale\"]"),
+        c.arrows);
     const auto svg = read_text(plot);
-    for (const auto* text : {">DFT<", ">DHT<", ">DCT<", ">WALSH<", ">Hadamand<", "PSNR (dB)",
+    for (const auto* text : {">DFT<", ">DHT<", ">DCT<", ">Walsh<", ">Hadamard<", "PSNR (dB)",
                              "N (top-left N × N coefficients kept in each 8 × 8 block)"})
       EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
 }
 
-// The plot says how the window's figures count the cells outside whole blocks, keeps its subtitle
-// inside the canvas, takes a title, and goes to standard output for "-".
+// The plot says how the window's figures count the cells outside whole blocks and which part of
+// the picture it shows, keeps every text inside the canvas, takes a title, and goes to standard
+// output for "-".
 TEST(Sweep, PlotNotesTitleAndStandardOutput) {
   ScratchDir dir;
   const auto input = dir.path("a-picture-with-a-rather-long-name-for-the-subtitle.bmp");
@@ -239,17 +246,17 @@ TEST(Sweep, PlotNotesTitleAndStandardOutput) {
   ASSERT_EQ(r.code, 0) << r.err;
   const auto svg = r.out.substr(r.out.find("<?xml"));
   EXPECT_NE(svg.find(">Lecture 3</text>"), std::string::npos);
-  EXPECT_NE(svg.find("cells outside whole 8 × 8 blocks (rows 296 to 299)"), std::string::npos);
-  // Two subtitle lines, neither longer than the canvas holds.
-  std::size_t lines = 0;
-  const std::string open = "font-size=\"12\" fill=\"#555\">";
-  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
-    const auto end = svg.find("</text>", at);
-    const auto text = svg.substr(at + open.size(), end - at - open.size());
-    ++lines;
-    EXPECT_LE(width_of(text), 98u) << text;
-  }
-  EXPECT_EQ(lines, 2u);
+  EXPECT_NE(svg.find("top-left 400 × 300 of 420 × 310"), std::string::npos);
+  expect_texts_inside(svg);
+  // The note, cut at the canvas's edge before, now in whole lines that read as the sentence.
+  std::string note;
+  for (const auto& t : texts_of(svg))
+    if (t.size == 11.0) note += (note.empty() ? "" : " ") + t.content;
+  EXPECT_NE(note.find("The window's figures count the 1600 cells outside whole 8 × 8 blocks (rows "
+                      "296 to 299), which are not coded, as error; PSNR whole blocks leaves them "
+                      "out."),
+            std::string::npos)
+      << note;
   // An SVG written under another format's name is still SVG, with a warning.
   const auto named = run_cli({"sweep", input, "--plot", dir.path("plot.png"), "--format", "csv"});
   EXPECT_EQ(named.code, 0);
