@@ -43,6 +43,8 @@ class Session {
 
   // The part of the input picture the commands walk: its size, clipped unless full-size.
   picture::Extent extent() const;
+  // The size of the picture opened last, whatever part of it the commands walk.
+  picture::Extent picture_size() const { return picture_size_; }
   picture::ConstMatrixView input_view() const;
   picture::ConstMatrixView output_view() const;
 

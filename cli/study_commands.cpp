@@ -1,7 +1,10 @@
 // The study's commands: each loads the picture as Open and Gray/Load do (the window's top-left
-// 400 x 300 unless full-size), calls the study core and writes its table, CSV, JSON, SVG or PNG.
+// 400 x 300 unless full-size, which a notice on standard error says), calls the study core and
+// writes its table, CSV, JSON, SVG or PNG. Tables name the transforms by their proper names and
+// mark a figure that is not defined, with the reason under them; JSON gives null and the reason.
 #include "cli/study_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -11,10 +14,25 @@
 #include "cli/outputs.h"
 #include "cli/session.h"
 #include "cli/svg_plot.h"
+#include "cli/texts.h"
+#include "study/notices.h"
 #include "transform/kinds.h"
 
 namespace blocklab::cli {
 namespace {
+
+constexpr std::string_view kUndefinedMark = "–";  // a table's cell of a figure not defined
+constexpr std::string_view kInfiniteMark = "∞";
+constexpr std::string_view kRateNote =
+    "Rate: the zeroth-order entropy of each coefficient position's symbols across the blocks "
+    "(kept coefficients rounded to whole numbers, or the quantiser's indices); a DFT position "
+    "counts H(re) + H(im), and a position whose conjugate partner is kept earlier in the same "
+    "block counts nothing, as it is rebuilt as that partner's conjugate.";
+constexpr std::string_view kDistortionNote =
+    "MSE and PSNR (peak 255) are those of decoding exactly these symbols, over the whole 8 x 8 "
+    "blocks only: cells outside them are not coded.";
+constexpr std::string_view kNotCodedNote =
+    "Cells outside whole 8 × 8 blocks are not coded and count in neither figure.";
 
 // The input matrix of a picture, loaded by the window's own steps.
 std::unique_ptr<Session> load(const std::string& input, bool full_size) {
@@ -26,8 +44,51 @@ std::unique_ptr<Session> load(const std::string& input, bool full_size) {
   return session;
 }
 
+// "top-left 400 × 300 of 1600 × 1200" when the commands walk part of the picture, else empty.
+std::string crop_of(const Session& session) {
+  return study::crop_notice(session.extent(), session.picture_size());
+}
+
+int whole_blocks(picture::Extent extent) {
+  return (extent.width / study::kBlock) * (extent.height / study::kBlock);
+}
+
+// A notice on standard error, after the program's name; nothing for an empty one.
+void notify(std::ostream& out, std::ostream& err, const std::string& notice) {
+  if (!notice.empty()) notices_to(out, err)(text::kProgramPrefix + notice);
+}
+
+// A notice as a sentence of its own: a capital first and a full stop last.
+std::string sentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  return text + ".";
+}
+
+std::size_t width_of(std::string_view s) {
+  std::size_t n = 0;
+  for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// text broken at spaces into lines of at most 100 characters, each ending in a line break.
+std::string paragraph(std::string_view text) {
+  constexpr std::size_t kColumns = 100;
+  std::string lines;
+  while (width_of(text) > kColumns) {
+    std::size_t cut = text.rfind(' ', kColumns);
+    while (cut != std::string_view::npos && cut > 0 && width_of(text.substr(0, cut)) > kColumns)
+      cut = text.rfind(' ', cut - 1);
+    if (cut == std::string_view::npos || cut == 0) break;
+    lines += std::string(text.substr(0, cut)) + '\n';
+    text.remove_prefix(cut + 1);
+  }
+  return lines + std::string(text) + '\n';
+}
+
+// A figure for a table: digits, "∞" for plus infinity, "–" for a figure not defined.
 std::string fixed(double v, int decimals) {
-  if (!std::isfinite(v)) return v > 0 ? "inf" : v < 0 ? "-inf" : "";
+  if (std::isinf(v) && v > 0) return std::string(kInfiniteMark);
+  if (!std::isfinite(v)) return std::string(kUndefinedMark);
   char b[48];
   std::snprintf(b, sizeof b, "%.*f", decimals, v);
   return b;
@@ -36,11 +97,6 @@ std::string fixed(double v, int decimals) {
 // Columns of text, the first left-aligned, the others right-aligned.
 std::string aligned(const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::size_t> widths;
-  const auto width_of = [](const std::string& s) {
-    std::size_t n = 0;
-    for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-  };
   for (const auto& row : rows) {
     widths.resize(std::max(widths.size(), row.size()));
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], width_of(row[i]));
@@ -62,7 +118,19 @@ nlohmann::json number(double v) {
   return nullptr;
 }
 
+template <std::size_t N>
+nlohmann::json numbers(const std::array<double, N>& values) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const double v : values) list.push_back(number(v));
+  return list;
+}
+
+nlohmann::json text_or_null(std::string_view text) {
+  return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(std::string(text));
+}
+
 std::string_view caption(transform::Kind kind) { return transform::kind_info(kind).caption; }
+std::string_view name(transform::Kind kind) { return transform::kind_info(kind).name; }
 std::string_view key(transform::Kind kind) { return transform::kind_info(kind).key; }
 
 std::string setting_name(const study::RdPoint& p) {
@@ -78,18 +146,39 @@ std::string setting_name(const study::RdPoint& p) {
   return "";
 }
 
-std::string rd_table(const std::vector<study::RdPoint>& points) {
-  std::vector<std::vector<std::string>> rows{
-      {"transform", "method", "setting", "bits/pixel", "non-zero/block", "MSE", "PSNR (dB)"}};
+// Why a point's figures are not all numbers, with the mark its table cells show.
+struct Gap {
+  std::string_view mark, reason;
+};
+std::optional<Gap> gap_of(const study::RdPoint& p) {
+  if (p.distortion.cells == 0) return Gap{kUndefinedMark, study::text::kNoWholeBlock};
+  if (std::isinf(p.distortion.psnr)) return Gap{kInfiniteMark, study::text::kExact};
+  return std::nullopt;
+}
+
+// "–: the picture has no whole 8x8 block." for each reason of the points', once each.
+std::string gap_notes(const std::vector<study::RdPoint>& points) {
+  std::string notes;
   for (const auto& p : points)
-    rows.push_back({std::string(caption(p.kind)), std::string(study::method_key(p.method)),
+    if (const auto gap = gap_of(p)) {
+      const std::string note = std::string(gap->mark) + ": " + std::string(gap->reason) + ".\n";
+      if (notes.find(note) == std::string::npos) notes += note;
+    }
+  return notes;
+}
+
+std::string rd_table(const std::vector<study::RdPoint>& points, const std::string& few_blocks) {
+  std::vector<std::vector<std::string>> rows{{"transform", "method", "setting", "bits/pixel",
+                                              "non-zero symbols/block", "MSE", "PSNR (dB)"}};
+  for (const auto& p : points)
+    rows.push_back({std::string(name(p.kind)), std::string(study::method_key(p.method)),
                     setting_name(p), fixed(p.rate.bits_per_pixel, 4),
                     fixed(p.rate.nonzero_per_block, 2), fixed(p.distortion.mse, 4),
                     fixed(p.distortion.psnr, 2)});
-  return aligned(rows) +
-         "Rate: zeroth-order entropy of each coefficient position's symbols across the blocks.\n"
-         "MSE and PSNR (peak 255) over the whole 8 x 8 blocks only: cells outside them are not "
-         "coded.\n";
+  std::string text =
+      aligned(rows) + gap_notes(points) + paragraph(kRateNote) + paragraph(kDistortionNote);
+  if (!few_blocks.empty()) text += paragraph(sentence(few_blocks));
+  return text;
 }
 
 nlohmann::json window_json(const study::Distortion& d) {
@@ -97,16 +186,22 @@ nlohmann::json window_json(const study::Distortion& d) {
   w["sum_error"] = d.window ? number(d.window->sum_error) : nullptr;
   w["psnr"] = d.window ? number(d.window->psnr) : nullptr;
   w["snr"] = d.window ? number(d.window->snr) : nullptr;
-  w["error"] = d.window_error.empty() ? nlohmann::json(nullptr) : nlohmann::json(d.window_error);
+  w["error"] = text_or_null(d.window_error);
   return w;
 }
 
+// The keys every study document begins with; cropped_from is the whole picture's size when the
+// figures are of its top-left part, else null.
 nlohmann::json head_json(const std::string& input, const Session& session, bool full_size) {
   nlohmann::json doc;
   doc["input"] = input;
   doc["width"] = session.extent().width;
   doc["height"] = session.extent().height;
   doc["full_size"] = full_size;
+  doc["cropped_from"] = nullptr;
+  if (!crop_of(session).empty())
+    doc["cropped_from"] = {{"width", session.picture_size().width},
+                           {"height", session.picture_size().height}};
   return doc;
 }
 
@@ -114,33 +209,39 @@ std::string dump(const nlohmann::json& doc) {
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }
 
+nlohmann::json point_json(const study::RdPoint& p) {
+  nlohmann::json r;
+  r["transform"] = key(p.kind);
+  r["caption"] = caption(p.kind);
+  r["name"] = name(p.kind);
+  r["method"] = study::method_key(p.method);
+  r["quantiser"] =
+      p.method == study::Method::Quantise
+          ? nlohmann::json(p.quantiser == study::Quantiser::JpegTable ? "jpeg" : "uniform")
+          : nlohmann::json(nullptr);
+  r["setting"] = p.setting;
+  r["bits_per_pixel"] = number(p.rate.bits_per_pixel);
+  r["nonzero_per_block"] = number(p.rate.nonzero_per_block);
+  r["mse"] = number(p.distortion.mse);
+  r["psnr"] = number(p.distortion.psnr);
+  const auto gap = gap_of(p);
+  r["error"] = text_or_null(gap ? gap->reason : std::string_view());
+  r["window"] = window_json(p.distortion);
+  return r;
+}
+
 std::string rd_json(const RdCommandOptions& o, const Session& session,
-                    const std::vector<study::RdPoint>& points) {
+                    const std::vector<study::RdPoint>& points, const std::string& few_blocks) {
   nlohmann::json list = nlohmann::json::array();
-  for (const auto& p : points) {
-    nlohmann::json r;
-    r["transform"] = key(p.kind);
-    r["caption"] = caption(p.kind);
-    r["method"] = study::method_key(p.method);
-    r["quantiser"] =
-        p.method == study::Method::Quantise
-            ? nlohmann::json(p.quantiser == study::Quantiser::JpegTable ? "jpeg" : "uniform")
-            : nlohmann::json(nullptr);
-    r["setting"] = p.setting;
-    r["bits_per_pixel"] = p.rate.bits_per_pixel;
-    r["nonzero_per_block"] = p.rate.nonzero_per_block;
-    r["mse"] = number(p.distortion.mse);
-    r["psnr"] = number(p.distortion.psnr);
-    r["window"] = window_json(p.distortion);
-    list.push_back(std::move(r));
-  }
+  for (const auto& p : points) list.push_back(point_json(p));
   nlohmann::json doc = head_json(o.input, session, o.full_size);
+  doc["notice"] = text_or_null(few_blocks);
   doc["points"] = std::move(list);
   return dump(doc);
 }
 
 std::string rd_svg(const RdCommandOptions& o, const Session& session,
-                   const std::vector<study::RdPoint>& points) {
+                   const std::vector<study::RdPoint>& points, const std::string& few_blocks) {
   std::vector<PlotSeries> series;
   for (const auto& info : transform::kKindTable) {
     PlotSeries s{std::string(info.name), std::string(info.key), {}, {}, info.colour, {}};
@@ -154,18 +255,86 @@ std::string rd_svg(const RdCommandOptions& o, const Session& session,
     if (!s.y.empty()) series.push_back(std::move(s));
   }
   const auto extent = session.extent();
+  const std::string crop = crop_of(session);
   const std::string method(study::method_key(o.methods.front()));
-  const PlotText text{
+  PlotText text{
       o.title.empty() ? "PSNR against bits per pixel (" + method + ")" : o.title,
-      o.input.substr(o.input.find_last_of('/') + 1) + ", " + std::to_string(extent.width) + " × " +
-          std::to_string(extent.height) +
-          " · 8 × 8 blocks · rate: zeroth-order entropy "
-          "per coefficient position · PSNR with peak 255 over whole blocks",
+      o.input.substr(o.input.find_last_of('/') + 1) + ", " +
+          (crop.empty() ? std::to_string(extent.width) + " × " + std::to_string(extent.height)
+                        : crop) +
+          " · 8 × 8 blocks · rate: zeroth-order entropy of each coefficient position's "
+          "symbols · PSNR (peak 255) of decoding exactly those symbols",
       "bits per pixel",
       "PSNR (dB)",
-      {"Cells outside whole 8 × 8 blocks are not coded and count in neither figure."},
+      {std::string(kNotCodedNote)},
       "bits/pixel"};
+  if (!few_blocks.empty()) text.notes.push_back(sentence(few_blocks));
   return rate_distortion_svg(series, text);
+}
+
+// The energy left over, whose digits matter where the share reads 1.0000.
+std::string left_cell(double v) {
+  if (v == 0.0) return "0";
+  if (!std::isfinite(v)) return std::string(kUndefinedMark);
+  char b[48];
+  std::snprintf(b, sizeof b, "%.2e", v);
+  return b;
+}
+
+std::string compaction_table(const std::vector<study::Compaction>& family) {
+  std::vector<std::vector<std::string>> rows;
+  const auto heading = [&](const std::string& title) {
+    rows.push_back({title});
+    for (const auto& c : family) rows.back().push_back(std::string(name(c.kind)));
+  };
+  const auto figures = [&](const auto& cell_of) {
+    for (int n = 1; n <= study::kBlock; ++n) {
+      rows.push_back({"top-left " + std::to_string(n) + " × " + std::to_string(n)});
+      for (const auto& c : family) rows.back().push_back(cell_of(c, true, n - 1));
+    }
+    for (const int k : {1, 2, 4, 8, 16, 32, 64}) {
+      rows.push_back({std::to_string(k) + " largest"});
+      for (const auto& c : family) rows.back().push_back(cell_of(c, false, k - 1));
+    }
+  };
+  heading("share of the energy in");
+  figures([](const study::Compaction& c, bool zonal, int i) {
+    return fixed(zonal ? c.zonal[i] : c.largest[i], 4);
+  });
+  rows.emplace_back();
+  heading("energy left outside");
+  figures([](const study::Compaction& c, bool zonal, int i) {
+    return left_cell(zonal ? c.zonal_left[i] : c.largest_left[i]);
+  });
+  const int blocks = family.empty() ? 0 : family.front().blocks;
+  std::string text =
+      aligned(rows) + paragraph("Averaged over the whole 8 x 8 blocks whose energy is not zero (" +
+                                std::to_string(blocks) +
+                                "); the energy left outside is summed from the coefficients left "
+                                "out, so it keeps its digits where the share rounds to 1.");
+  if (!family.empty() && !family.front().defined())
+    text += std::string(kUndefinedMark) + ": " + std::string(family.front().undefined()) + ".\n";
+  return text;
+}
+
+nlohmann::json compaction_json(const study::Compaction& c) {
+  nlohmann::json r;
+  r["transform"] = key(c.kind);
+  r["caption"] = caption(c.kind);
+  r["name"] = name(c.kind);
+  r["blocks"] = c.blocks;
+  r["whole_blocks"] = c.whole_blocks;
+  r["zonal"] = numbers(c.zonal);
+  r["largest"] = numbers(c.largest);
+  r["zonal_left"] = numbers(c.zonal_left);
+  r["largest_left"] = numbers(c.largest_left);
+  r["error"] = text_or_null(c.defined() ? std::string_view() : c.undefined());
+  return r;
+}
+
+void write_png(const std::string& path, const study::Image& image, std::ostream& out) {
+  const auto png = png_of(image);
+  write_output(path, {reinterpret_cast<const char*>(png.data()), png.size()}, out);
 }
 
 }  // namespace
@@ -175,6 +344,9 @@ int rd_command(const RdCommandOptions& o, std::ostream& out, std::ostream& err) 
     if (!o.plot.empty() && o.methods.size() != 1)
       throw std::invalid_argument("--plot needs one --method");
     const auto session = load(o.input, o.full_size);
+    const std::string few_blocks = study::few_blocks_notice(whole_blocks(session->extent()));
+    notify(out, err, crop_of(*session));
+    notify(out, err, few_blocks);
     study::RdOptions options;
     if (!o.kinds.empty()) options.kinds = o.kinds;
     if (!o.methods.empty()) options.methods = o.methods;
@@ -183,7 +355,7 @@ int rd_command(const RdCommandOptions& o, std::ostream& out, std::ostream& err) 
     std::ostringstream data;
     switch (o.format) {
       case SweepFormat::Table:
-        data << rd_table(points);
+        data << rd_table(points, few_blocks);
         break;
       case SweepFormat::Csv:
         warn_extension(o.output, "csv", err);
@@ -191,13 +363,13 @@ int rd_command(const RdCommandOptions& o, std::ostream& out, std::ostream& err) 
         break;
       case SweepFormat::Json:
         warn_extension(o.output, "json", err);
-        data << rd_json(o, *session, points);
+        data << rd_json(o, *session, points, few_blocks);
         break;
     }
     write_output(o.output, data.str(), out);
     if (!o.plot.empty()) {
       warn_extension(o.plot, "svg", err);
-      write_output(o.plot, rd_svg(o, *session, points), out);
+      write_output(o.plot, rd_svg(o, *session, points, few_blocks), out);
     }
   });
 }
@@ -221,8 +393,7 @@ int basis_command(const BasisOptions& o, std::ostream& out, std::ostream& err) {
       }
       image = std::move(both);
     }
-    const auto png = png_of(image);
-    write_output(o.output, {reinterpret_cast<const char*>(png.data()), png.size()}, out);
+    write_png(o.output, image, out);
   });
 }
 
@@ -230,6 +401,7 @@ int diff_command(const DiffOptions& o, std::ostream& out, std::ostream& err) {
   return guarded(out, err, [&] {
     warn_extension(o.output, "png", err);
     const auto session = load(o.input, o.full_size);
+    notify(out, err, crop_of(*session));
     const auto kernels = study::kernels_of(o.kind);
     study::Coding coding;
     coding.mask = transform::zonal_mask(o.keep);
@@ -244,14 +416,14 @@ int diff_command(const DiffOptions& o, std::ostream& out, std::ostream& err) {
                                         o.style == DiffStyle::Gray
                                             ? study::DifferenceStyle::Gray
                                             : study::DifferenceStyle::Diverging);
-    const auto png = png_of(image);
-    write_output(o.output, {reinterpret_cast<const char*>(png.data()), png.size()}, out);
+    write_png(o.output, image, out);
   });
 }
 
 int compaction_command(const CompactionOptions& o, std::ostream& out, std::ostream& err) {
   return guarded(out, err, [&] {
     const auto session = load(o.input, o.full_size);
+    notify(out, err, crop_of(*session));
     const std::vector<transform::Kind> kinds(transform::kAllKinds.begin(),
                                              transform::kAllKinds.end());
     const auto family = study::compaction_family(session->input_view(), kinds);
@@ -262,31 +434,12 @@ int compaction_command(const CompactionOptions& o, std::ostream& out, std::ostre
     } else if (o.format == SweepFormat::Json) {
       warn_extension(o.output, "json", err);
       nlohmann::json list = nlohmann::json::array();
-      for (const auto& c : family) {
-        nlohmann::json r;
-        r["transform"] = key(c.kind);
-        r["caption"] = caption(c.kind);
-        r["blocks"] = c.blocks;
-        r["zonal"] = c.zonal;
-        r["largest"] = c.largest;
-        list.push_back(std::move(r));
-      }
+      for (const auto& c : family) list.push_back(compaction_json(c));
       nlohmann::json doc = head_json(o.input, *session, o.full_size);
       doc["transforms"] = std::move(list);
       data << dump(doc);
     } else {
-      std::vector<std::vector<std::string>> rows{{"share of the energy in"}};
-      for (const auto& c : family) rows[0].push_back(std::string(caption(c.kind)));
-      for (int n = 1; n <= study::kBlock; ++n) {
-        rows.push_back({"top-left " + std::to_string(n) + " × " + std::to_string(n)});
-        for (const auto& c : family) rows.back().push_back(fixed(c.zonal[n - 1], 4));
-      }
-      for (const int k : {1, 2, 4, 8, 16, 32, 64}) {
-        rows.push_back({std::to_string(k) + " largest"});
-        for (const auto& c : family) rows.back().push_back(fixed(c.largest[k - 1], 4));
-      }
-      data << aligned(rows) << "Averaged over the whole 8 x 8 blocks whose energy is not zero ("
-           << (family.empty() ? 0 : family.front().blocks) << ").\n";
+      data << compaction_table(family);
     }
     write_output(o.output, data.str(), out);
   });

@@ -1,14 +1,18 @@
 // blocklab-cli's study commands (rd, basis, diff, compaction) against the study core called
-// directly, the shared conventions of every command (JSON of run and info with the sweep's keys,
-// "-" for standard output, a warning for an extension of another format), and PNG headers.
+// directly, their notices and the figures they cannot give, the shared conventions of every
+// command (JSON of run and info with the sweep's keys, "-" for standard output, a warning for an
+// extension of another format), and PNG headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "harness.h"
+#include "study/notices.h"
 #include "study/pictures.h"
 #include "study/rate_distortion.h"
 
@@ -79,24 +83,193 @@ TEST(StudyCli, RdTableJsonAndPlot) {
   write_file(input, bmp24(40, 32, busy));
   const auto table = run_cli({"rd", input, "--method", "zonal"});
   ASSERT_EQ(table.code, 0) << table.err;
-  EXPECT_EQ(split_lines(table.out).size(), 1u + 5 * 8 + 2);
+  const auto lines = split_lines(table.out);
+  ASSERT_GT(lines.size(), 1u + 5 * 8);
+  EXPECT_EQ(lines[0],
+            "transform  method  setting  bits/pixel  non-zero symbols/block        MSE  PSNR (dB)");
+  // The transforms' proper names, not the window's radio captions.
+  EXPECT_EQ(lines[1].substr(0, 9), "DFT      ");
+  EXPECT_EQ(lines[32].substr(0, 9), "Walsh    ");
+  EXPECT_EQ(lines[40].substr(0, 9), "Hadamard ");
+  // The footnote says what the rate counts and which decode the distortion is of.
+  std::string footnote = table.out;
+  std::replace(footnote.begin(), footnote.end(), '\n', ' ');
+  for (const char* words :
+       {"zeroth-order entropy", "rounded to whole numbers", "H(re) + H(im)",
+        "rebuilt as that partner's conjugate", "decoding exactly these symbols"})
+    EXPECT_NE(footnote.find(words), std::string::npos) << words;
+
   const auto json = run_cli({"rd", input, "--method", "quant", "--format", "json", "--plot", plot});
   ASSERT_EQ(json.code, 0) << json.err;
   const auto doc = nlohmann::json::parse(json.out);
   EXPECT_EQ(doc["input"], input);
   EXPECT_EQ(doc["width"], 40);
   EXPECT_EQ(doc["height"], 32);
+  EXPECT_TRUE(doc["cropped_from"].is_null());
+  EXPECT_EQ(doc["notice"], study::few_blocks_notice(20));
   ASSERT_EQ(doc["points"].size(), 5u * 20);
   EXPECT_EQ(doc["points"][0]["transform"], "dft");
   EXPECT_EQ(doc["points"][0]["quantiser"], "uniform");
   EXPECT_TRUE(doc["points"][0]["bits_per_pixel"].is_number());
+  EXPECT_TRUE(doc["points"][0]["error"].is_null());
+  EXPECT_EQ(doc["points"][99]["caption"], "Hadamand");  // the window's caption, kept for callers
+  EXPECT_EQ(doc["points"][99]["name"], "Hadamard");
   const auto svg = text_of(read_file(plot));
   EXPECT_NE(svg.find("bits per pixel"), std::string::npos);
   EXPECT_NE(svg.find("id=\"series-hadamard\""), std::string::npos);
+  EXPECT_NE(svg.find(">Hadamard</text>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>DCT, step 16: "), std::string::npos);
+  EXPECT_EQ(svg.find("Hadamand"), std::string::npos);
   // A plot of several methods at once would mix their curves.
   const auto mixed = run_cli({"rd", input, "--plot", plot});
   EXPECT_EQ(mixed.code, 1);
   EXPECT_EQ(mixed.err, "blocklab-cli: --plot needs one --method\n");
+}
+
+// A study of part of the picture says so on standard error, in its JSON and on its chart; a rate
+// over few blocks says how far it can be trusted.
+TEST(StudyCli, NoticesOfACroppedPictureAndFewBlocks) {
+  const std::string crop = "blocklab-cli: top-left 400 × 300 of 500 × 400\n";
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<std::string> args;  // after the input
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"rd of a large picture", 500, 400, {"rd", "-t", "dct", "--method", "zonal"}, crop},
+      {"rd of all of it", 500, 400, {"rd", "-t", "dct", "--method", "zonal", "--full-size"}, ""},
+      {"rd of few blocks",
+       40,
+       32,
+       {"rd", "-t", "dct", "--method", "zonal"},
+       "blocklab-cli: " + study::few_blocks_notice(20) + "\n"},
+      {"rd of part of a picture of few blocks",
+       500,
+       20,
+       {"rd", "-t", "dct", "--method", "zonal"},
+       "blocklab-cli: top-left 400 × 20 of 500 × 20\nblocklab-cli: " +
+           study::few_blocks_notice(100) + "\n"},
+      {"compaction of a large picture", 500, 400, {"compaction"}, crop},
+      {"diff of a large picture", 500, 400, {"diff", "-o", "-"}, crop},
+      {"diff of a small picture", 300, 200, {"diff", "-o", "-"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const auto input = dir.path("p.bmp");
+    write_file(input, bmp24(c.width, c.height, busy));
+    auto args = c.args;
+    args.insert(args.begin() + 1, input);
+    const auto r = run_cli(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  ScratchDir dir;
+  const auto input = dir.path("large.bmp"), plot = dir.path("rd.svg");
+  write_file(input, bmp24(500, 400, busy));
+  for (const char* command : {"rd", "compaction"}) {
+    SCOPED_TRACE(command);
+    const auto r = run_cli({command, input, "--format", "json"});
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["width"], 400);
+    EXPECT_EQ(doc["cropped_from"], nlohmann::json({{"width", 500}, {"height", 400}}));
+  }
+  ASSERT_EQ(run_cli({"rd", input, "--method", "zonal", "-t", "dct", "--plot", plot}).code, 0);
+  EXPECT_NE(read_text(plot).find("large.bmp, top-left 400 × 300 of 500 × 400"), std::string::npos);
+}
+
+// A figure that is not defined is a mark in the table with the reason under it, and null in JSON
+// with the reason beside it; never a number.
+TEST(StudyCli, FiguresThatAreNotDefined) {
+  const PixelFn black = [](int, int) { return graphics::Colour{0}; };
+  struct Case {
+    const char* name;
+    int width, height;
+    PixelFn pixel;
+    std::vector<std::string> args;   // after the input
+    std::string row;                 // the table's row that starts so
+    std::vector<std::string> tail;   // its last cells
+    std::string footnote;            // a line under the table
+    std::vector<std::string> nulls;  // JSON pointers to figures that are null
+    std::string error_at;            // a JSON pointer to the "error" that says why
+    std::string_view error;
+  };
+  const std::vector<Case> cases = {
+      {"rd of a picture of no whole block",
+       7,
+       5,
+       busy,
+       {"rd", "-t", "dct", "--method", "zonal"},
+       "DCT",
+       {"–", "–", "–", "–"},
+       "–: the picture has no whole 8x8 block.",
+       {"/points/0/bits_per_pixel", "/points/0/nonzero_per_block", "/points/0/mse",
+        "/points/0/psnr"},
+       "/points/0/error",
+       study::text::kNoWholeBlock},
+      {"rd of a black picture, rebuilt exactly",
+       16,
+       16,
+       black,
+       {"rd", "-t", "dct", "--method", "zonal"},
+       "DCT",
+       {"0.0000", "∞"},
+       "∞: PSNR is infinite: the rebuilt blocks equal the input.",
+       {"/points/0/psnr"},
+       "/points/0/error",
+       study::text::kExact},
+      {"compaction of a black picture",
+       16,
+       16,
+       black,
+       {"compaction"},
+       "top-left 8 × 8",
+       {"–", "–", "–", "–", "–"},
+       "–: every whole 8x8 block has zero energy.",
+       {"/transforms/2/zonal/7", "/transforms/2/largest/0", "/transforms/2/zonal_left/0",
+        "/transforms/2/largest_left/63"},
+       "/transforms/2/error",
+       study::text::kNoEnergy},
+      {"compaction of a picture of no whole block",
+       7,
+       5,
+       busy,
+       {"compaction"},
+       "1 largest",
+       {"–", "–", "–", "–", "–"},
+       "–: the picture has no whole 8x8 block.",
+       {"/transforms/0/zonal/0"},
+       "/transforms/0/error",
+       study::text::kNoWholeBlock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const auto input = dir.path("p.bmp");
+    write_file(input, bmp24(c.width, c.height, c.pixel));
+    auto args = c.args;
+    args.insert(args.begin() + 1, input);
+    const auto table = run_cli(args);
+    ASSERT_EQ(table.code, 0) << table.err;
+    const auto lines = split_lines(table.out);
+    const auto row = std::find_if(lines.begin(), lines.end(),
+                                  [&](const auto& l) { return l.rfind(c.row, 0) == 0; });
+    ASSERT_NE(row, lines.end());
+    std::vector<std::string> cells;
+    std::stringstream words(*row);
+    for (std::string w; words >> w;) cells.push_back(w);
+    ASSERT_GE(cells.size(), c.tail.size());
+    EXPECT_EQ(std::vector<std::string>(cells.end() - static_cast<long>(c.tail.size()), cells.end()),
+              c.tail)
+        << *row;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.footnote), lines.end()) << table.out;
+    args.insert(args.end(), {"--format", "json"});
+    const auto doc = nlohmann::json::parse(run_cli(args).out);
+    for (const auto& pointer : c.nulls)
+      EXPECT_TRUE(doc.at(nlohmann::json::json_pointer(pointer)).is_null()) << pointer;
+    EXPECT_EQ(doc.at(nlohmann::json::json_pointer(c.error_at)), std::string(c.error));
+  }
 }
 
 TEST(StudyCli, BasisAtlasesArePng) {
@@ -168,9 +341,16 @@ TEST(StudyCli, CompactionFormats) {
   const auto expected = study::compaction_family(input_of(48, 40).view(), {Kind::Dct});
   const auto& dct = doc["transforms"][2];
   EXPECT_EQ(dct["transform"], "dct");
+  EXPECT_EQ(dct["name"], "DCT");
   EXPECT_EQ(dct["blocks"], 30);
+  EXPECT_EQ(dct["whole_blocks"], 30);
+  EXPECT_TRUE(dct["error"].is_null());
   EXPECT_EQ(dct["zonal"][2].get<double>(), expected[0].zonal[2]);
   EXPECT_EQ(dct["largest"][9].get<double>(), expected[0].largest[9]);
+  EXPECT_EQ(dct["zonal_left"][2].get<double>(), expected[0].zonal_left[2]);
+  EXPECT_EQ(dct["largest_left"][9].get<double>(), expected[0].largest_left[9]);
+  EXPECT_EQ(doc["transforms"][4]["caption"], "Hadamand");
+  EXPECT_EQ(doc["transforms"][4]["name"], "Hadamard");
   const auto csv = run_cli({"compaction", input, "--format", "csv", "-o", dir.path("c.csv")});
   ASSERT_EQ(csv.code, 0) << csv.err;
   const auto lines = split_lines(read_text(dir.path("c.csv")));
@@ -178,7 +358,16 @@ TEST(StudyCli, CompactionFormats) {
   EXPECT_EQ(lines[0], "transform,measure,n,share,left,error");
   const auto table = run_cli({"compaction", input});
   EXPECT_EQ(table.code, 0);
-  EXPECT_NE(table.out.find("top-left 3 × 3"), std::string::npos);
+  const auto rows = split_lines(table.out);
+  ASSERT_GE(rows.size(), 2u * 16);
+  EXPECT_EQ(rows[0], "share of the energy in       DFT       DHT       DCT     Walsh  Hadamard");
+  EXPECT_EQ(rows[16], "");
+  EXPECT_EQ(rows[17], "energy left outside          DFT       DHT       DCT     Walsh  Hadamard");
+  EXPECT_EQ(rows[3].rfind("top-left 3 × 3", 0), 0u);
+  EXPECT_EQ(rows[20].rfind("top-left 3 × 3", 0), 0u);
+  char left[32];
+  std::snprintf(left, sizeof left, "%.2e", expected[0].zonal_left[2]);
+  EXPECT_NE(rows[20].find(left), std::string::npos) << rows[20];
 }
 
 // run and info as JSON documents with the sweep's keys; the output matrix on standard output.
