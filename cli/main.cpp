@@ -36,8 +36,9 @@ const std::string kRdUsage = "Usage: blocklab-cli rd INPUT [--method zonal|thres
 const std::string kBasisUsage = "Usage: blocklab-cli basis -t " + transform::kind_keys("|") +
                                 " -o FILE.png|- [--part real|imaginary] [--cell 1..64]";
 const std::string kDiffUsage = "Usage: blocklab-cli diff INPUT [-t " + transform::kind_keys("|") +
-                               "] [-n 1..8] [--gain 1|4|16] [--style gray|diverging|heat] "
-                               "-o FILE.png|- [--full-size]";
+                               "] [-n 1..8] [--style gray|diverging [--gain 1|4|16] | "
+                               "--style heat [--scale own|shared|VALUE]] -o FILE.png|- "
+                               "[--full-size]";
 constexpr const char* kCompactionUsage =
     "Usage: blocklab-cli compaction INPUT [--format table|csv|json] [-o FILE|-] [--full-size]";
 
@@ -222,13 +223,26 @@ int main(int argc, char** argv) {
   diff_cmd->add_option("-n,--keep", diff.keep, "N, 1..8 (default 3)")
       ->check(CLI::Range(1, 8).description(""))
       ->type_name("N");
-  diff_cmd->add_option("--gain", diff.gain, "1, 4 or 16 (default 4)")
-      ->check(CLI::IsMember({1, 4, 16}).description(""))
-      ->type_name("GAIN");
+  auto* gain = diff_cmd->add_option("--gain", diff.gain, "1, 4 or 16 (default 4), not for heat")
+                   ->check(CLI::IsMember({1, 4, 16}).description(""))
+                   ->type_name("GAIN");
   add_choice(diff_cmd, "--style", diff.style, kStyles,
              "gray (128 + gain x difference, default), diverging (blue, white, red) or heat "
-             "(|difference|)")
+             "(|difference|, with a colour bar of its scale in gray levels)")
       ->type_name("STYLE");
+  auto* scale =
+      diff_cmd
+          ->add_option_function<std::string>(
+              "--scale", [&diff](const std::string& v) { diff.scale = *cli::heat_scale_of(v); },
+              "heat: the error shown at full colour: own (the picture's largest, default), shared "
+              "(the largest of the five transforms at the same N) or a number of gray levels")
+          ->check(CLI::Validator(
+              [](const std::string& v) {
+                return cli::heat_scale_of(v) ? std::string()
+                                             : "must be own, shared or a number greater than 0";
+              },
+              ""))
+          ->type_name("SCALE");
   diff_cmd->add_option("-o,--output", diff.output, "PNG file, - for standard output")
       ->required()
       ->type_name("FILE.png");
@@ -271,6 +285,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   run.analyse = !no_analyse;
+  diff.gain_given = gain->count() > 0;
+  diff.scale_given = scale->count() > 0;
 
   if (*run_cmd) return cli::run_command(run, std::cout, std::cerr);
   if (*info_cmd)

@@ -5,6 +5,8 @@
 #include "cli/study_commands.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -33,6 +35,9 @@ constexpr std::string_view kDistortionNote =
     "blocks only: cells outside them are not coded.";
 constexpr std::string_view kNotCodedNote =
     "Cells outside whole 8 × 8 blocks are not coded and count in neither figure.";
+constexpr std::string_view kGainNotForHeat =
+    "--gain is for --style gray and diverging; a heat map's scale is set with --scale";
+constexpr std::string_view kScaleOnlyForHeat = "--scale is for --style heat";
 
 // The input matrix of a picture, loaded by the window's own steps.
 std::unique_ptr<Session> load(const std::string& input, bool full_size) {
@@ -332,12 +337,61 @@ nlohmann::json compaction_json(const study::Compaction& c) {
   return r;
 }
 
+// What Run leaves for a keep-mask: the window's own output, the difference picture's rebuild.
+picture::DynamicMatrix runs_output(picture::ConstMatrixView input, transform::Kind kind,
+                                   const transform::KeepMask& mask) {
+  const auto kernels = study::kernels_of(kind);
+  return study::run_rebuild(study::forward_blocks(input, kernels), kernels, mask);
+}
+
+double heat_full_scale(const DiffOptions& o, picture::ConstMatrixView input,
+                       picture::ConstMatrixView rebuilt) {
+  switch (o.scale.kind) {
+    case HeatScale::Kind::Fixed:
+      return o.scale.value;
+    case HeatScale::Kind::Shared: {
+      double largest = 0.0;
+      for (const auto kind : transform::kAllKinds)
+        largest = std::max(
+            largest, study::largest_error(
+                         input, runs_output(input, kind, transform::zonal_mask(o.keep)).view()));
+      return largest;
+    }
+    case HeatScale::Kind::Own:
+      break;
+  }
+  return study::largest_error(input, rebuilt);
+}
+
+study::Image diff_picture(const DiffOptions& o, picture::ConstMatrixView input,
+                          picture::ConstMatrixView rebuilt) {
+  if (o.style == DiffStyle::Heat) {
+    const double full = heat_full_scale(o, input, rebuilt);
+    return study::with_heat_scale(study::error_heat_map(input, rebuilt, full), full);
+  }
+  return study::difference_picture(input, rebuilt, o.gain,
+                                   o.style == DiffStyle::Gray ? study::DifferenceStyle::Gray
+                                                              : study::DifferenceStyle::Diverging);
+}
+
 void write_png(const std::string& path, const study::Image& image, std::ostream& out) {
   const auto png = png_of(image);
   write_output(path, {reinterpret_cast<const char*>(png.data()), png.size()}, out);
 }
 
 }  // namespace
+
+std::optional<HeatScale> heat_scale_of(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (text == "own") return HeatScale{HeatScale::Kind::Own, 0.0};
+  if (text == "shared") return HeatScale{HeatScale::Kind::Shared, 0.0};
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+      !(value > 0.0))
+    return std::nullopt;
+  return HeatScale{HeatScale::Kind::Fixed, value};
+}
 
 int rd_command(const RdCommandOptions& o, std::ostream& out, std::ostream& err) {
   return guarded(out, err, [&] {
@@ -399,24 +453,15 @@ int basis_command(const BasisOptions& o, std::ostream& out, std::ostream& err) {
 
 int diff_command(const DiffOptions& o, std::ostream& out, std::ostream& err) {
   return guarded(out, err, [&] {
+    const bool heat = o.style == DiffStyle::Heat;
+    if (heat && o.gain_given) throw std::invalid_argument(std::string(kGainNotForHeat));
+    if (!heat && o.scale_given) throw std::invalid_argument(std::string(kScaleOnlyForHeat));
     warn_extension(o.output, "png", err);
     const auto session = load(o.input, o.full_size);
     notify(out, err, crop_of(*session));
-    const auto kernels = study::kernels_of(o.kind);
-    study::Coding coding;
-    coding.mask = transform::zonal_mask(o.keep);
-    const auto coded =
-        study::code_blocks(study::forward_blocks(session->input_view(), kernels), kernels, coding);
     const auto in = session->input_view();
-    const auto rebuilt = coded.output.view();
-    const study::Image image =
-        o.style == DiffStyle::Heat
-            ? study::error_heat_map(in, rebuilt)
-            : study::difference_picture(in, rebuilt, o.gain,
-                                        o.style == DiffStyle::Gray
-                                            ? study::DifferenceStyle::Gray
-                                            : study::DifferenceStyle::Diverging);
-    write_png(o.output, image, out);
+    const auto rebuilt = runs_output(in, o.kind, transform::zonal_mask(o.keep));
+    write_png(o.output, diff_picture(o, in, rebuilt.view()), out);
   });
 }
 

@@ -35,12 +35,29 @@ struct BasisOptions {
 
 enum class DiffStyle { Gray, Diverging, Heat };
 
+// The error a heat map shows at full colour.
+struct HeatScale {
+  enum class Kind {
+    Own,     // the picture's own largest error
+    Shared,  // the largest error of the five transforms at the same N, to compare them by eye
+    Fixed,   // value gray levels
+  };
+  Kind kind = Kind::Own;
+  double value = 0.0;
+};
+// "own", "shared" (any case) or a number of gray levels greater than 0; empty for anything else.
+std::optional<HeatScale> heat_scale_of(std::string text);
+
 struct DiffOptions {
   std::string input;
   transform::Kind kind = transform::Kind::Dft;
   int keep = 3;
-  int gain = 4;
+  int gain = 4;  // gray and diverging only
   DiffStyle style = DiffStyle::Gray;
+  HeatScale scale;  // heat only
+  // Whether the command line gave --gain or --scale: each is refused with the style it does not
+  // belong to, rather than ignored.
+  bool gain_given = false, scale_given = false;
   std::string output;
   bool full_size = false;
 };

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/outputs.h"
 #include "harness.h"
 #include "study/notices.h"
 #include "study/pictures.h"
@@ -302,24 +303,66 @@ TEST(StudyCli, BasisAtlasesArePng) {
   }
 }
 
+std::string png_text(const study::Image& image) {
+  const auto png = cli::png_of(image);
+  return {png.begin(), png.end()};
+}
+
+// What Run leaves for a transform and N: the picture the difference is taken of.
+picture::DynamicMatrix runs_output(picture::ConstMatrixView input, Kind kind, int keep) {
+  const auto kernels = study::kernels_of(kind);
+  return study::run_rebuild(study::forward_blocks(input, kernels), kernels,
+                            transform::zonal_mask(keep));
+}
+
+// The difference pictures are those of Run's own output, byte for byte; the heat map carries its
+// colour bar, scaled to its own largest error, to the largest of the five transforms, or to a
+// given number of gray levels.
 TEST(StudyCli, DiffPicturesOnStandardOutput) {
   ScratchDir dir;
   const auto input = dir.path("busy.bmp");
   write_file(input, bmp24(45, 30, busy));
-  struct Case {
-    const char* style;
-    int colour_type;
+  const auto in = input_of(45, 30);
+  const auto rebuilt = runs_output(in.view(), Kind::Dct, 2);
+  double shared = 0.0;
+  for (const Kind kind : study::kKinds)
+    shared =
+        std::max(shared, study::largest_error(in.view(), runs_output(in.view(), kind, 2).view()));
+  const auto heat = [&](double full) {
+    return study::with_heat_scale(study::error_heat_map(in.view(), rebuilt.view(), full), full);
   };
-  for (const auto& c : {Case{"gray", 0}, Case{"diverging", 2}, Case{"heat", 2}}) {
-    SCOPED_TRACE(c.style);
-    const auto r = run_cli(
-        {"diff", input, "-t", "dct", "-n", "2", "--gain", "16", "--style", c.style, "-o", "-"});
+  const auto difference = [&](int gain, study::DifferenceStyle style) {
+    return study::difference_picture(in.view(), rebuilt.view(), gain, style);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    study::Image expected;
+  };
+  const std::vector<Case> cases = {
+      {"gray, gain 16", {"--gain", "16"}, difference(16, study::DifferenceStyle::Gray)},
+      {"gray, the gain left at 4", {}, difference(4, study::DifferenceStyle::Gray)},
+      {"diverging, gain 1",
+       {"--style", "diverging", "--gain", "1"},
+       difference(1, study::DifferenceStyle::Diverging)},
+      {"heat, its own scale",
+       {"--style", "heat"},
+       heat(study::largest_error(in.view(), rebuilt.view()))},
+      {"heat, the scale shared", {"--style", "heat", "--scale", "shared"}, heat(shared)},
+      {"heat, 12.5 gray levels", {"--style", "heat", "--scale", "12.5"}, heat(12.5)},
+  };
+  ASSERT_GT(shared, study::largest_error(in.view(), rebuilt.view()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"diff", input, "-t", "dct", "-n", "2", "-o", "-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = run_cli(args);
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == png_text(c.expected));
     const auto h = png_header(r.out);
-    EXPECT_TRUE(h.signature);
-    EXPECT_EQ(h.width, 45u);
-    EXPECT_EQ(h.height, 30u);
-    EXPECT_EQ(h.colour_type, c.colour_type);
+    EXPECT_EQ(h.width, static_cast<std::uint32_t>(c.expected.width));
+    EXPECT_EQ(h.height, static_cast<std::uint32_t>(c.expected.height));
   }
   // A PNG under a BMP's name: written as PNG, with a warning.
   const auto named = run_cli({"diff", input, "-o", dir.path("d.bmp")});
@@ -328,6 +371,49 @@ TEST(StudyCli, DiffPicturesOnStandardOutput) {
                            " is written as png, not as its extension .bmp says\n");
   EXPECT_TRUE(png_header(text_of(read_file(dir.path("d.bmp")))).signature);
   EXPECT_EQ(run_cli({"diff", input, "--gain", "3", "-o", "-"}).code, 2);
+}
+
+// --gain has no meaning for a heat map nor --scale for the other styles: each is refused, not
+// ignored; a scale that is not own, shared or a positive number is a usage error.
+TEST(StudyCli, DiffRefusesAnOptionOfTheOtherStyle) {
+  const std::string gain =
+      "blocklab-cli: --gain is for --style gray and diverging; a heat map's scale is set with "
+      "--scale\n";
+  const std::string scale = "blocklab-cli: --scale is for --style heat\n";
+  const std::string usage =
+      "blocklab-cli: --scale: must be own, shared or a number greater than 0\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;  // its first line, or the whole of it
+  };
+  const std::vector<Case> cases = {
+      {{"--style", "heat", "--gain", "4"}, 1, gain},
+      {{"--style", "heat", "--gain", "16", "--scale", "own"}, 1, gain},
+      {{"--scale", "shared"}, 1, scale},
+      {{"--style", "diverging", "--scale", "20"}, 1, scale},
+      {{"--style", "heat", "--scale", "0"}, 2, usage},
+      {{"--style", "heat", "--scale", "-3"}, 2, usage},
+      {{"--style", "heat", "--scale", "wide"}, 2, usage},
+      {{"--style", "heat", "--scale", "inf"}, 2, usage},
+      {{"--style", "heat", "--scale", "20x"}, 2, usage},
+      {{"--style", "heat", "--scale", "SHARED"}, 0, ""},
+      {{"--style", "gray", "--gain", "4"}, 0, ""},
+  };
+  ScratchDir dir;
+  const auto input = dir.path("busy.bmp");
+  write_file(input, bmp24(24, 16, busy));
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"diff", input, "-o", dir.path("d.png")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = run_cli(args);
+    SCOPED_TRACE(r.err);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    if (c.code == 0) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
 }
 
 TEST(StudyCli, CompactionFormats) {
