@@ -4,12 +4,21 @@
 // saved states) and the drawing operations. The EMF and WMF readers decode their records into
 // calls of this class; coordinates come in logical units, as the records give them.
 //
-// Budgets: a file never asks for unbounded work. Saved states stop at kMaxSavedStates (more
-// SaveDCs fail, as GDI's do); a saved state is a fixed-size copy (regions, paths and images are
-// shared, not copied); the clip keeps at most kMaxClipRects rectangles; bitmaps decode only while
-// the file's total stays under the picture layer's pixel cap, and a pattern brush under
-// kMaxBrushPixels; drawing charges the pixels and points it touches, and once the file's work
+// The guarantee: any metafile of up to kGuaranteedFileBytes is drawn (or given up, keeping what
+// was drawn) within kGuaranteedCpuSeconds of processor time and kGuaranteedMemoryBytes of memory,
+// the picture drawn into included, on a machine like ours; beyond that size the cost grows at most
+// linearly with the file's size. The budgets below are set from it. Each operation is charged for
+// the work it does at the size actually drawn (the part of the target the painter's device holds,
+// at most 4096 x 4096 in the window), never at the size the file declares; once the file's work
 // passes its budget the player stops and what was drawn stays.
+//
+// Budgets: saved states stop at kMaxSavedStates (more SaveDCs fail, as GDI's do); a saved state is
+// a fixed-size copy (regions, paths and images are shared, not copied), and a shared path that is
+// then changed is charged for its copy, in work and against kMaxPathElements; the clip keeps at
+// most kMaxClipRects rectangles and each rebuild is charged by its rectangles; bitmaps decode only
+// while the file's total stays under kMaxFilePixels, and a pattern brush under kMaxBrushPixels;
+// drawing charges the pixels and points it touches, weighted by what the painter does per pixel
+// (a wide pen for the area it paints, outlined text per glyph).
 #pragma once
 
 #include <QBrush>
@@ -31,8 +40,15 @@
 
 namespace blocklab::render {
 
+constexpr std::uint64_t kGuaranteedFileBytes = std::uint64_t{1} << 20;
+constexpr int kGuaranteedCpuSeconds = 2;
+constexpr std::uint64_t kGuaranteedMemoryBytes = std::uint64_t{512} << 20;
+
 constexpr int kMaxSavedStates = 256;
 constexpr int kMaxClipRects = 4096;
+// Elements of the path a bracket builds, the copies made when a saved state shared it included:
+// about 50 MB of QPainterPath elements.
+constexpr std::uint64_t kMaxPathElements = std::uint64_t{1} << 21;
 constexpr std::uint64_t kMaxBrushPixels = std::uint64_t{1} << 22;
 constexpr std::uint64_t kMaxFilePixels = std::uint64_t{1} << 26;  // bitmaps decoded per file
 // Qt's glyph cache renders each glyph whole into one bitmap through FreeType, and under a mapping

@@ -22,6 +22,8 @@ QImage icon_image(const graphics::Icon& icon) {
   return img;
 }
 
+}  // namespace
+
 QImage metafile_image(const graphics::Metafile& m) {
   QImage img(std::min(m.width(), kMaxMetafilePixels), std::min(m.height(), kMaxMetafilePixels),
              QImage::Format_RGB32);
@@ -35,8 +37,6 @@ QImage metafile_image(const graphics::Metafile& m) {
     play_wmf(m, painter, target);
   return img;
 }
-
-}  // namespace
 
 // Pixel by pixel through the bitmap's own colours, with two shortcuts that give the same: a
 // colour per palette index, made once, and packed pixels whose channels are whole bytes in the

@@ -13,6 +13,9 @@ constexpr int kMaxMetafilePixels = 4096;
 
 QImage to_qimage(const graphics::Picture& picture);
 
+// A metafile drawn as the window draws it: at its size on white, its top-left part when larger.
+QImage metafile_image(const graphics::Metafile& metafile);
+
 // A bitmap pixel for pixel, as RGB32.
 QImage bitmap_image(const graphics::Bitmap& bitmap);
 
