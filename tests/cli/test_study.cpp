@@ -106,15 +106,15 @@ TEST(StudyCli, RdTableJsonAndPlot) {
   EXPECT_EQ(doc["input"], input);
   EXPECT_EQ(doc["width"], 40);
   EXPECT_EQ(doc["height"], 32);
-  EXPECT_TRUE(doc["cropped_from"].is_null());
-  EXPECT_EQ(doc["notice"], study::few_blocks_notice(20));
+  EXPECT_TRUE(doc.at("cropped_from").is_null());
+  EXPECT_EQ(doc.at("notice"), study::few_blocks_notice(20));
   ASSERT_EQ(doc["points"].size(), 5u * 20);
   EXPECT_EQ(doc["points"][0]["transform"], "dft");
   EXPECT_EQ(doc["points"][0]["quantiser"], "uniform");
   EXPECT_TRUE(doc["points"][0]["bits_per_pixel"].is_number());
-  EXPECT_TRUE(doc["points"][0]["error"].is_null());
+  EXPECT_TRUE(doc["points"][0].at("error").is_null());
   EXPECT_EQ(doc["points"][99]["caption"], "Hadamand");  // the window's caption, kept for callers
-  EXPECT_EQ(doc["points"][99]["name"], "Hadamard");
+  EXPECT_EQ(doc["points"][99].at("name"), "Hadamard");
   const auto svg = text_of(read_file(plot));
   EXPECT_NE(svg.find("bits per pixel"), std::string::npos);
   EXPECT_NE(svg.find("id=\"series-hadamard\""), std::string::npos);
@@ -174,10 +174,23 @@ TEST(StudyCli, NoticesOfACroppedPictureAndFewBlocks) {
     const auto r = run_cli({command, input, "--format", "json"});
     const auto doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["width"], 400);
-    EXPECT_EQ(doc["cropped_from"], nlohmann::json({{"width", 500}, {"height", 400}}));
+    EXPECT_EQ(doc.at("cropped_from"), nlohmann::json({{"width", 500}, {"height", 400}}));
   }
   ASSERT_EQ(run_cli({"rd", input, "--method", "zonal", "-t", "dct", "--plot", plot}).code, 0);
   EXPECT_NE(read_text(plot).find("large.bmp, top-left 400 × 300 of 500 × 400"), std::string::npos);
+}
+
+// The last n cells (words) of the first line that starts with prefix; empty when there is none.
+std::vector<std::string> last_cells(const std::vector<std::string>& lines,
+                                    const std::string& prefix, std::size_t n) {
+  const auto row = std::find_if(lines.begin(), lines.end(),
+                                [&](const auto& l) { return l.rfind(prefix, 0) == 0; });
+  if (row == lines.end()) return {};
+  std::vector<std::string> cells;
+  std::stringstream words(*row);
+  for (std::string w; words >> w;) cells.push_back(w);
+  if (cells.size() < n) return cells;
+  return {cells.end() - static_cast<long>(n), cells.end()};
 }
 
 // A figure that is not defined is a mark in the table with the reason under it, and null in JSON
@@ -254,22 +267,15 @@ TEST(StudyCli, FiguresThatAreNotDefined) {
     const auto table = run_cli(args);
     ASSERT_EQ(table.code, 0) << table.err;
     const auto lines = split_lines(table.out);
-    const auto row = std::find_if(lines.begin(), lines.end(),
-                                  [&](const auto& l) { return l.rfind(c.row, 0) == 0; });
-    ASSERT_NE(row, lines.end());
-    std::vector<std::string> cells;
-    std::stringstream words(*row);
-    for (std::string w; words >> w;) cells.push_back(w);
-    ASSERT_GE(cells.size(), c.tail.size());
-    EXPECT_EQ(std::vector<std::string>(cells.end() - static_cast<long>(c.tail.size()), cells.end()),
-              c.tail)
-        << *row;
+    EXPECT_EQ(last_cells(lines, c.row, c.tail.size()), c.tail) << table.out;
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.footnote), lines.end()) << table.out;
     args.insert(args.end(), {"--format", "json"});
     const auto doc = nlohmann::json::parse(run_cli(args).out);
-    for (const auto& pointer : c.nulls)
-      EXPECT_TRUE(doc.at(nlohmann::json::json_pointer(pointer)).is_null()) << pointer;
-    EXPECT_EQ(doc.at(nlohmann::json::json_pointer(c.error_at)), std::string(c.error));
+    const auto at = [&](const std::string& pointer) {
+      return doc.value(nlohmann::json::json_pointer(pointer), nlohmann::json("missing"));
+    };
+    for (const auto& pointer : c.nulls) EXPECT_TRUE(at(pointer).is_null()) << pointer;
+    EXPECT_EQ(at(c.error_at), std::string(c.error));
   }
 }
 
@@ -427,16 +433,16 @@ TEST(StudyCli, CompactionFormats) {
   const auto expected = study::compaction_family(input_of(48, 40).view(), {Kind::Dct});
   const auto& dct = doc["transforms"][2];
   EXPECT_EQ(dct["transform"], "dct");
-  EXPECT_EQ(dct["name"], "DCT");
+  EXPECT_EQ(dct.at("name"), "DCT");
   EXPECT_EQ(dct["blocks"], 30);
-  EXPECT_EQ(dct["whole_blocks"], 30);
-  EXPECT_TRUE(dct["error"].is_null());
+  EXPECT_EQ(dct.at("whole_blocks"), 30);
+  EXPECT_TRUE(dct.at("error").is_null());
   EXPECT_EQ(dct["zonal"][2].get<double>(), expected[0].zonal[2]);
   EXPECT_EQ(dct["largest"][9].get<double>(), expected[0].largest[9]);
-  EXPECT_EQ(dct["zonal_left"][2].get<double>(), expected[0].zonal_left[2]);
-  EXPECT_EQ(dct["largest_left"][9].get<double>(), expected[0].largest_left[9]);
+  EXPECT_EQ(dct.at("zonal_left")[2].get<double>(), expected[0].zonal_left[2]);
+  EXPECT_EQ(dct.at("largest_left")[9].get<double>(), expected[0].largest_left[9]);
   EXPECT_EQ(doc["transforms"][4]["caption"], "Hadamand");
-  EXPECT_EQ(doc["transforms"][4]["name"], "Hadamard");
+  EXPECT_EQ(doc["transforms"][4].at("name"), "Hadamard");
   const auto csv = run_cli({"compaction", input, "--format", "csv", "-o", dir.path("c.csv")});
   ASSERT_EQ(csv.code, 0) << csv.err;
   const auto lines = split_lines(read_text(dir.path("c.csv")));

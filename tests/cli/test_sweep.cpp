@@ -101,7 +101,7 @@ TEST(Sweep, JsonCarriesTheSameRowsAsCsv) {
     EXPECT_TRUE(row["notice"].is_null());
   }
   EXPECT_EQ(rows[39]["caption"], "Hadamand");  // the window's radio caption, kept for callers
-  EXPECT_EQ(rows[39]["name"], "Hadamard");
+  EXPECT_EQ(rows[39].at("name"), "Hadamard");
 }
 
 TEST(Sweep, TableIsAligned) {
