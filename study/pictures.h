@@ -1,6 +1,8 @@
 // Pictures for study as plain byte buffers (no toolkit): the difference between output and input,
 // the absolute error as a heat map, the coefficients as log-magnitude, and the basis atlases.
-// Rows run from the top, pixels from the left; x is the matrix's first index.
+// Rows run from the top, pixels from the left; x is the matrix's first index. Every byte is its
+// value rounded to the nearest whole number (halves up) and clamped to 0..255; colours are mixed
+// in sRGB between the anchors of their maps and rounded the same way.
 #pragma once
 
 #include <cstdint>
