@@ -1,7 +1,7 @@
 # Writes a help2man include file with a COMMANDS section: each blocklab-cli subcommand's own
 # --help, as it prints it. Run as cmake -DPROGRAM=path/to/blocklab-cli -DOUTPUT=file -P this.
 set(text "[COMMANDS]\n")
-foreach(command run info copy sweep)
+foreach(command run info copy sweep rd basis diff compaction)
   execute_process(COMMAND "${PROGRAM}" ${command} --help
     OUTPUT_VARIABLE help RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -33,8 +33,10 @@ expect() {
   fi
 }
 
-expect "blocklab-cli " "--help --version copy info run sweep"
+expect "blocklab-cli " "--help --version basis compaction copy diff info rd run sweep"
 expect "blocklab-cli s" "sweep"
+expect "blocklab-cli c" "compaction copy"
+expect "blocklab-cli diff a.bmp --scale " "own shared"
 expect "blocklab-cli run " "a.bmp b.ICO c.emf d.wmf pictures"
 expect "blocklab-cli run a.bmp -t d" "dct dft dht"
 expect "blocklab-cli run a.bmp --transform h" "hadamard"
