@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QPainter>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_player.h"
 #include "graphic_image.h"
 #include "graphics/errors.h"
 #include "graphics/picture.h"
@@ -131,13 +135,19 @@ struct Emf {
   void put(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
-  QImage draw(QImage::Format format = QImage::Format_RGB32) const {
+  // The whole file, its frame side x side pixels of the reference device.
+  std::vector<std::uint8_t> bytes(int side = 100) const {
     Emf file;
-    file.add(1, {0, 0, 99, 99, 0, 0, 2646, 2646, 0x464D4520, 0x10000,
-                 0, 0, 16, 0,  0, 0, 480,  480,  127,        127});
+    const auto s = static_cast<std::uint32_t>(side);
+    const auto frame = static_cast<std::uint32_t>(std::lround(side * 2540.0 / 96));
+    file.add(1, {0, 0, s - 1, s - 1, 0, 0, frame, frame, 0x464D4520, 0x10000,
+                 0, 0, 16,    0,     0, 0, 480,   480,   127,        127});
     file.body.insert(file.body.end(), body.begin(), body.end());
     file.add(14, {0, 16, 20});
-    const auto m = graphics::Metafile::decode(file.body, graphics::Metafile::Format::Emf);
+    return file.body;
+  }
+  QImage draw(QImage::Format format = QImage::Format_RGB32) const {
+    const auto m = graphics::Metafile::decode(bytes(), graphics::Metafile::Format::Emf);
     QImage img(m.width(), m.height(), format);
     img.fill(Qt::white);
     QPainter painter(&img);
@@ -380,10 +390,11 @@ std::vector<std::uint8_t>& operator<<(std::vector<std::uint8_t>& v, std::uint16_
   return v;
 }
 
-// A placeable WMF of 100 x 100 units at 96 per inch around the given records.
-std::vector<std::uint8_t> wmf(const std::vector<std::uint8_t>& records, std::uint16_t objects) {
+// A placeable WMF of side x side units at 96 per inch (side pixels) around the given records.
+std::vector<std::uint8_t> wmf(const std::vector<std::uint8_t>& records, std::uint16_t objects,
+                              std::uint16_t side = 100) {
   std::vector<std::uint8_t> f;
-  const std::uint16_t head[] = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0};
+  const std::uint16_t head[] = {0xCDD7, 0x9AC6, 0, 0, 0, side, side, 96, 0, 0};
   std::uint16_t sum = 0;
   for (const std::uint16_t w : head) f << w, sum ^= w;
   f << sum;
@@ -458,64 +469,250 @@ std::vector<std::uint8_t> churned_objects(int pairs) {
   return wmf(r, 65535);
 }
 
-// Draws the file in a child process under a CPU-time and address-space limit; true when the
-// child finished within them.
-bool draws_within(const std::vector<std::uint8_t>& bytes, rlim_t seconds, rlim_t bytes_limit) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const rlimit cpu{seconds, seconds};
-    setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(BLOCKLAB_ASAN)
-    const rlimit memory{bytes_limit, bytes_limit};
-    setrlimit(RLIMIT_AS, &memory);
-#else
-    (void)bytes_limit;
-#endif
-    try {
-      const auto m = graphics::Metafile::decode(bytes, graphics::Metafile::Format::Wmf);
-      QImage img(std::min(m.width(), 1024), std::min(m.height(), 1024), QImage::Format_RGB32);
-      img.fill(Qt::white);
-      QPainter painter(&img);
-      const QRectF target(0, 0, m.width(), m.height());
-      if (m.format() == graphics::Metafile::Format::Emf)
-        play_emf(m, painter, target);
-      else
-        play_wmf(m, painter, target);
-    } catch (const graphics::GraphicsError&) {
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+std::uint32_t u(int v) { return static_cast<std::uint32_t>(v); }
+
+// An EMF path bracket left open around one POLYLINETO16 of the given points, then SAVEDC and
+// LINETO as many times as states can be saved: every LINETO changes a path the saved states hold.
+std::vector<std::uint8_t> path_under_saves(int points) {
+  Emf e;
+  std::vector<std::uint8_t> xy;
+  for (int i = 0; i < points; ++i)
+    xy << static_cast<std::uint16_t>(i % 100) << static_cast<std::uint16_t>(i / 100 % 100);
+  e.add(59, {}).add(89, {0, 0, 0, 0, u(points)}, xy);
+  for (int i = 0; i < 255; ++i) e.add(33, {}).add(54, {u(i % 100), 50});
+  return e.bytes();
 }
 
-TEST(MetafilePlayer, HostileFilesStayWithinBudgets) {
+// A font of the given LOGFONT height and face in slot 1, selected.
+Emf& font(Emf& e, int height, const std::u16string& face) {
+  std::vector<std::uint8_t> logfont(92, 0);
+  for (int i = 0; i < 4; ++i) logfont[i] = static_cast<std::uint8_t>(u(height) >> (8 * i));
+  for (std::size_t i = 0; i < face.size() && i < 31; ++i) {
+    logfont[28 + 2 * i] = static_cast<std::uint8_t>(face[i]);
+    logfont[29 + 2 * i] = static_cast<std::uint8_t>(face[i] >> 8);
+  }
+  return e.add(82, {1}, logfont).add(37, {1});
+}
+
+// EXTTEXTOUTW of the characters at (x, y), laid out by the font.
+Emf& text(Emf& e, int x, int y, const std::u16string& chars) {
+  std::vector<std::uint8_t> utf16;
+  for (const char16_t c : chars) utf16 << static_cast<std::uint16_t>(c);
+  utf16.resize((utf16.size() + 3) / 4 * 4, 0);
+  return e.add(
+      84,
+      {0, 0, 0, 0, 1, 0, 0, u(x), u(y), u(static_cast<int>(chars.size())), 76, 0, 0, 0, 0, 0, 0},
+      utf16);
+}
+
+// Text inside a path bracket becomes glyph outlines: a large CJK font and many ideographs of
+// many strokes each.
+std::vector<std::uint8_t> text_in_path(int characters) {
+  Emf e;
+  font(e, -200, u"Noto Sans CJK TC").add(59, {});
+  text(e, 0, 200, std::u16string(static_cast<std::size_t>(characters), u'\u9F49'));
+  return e.bytes(400);
+}
+
+// Text too large for the glyph cache, so that each character is outlined, every other record
+// placed far off the picture.
+std::vector<std::uint8_t> huge_text(int records, int characters) {
+  Emf e;
+  font(e, -3000, u"DejaVu Sans");
+  for (int i = 0; i < records; ++i)
+    text(e, i % 2 ? 2000000 : 0, i % 2 ? 2000000 : 3000,
+         std::u16string(static_cast<std::size_t>(characters), u'W'));
+  return e.bytes(4096);
+}
+
+// A placeable WMF of side² with a pen 32767 units wide and lines between its corners.
+std::vector<std::uint8_t> wide_pen(std::uint16_t side, int lines) {
+  std::vector<std::uint8_t> r;
+  record(r, 0x02FA, {0, 32767, 0, 0, 0});  // CREATEPENINDIRECT
+  record(r, 0x012D, {0});                  // SELECTOBJECT
+  record(r, 0x0214, {0, 0});               // MOVETO
+  const std::uint16_t far = side - 1;
+  for (int i = 0; i < lines; ++i) {
+    const std::uint16_t x = i % 2 ? 0 : far, y = i % 4 < 2 ? far : 0;
+    record(r, 0x0213, {y, x});  // LINETO
+  }
+  return wmf(r, 1, side);
+}
+
+// A 4096-rectangle checkerboard region made once, then selected as the clip again and again.
+std::vector<std::uint8_t> checkerboard_clips(int selections) {
+  std::vector<std::uint8_t> region(12, 0);  // words 5 to 10: scans, longest scan, bounds
+  region[0] = 64;
+  std::vector<std::uint8_t> scans;
+  for (int row = 0; row < 64; ++row) {
+    scans << 128 << static_cast<std::uint16_t>(row * 64)
+          << static_cast<std::uint16_t>(row * 64 + 64);
+    for (int k = 0; k < 64; ++k) {
+      const auto left = static_cast<std::uint16_t>(k * 64 + (row % 2) * 32);
+      scans << left << static_cast<std::uint16_t>(left + 32);
+    }
+    scans << 128;
+  }
+  std::vector<std::uint8_t> r;
+  std::vector<std::uint8_t> tail = region;
+  tail.insert(tail.end(), scans.begin(), scans.end());
+  record(r, 0x06FF, {0, 6, 0, 0, 0}, tail);  // CREATEREGION: next, type, count, size, then tail
+  for (int i = 0; i < selections; ++i) record(r, 0x012C, {0});  // SELECTCLIPREGION
+  record(r, 0x041B, {4000, 4000, 0, 0});                        // a rectangle through it
+  return wmf(r, 1, 4096);
+}
+
+// 45 degrees about (2048, 2048), the middle of what the window draws of a larger picture.
+Emf& turned(Emf& e) {
+  const float c = 0.70710678f;
+  return e.add(35, {f32(c), f32(c), f32(-c), f32(c), f32(2048), f32(2048 * (1 - 2 * c))});
+}
+
+// A picture declared 32768 pixels a side, of which the window draws the top-left 4096², and many
+// records that each cover what is drawn.
+enum class Costly { RasterOpFill, TurnedGradient, TurnedBlit };
+std::vector<std::uint8_t> declared_large(Costly kind, int count) {
+  Emf e;
+  if (kind != Costly::RasterOpFill) turned(e);
+  const int lo = -852, hi = 4948;  // a square about (2048, 2048) that covers the drawn part turned
+  for (int i = 0; i < count; ++i) {
+    switch (kind) {
+      case Costly::RasterOpFill:  // BITBLT without a bitmap: DSTINVERT
+        e.add(76,
+              {0, 0, 0, 0, 0, 0, 4096, 4096, 0x00550009, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        break;
+      case Costly::TurnedGradient:  // GRADIENTFILL of one rectangle, red to blue
+        e.add(118,
+              {0, 0, 0, 0, 2, 1, 0, u(lo), u(lo), 0xFF000000, 0, u(hi), u(hi), 0, 0xFF00, 0, 1});
+        break;
+      case Costly::TurnedBlit: {  // STRETCHDIBITS of a 2 x 2 24-bit DIB
+        std::vector<std::uint8_t> dib = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+        dib.resize(40, 0);
+        for (int p = 0; p < 16; ++p) dib.push_back(static_cast<std::uint8_t>(p * 40));
+        e.add(81,
+              {0, 0, 0, 0, u(lo), u(lo), 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020, u(hi - lo),
+               u(hi - lo)},
+              dib);
+        break;
+      }
+    }
+  }
+  return e.bytes(32768);
+}
+
+struct Spent {
+  bool finished = false;  // exited by itself, nothing thrown
+  int signal = 0;
+  double cpu_seconds = 0;
+  double peak_mib = 0;  // growth of the peak resident set while drawing
+};
+
+// Draws the file as the window does, in a child process under the guarantee's processor time and
+// address space (its own and the guarantee's memory on top), scaled as the guarantee allows for a
+// file larger than kGuaranteedFileBytes.
+Spent draw_in_child(const std::vector<std::uint8_t>& bytes) {
+  const auto status_kib = [](const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::strlen(field)));
+    return 0ull;
+  };
+  const std::uint64_t scale =
+      std::max<std::uint64_t>(1, (bytes.size() + kGuaranteedFileBytes - 1) / kGuaranteedFileBytes);
+  const unsigned long long resident = status_kib("VmRSS:");
+  int report[2];
+  if (pipe(report) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    const rlim_t seconds = static_cast<rlim_t>(kGuaranteedCpuSeconds * scale);
+    const rlimit cpu{seconds, seconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(BLOCKLAB_ASAN)
+    const rlim_t space = status_kib("VmSize:") * 1024 + kGuaranteedMemoryBytes * scale;
+    const rlimit memory{space, space};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+    const unsigned long long before = status_kib("VmHWM:");
+    int code = 0;
+    try {
+      const auto m = graphics::Metafile::decode(bytes, graphics::Metafile::Format::Emf);
+      const QImage img = metafile_image(m);
+      code = img.isNull() ? 2 : 0;
+    } catch (const graphics::GraphicsError&) {
+    } catch (...) {
+      code = 3;  // out of memory
+    }
+    const unsigned long long grown = status_kib("VmHWM:") - before;
+    if (write(report[1], &grown, sizeof grown) != sizeof grown) code = 4;
+    _exit(code);
+  }
+  close(report[1]);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  unsigned long long grown = 0;
+  const bool reported = read(report[0], &grown, sizeof grown) == sizeof grown;
+  close(report[0]);
+  Spent s;
+  s.finished = reported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  s.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  // A child killed before it could say: its peak over what it started with.
+  if (!reported)
+    grown =
+        static_cast<unsigned long long>(usage.ru_maxrss) -
+        std::min<unsigned long long>(resident, static_cast<unsigned long long>(usage.ru_maxrss));
+  s.peak_mib = static_cast<double>(grown) / 1024;
+  return s;
+}
+
+// One row per construction that once beat a budget: drawn as the window draws it, each stays
+// within the guarantee's processor time and memory.
+TEST(MetafilePlayer, HostileFilesStayWithinTheGuarantee) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
   };
   const Case cases[] = {
-      {"20000 IntersectClipRect + SaveDC pairs", nested_clips(20000)},
-      {"StretchDIB of an 8192 x 8192 RLE8 bitmap, 2000 times", stretched_dibs(2000)},
-      {"DibCreatePatternBrush of an 8192 x 8192 RLE8 bitmap, 64 times", pattern_brushes(64)},
-      {"65535 objects, then 30000 deleted and made again", churned_objects(30000)},
+      {"EMF path of 100000 points changed after each of 255 SaveDCs", path_under_saves(100000)},
+      {"EMF text of 40000 ideographs at -200 px inside a path", text_in_path(40000)},
+      {"EMF text at -3000 px, 100 x 1000 characters, half far off", huge_text(100, 1000)},
+      {"WMF 4096^2, pen 32767 wide, 1000 lines between corners", wide_pen(4096, 1000)},
+      {"WMF 400^2, pen 32767 wide, 20000 lines between corners", wide_pen(400, 20000)},
+      {"WMF 4096^2, 4096-rectangle region selected as clip 5000 times", checkerboard_clips(5000)},
+      {"EMF 32768^2, 3000 raster-op fills of the drawn part",
+       declared_large(Costly::RasterOpFill, 3000)},
+      {"EMF 32768^2, 2000 turned gradients over the drawn part",
+       declared_large(Costly::TurnedGradient, 2000)},
+      {"EMF 32768^2, 2000 turned stretched blits over the drawn part",
+       declared_large(Costly::TurnedBlit, 2000)},
+      {"WMF 20000 IntersectClipRect + SaveDC pairs", nested_clips(20000)},
+      {"WMF StretchDIB of an 8192^2 RLE8 bitmap, 2000 times", stretched_dibs(2000)},
+      {"WMF DibCreatePatternBrush of an 8192^2 RLE8 bitmap, 64 times", pattern_brushes(64)},
+      {"WMF 65535 objects, then 30000 deleted and made again", churned_objects(30000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(draws_within(c.bytes, 5, rlim_t{2} << 30));
+    const Spent s = draw_in_child(c.bytes);
+    std::printf("%-66s %6zu KiB %6.2f s %7.1f MiB%s\n", c.name, c.bytes.size() / 1024,
+                s.cpu_seconds, s.peak_mib, s.finished ? "" : "  (did not finish)");
+    EXPECT_TRUE(s.finished) << "signal " << s.signal << " after " << s.cpu_seconds << " s";
+    EXPECT_LE(s.peak_mib * (1 << 20), static_cast<double>(kGuaranteedMemoryBytes));
   }
 }
 
 // What the player's fuzzer found stays found: each file is drawn (when the picture layer takes
-// it) within the same budgets.
-TEST(MetafilePlayer, FuzzRegressionsDrawWithinBudgets) {
+// it) within the guarantee.
+TEST(MetafilePlayer, FuzzRegressionsDrawWithinTheGuarantee) {
   for (const auto& e : fs::directory_iterator(BLOCKLAB_FUZZ_REGRESSIONS)) {
     SCOPED_TRACE(e.path().string());
     std::ifstream in(e.path(), std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    EXPECT_TRUE(draws_within(bytes, 5, rlim_t{2} << 30));
+    EXPECT_TRUE(draw_in_child(bytes).finished);
   }
 }
 
