@@ -5,6 +5,7 @@
 #include "graphics/picture.h"
 #include "picture/gray.h"
 #include "study_texts.h"
+#include "style.h"
 
 namespace blocklab::app::study {
 namespace {
@@ -29,7 +30,8 @@ bool drawn_from(const graphics::Bitmap& bitmap, const picture::PictureMatrix& m,
 FormPictures read_pictures(const TForm1& form) {
   FormPictures out;
   const graphics::Picture& shown = form.Image1->picture();
-  out.extent = picture::clip({shown.width(), shown.height()});
+  out.whole = {shown.width(), shown.height()};
+  out.extent = picture::clip(out.whole);
   out.output = std::make_shared<const picture::PictureMatrix>(form.Output_Matrix);
   if (shown.empty() || out.extent.width == 0 || out.extent.height == 0) {
     out.input = std::make_shared<const picture::PictureMatrix>(form.Input_Matrix);
@@ -62,7 +64,7 @@ FormSettings read_settings(const TForm1& form) {
 QString settings_text(const TForm1& form) {
   const FormSettings s = read_settings(form);
   const QString kind = TForm1::item_index(form.RadioGroup1Buttons) >= 0
-                           ? form.RadioGroup1Buttons->checkedButton()->text()
+                           ? kind_name(static_cast<int>(s.kind))
                            : QStringLiteral("—");
   return QStringLiteral("%1 · %2 · N=%3 · %4")
       .arg(kind, form.ComboBox1->currentText(), QString::number(s.keep),

@@ -1,4 +1,5 @@
-// What the study window reads from the main form, as its own copies: the picture's extent, the
+// What the study window reads from the main form, as its own copies: the picture's extent (and
+// its whole size, when it is cut), the
 // gray levels it studies, the output matrix as a Run would start from it, and the settings of
 // the transform, mode, N and PLUS controls. Reading never changes the form.
 #pragma once
@@ -22,6 +23,7 @@ enum class GraySource {
 
 struct FormPictures {
   picture::Extent extent;  // Image1's picture, cut to 400 x 300
+  picture::Extent whole;   // Image1's picture as opened
   GraySource source = GraySource::None;
   // Copies: the gray levels to study, and Output_Matrix as it stands (a Run keeps the cells
   // outside whole blocks, and writes nothing at all in an unknown mode).
@@ -40,7 +42,8 @@ struct FormSettings {
 FormPictures read_pictures(const TForm1& form);
 FormSettings read_settings(const TForm1& form);
 
-// "DCT · 轉換加反轉換 · N=3 · PLUS 關", as the form's controls read.
+// "DCT · 轉換加反轉換 · N=3 · PLUS 關", as the form's controls read, the transform by its proper
+// name.
 QString settings_text(const TForm1& form);
 
 }  // namespace blocklab::app::study

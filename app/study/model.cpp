@@ -30,6 +30,7 @@ void StudyModel::set_pictures(FormPictures pictures) {
     // Run changed only the output matrix, or Gray/Load wrote the levels already studied.
     pictures_.output = std::move(pictures.output);
     pictures_.source = source;
+    pictures_.whole = pictures.whole;
     run_output_valid_ = false;
     return;
   }
@@ -50,6 +51,11 @@ bool StudyModel::set_settings(const FormSettings& settings) {
 bool StudyModel::has_blocks() const {
   return pictures_.input && extent().width >= transform::kBlock &&
          extent().height >= transform::kBlock;
+}
+
+int StudyModel::whole_blocks() const {
+  return has_blocks() ? (extent().width / transform::kBlock) * (extent().height / transform::kBlock)
+                      : 0;
 }
 
 picture::ConstMatrixView StudyModel::input() const {
@@ -92,18 +98,35 @@ CodingResult StudyModel::code(core::Kind kind, const core::Coding& coding) {
   auto coded =
       std::make_shared<core::Coded>(core::code_blocks(coefficients(kind), kernels(kind), coding));
   r.rate = core::rate_of(*coded);
-  r.distortion = core::distortion_of(input(), coded->output.view());
+  r.distortion = core::distortion_of(input(), coded->output.view(), false);
+  if (coding.method == core::Method::Mask) add_run_figures(kind, coding.mask, r.distortion);
   r.coded = std::move(coded);
   return r;
 }
 
-core::Rate StudyModel::zonal_rate(core::Kind kind, int keep) {
+void StudyModel::add_run_figures(core::Kind kind, const core::KeepMask& mask,
+                                 core::Distortion& to) {
+  const picture::DynamicMatrix run = core::run_rebuild(coefficients(kind), kernels(kind), mask);
+  core::Distortion d = core::distortion_of(input(), run.view());
+  to.window = std::move(d.window);
+  to.window_error = std::move(d.window_error);
+  to.log10_notice = d.log10_notice;
+}
+
+core::RdPoint StudyModel::zonal_point(core::Kind kind, int keep) {
   if (families_)
     for (const core::RdPoint& p : families_->rd)
-      if (p.kind == kind && p.method == core::Method::Mask && p.setting == keep) return p.rate;
+      if (p.kind == kind && p.method == core::Method::Mask && p.setting == keep) return p;
   core::Coding zonal;
   zonal.mask = transform::zonal_mask(keep);
-  return code(kind, zonal).rate;
+  const CodingResult r = code(kind, zonal);
+  core::RdPoint p;
+  p.kind = kind;
+  p.method = core::Method::Mask;
+  p.setting = keep;
+  p.rate = r.rate;
+  p.distortion = r.distortion;
+  return p;
 }
 
 QImage to_qimage(const core::Image& image) {

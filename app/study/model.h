@@ -20,7 +20,9 @@ namespace blocklab::app::study {
 
 namespace core = blocklab::study;
 
-// What a coding of the picture gives: the rebuilt cells, the rate and the distortion.
+// What a coding of the picture gives: the decoded cells, the rate of the symbols counted and the
+// distortion of their decode. For a mask, distortion.window holds Run's own figures (SUM ERROR,
+// PSNR, SNR) of its unrounded rebuild, as the zonal points of the rate-distortion family do.
 struct CodingResult {
   core::Coding coding;
   std::shared_ptr<const core::Coded> coded;
@@ -51,6 +53,7 @@ class StudyModel {
   picture::Extent extent() const { return pictures_.extent; }
   // At least one whole 8x8 block: only then is there anything to transform.
   bool has_blocks() const;
+  int whole_blocks() const;
   picture::ConstMatrixView input() const;
 
   const core::Kernels& kernels(core::Kind kind);
@@ -63,9 +66,9 @@ class StudyModel {
   picture::ConstMatrixView run_output();
   // Codes the picture's blocks with the given kind and coding.
   CodingResult code(core::Kind kind, const core::Coding& coding);
-  // The rate of the top-left keep x keep coefficients: from the rate-distortion family when it
-  // is there, else coded now.
-  core::Rate zonal_rate(core::Kind kind, int keep);
+  // The code of the top-left keep x keep coefficients, as a point of the rate-distortion family:
+  // from the family when it is there, else coded now.
+  core::RdPoint zonal_point(core::Kind kind, int keep);
 
   // The families, once computed for the picture held.
   const std::shared_ptr<const Families>& families() const { return families_; }
@@ -82,6 +85,9 @@ class StudyModel {
   std::unique_ptr<picture::PictureMatrix> run_output_;
   bool run_output_valid_ = false;
   std::shared_ptr<const Families> families_;
+
+  // Run's own figures of the unrounded rebuild that keeps mask, into to.window.
+  void add_run_figures(core::Kind kind, const core::KeepMask& mask, core::Distortion& to);
 };
 
 // Pictures as Qt images (deep copies).

@@ -1,6 +1,7 @@
 // The study window's own texts, in one place: its title, the names of its views, the captions of
 // its controls and the phrases of its figure lines. Traditional Chinese like the form, with the
-// Latin words the form also uses (the transform names, PSNR, SNR, SUM ERROR).
+// Latin words the form also uses (the transform names, PSNR, SNR, SUM ERROR) and the names of a
+// code's figures as the data files and the command line give them.
 #pragma once
 
 namespace blocklab::app::study::text {
@@ -59,20 +60,56 @@ inline constexpr const char* kGrid = "區塊格線";
 inline constexpr const char* kMaskReset = "重設為 N×N";
 inline constexpr const char* kMaskAll = "全開";
 inline constexpr const char* kMaskNone = "全關";
+inline constexpr const char* kShareOrLeft = "刻度";
+inline constexpr const char* kShare = "所占比例";
+inline constexpr const char* kLeftOver = "剩餘能量（對數）";
 inline constexpr const char* kInput = "輸入";
 inline constexpr const char* kOutput = "輸出";
+inline constexpr const char* kRunOutput = "輸出（Run 的結果：係數未取整數）";
 inline constexpr const char* kRebuilt = "重建";
+inline constexpr const char* kDecoded = "%1 解碼（保留 %2 個係數，取整數）";
 inline constexpr const char* kDiff = "差";
 inline constexpr const char* kDifferenceGain4 = "差異（中灰 + 4 × 差）";
 inline constexpr const char* kComputing = "計算中…";
 
+// A code's figures: the rate of its symbols (the kept coefficients rounded to whole numbers, or
+// the quantiser's indices) and the distortion of exactly what they decode to. Run's own figures
+// are those of its rebuild, whose coefficients are not rounded.
+inline constexpr const char* kCodeKept = "碼（保留的係數取整數）";
+inline constexpr const char* kCodeQuantised = "碼（量化索引 × 步長）";
+inline constexpr const char* kBitsPerPixel = "bits/pixel";
+inline constexpr const char* kNonzeroSymbols = "non-zero symbols / block";
+inline constexpr const char* kDecodedFigures = "MSE / PSNR of the decoded symbols";
+inline constexpr const char* kRunFigures = "Run (unrounded)";
+inline constexpr const char* kZonalCode = "%1×%1 的碼（保留的係數取整數）";
+inline constexpr const char* kUndefined = "–";  // a figure that is not defined, before its reason
+
 // Chart axes, with their units.
-inline constexpr const char* kAxisBpp = "位元率（位元/像素，bpp）";
-inline constexpr const char* kAxisPsnr = "PSNR（dB，峰值 255，整塊區域）";
+inline constexpr const char* kAxisBpp = "碼的位元率（bits/pixel）";
+inline constexpr const char* kAxisPsnr = "PSNR of the decoded symbols（dB）";
 inline constexpr const char* kAxisEnergy = "能量比例（%）";
+inline constexpr const char* kAxisLeftOver = "剩餘能量（%，對數軸）";
 inline constexpr const char* kAxisN = "N（每塊保留左上 N×N 個係數）";
 inline constexpr const char* kAxisK = "K（每塊保留最大的 K 個係數）";
 inline constexpr const char* kChartRd = "率失真：PSNR 對位元率";
 inline constexpr const char* kChartCompaction = "能量集中：保留的係數所占能量";
+inline constexpr const char* kChartLeftOver = "能量集中：留在其餘係數的能量";
+
+// Chart notes.
+inline constexpr double kPsnrCeiling = 100.0;  // dB: above it a decode differs by rounding only
+inline constexpr const char* kOffScale =
+    "畫在上緣的箭頭：PSNR 超過 100 dB（解碼與輸入只差捨入誤差或完全相同），在圖表刻度之外；"
+    "游標移到箭頭上可看實際數值。";
+inline constexpr const char* kOffScaleTip = "（超出刻度：畫成上緣的箭頭）";
+inline constexpr const char* kZeroLeftOmitted =
+    "剩餘能量為 0 的點（保留了全部係數）不在對數軸上，沒有畫出。";
+inline constexpr const char* kNoCompaction = "能量比例沒有定義：";  // followed by the reason
+// A share that already exceeds this with the DC term alone is read better as what is left.
+inline constexpr double kLeftOverAbove = 0.99;
+
+// The mask view's data file: a mask that is no top-left N x N is written as this method, and
+// the mask itself in its own column (row t of the toggles, s from left to right, rows split by /).
+inline constexpr const char* kMaskMethod = "mask";
+inline constexpr const char* kMaskColumn = "mask";
 
 }  // namespace blocklab::app::study::text

@@ -17,6 +17,7 @@
 #include "SEGment.h"
 #include "dialogs.h"
 #include "setup.h"
+#include "study/notices.h"
 #include "study_texts.h"
 #include "style.h"
 
@@ -52,6 +53,7 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
 
   follow_ = new QLabel;
   follow_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  follow_->setWordWrap(true);
   tabs_ = new QTabWidget;
   views_ = {new DifferenceView,     new CoefficientView, new BasisView, new CompactionView,
             new RateDistortionView, new MaskView,        new LoupeView};
@@ -73,9 +75,11 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
     set_status(QString());
     refresh_current();
   });
+  // One line that never changes the layout: what a hover or a click says is cut to fit.
   status_ = new QLabel;
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  status_->setMinimumHeight(fontMetrics().height() + 4);
+  status_->setFixedHeight(fontMetrics().height() + 4);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(follow_);
   layout->addWidget(tabs_, 1);
@@ -135,7 +139,22 @@ void StudyWindow::show_view(View v) { tabs_->setCurrentIndex(v); }
 QString StudyWindow::status_text() const { return status_->text(); }
 QString StudyWindow::follow_text() const { return follow_->text(); }
 
-void StudyWindow::set_status(const QString& text) { status_->setText(text); }
+void StudyWindow::set_status(const QString& text) {
+  status_->setText(QString(text).replace(QLatin1Char('\n'), QStringLiteral("　")));
+}
+
+// The form's settings, the picture's extent (where it is cut, how) and where its gray levels
+// come from.
+QString StudyWindow::heading() const {
+  const FormPictures& p = model_.pictures();
+  QString out = settings_text(form_) + QStringLiteral("　　");
+  if (p.source == GraySource::None) return out + tr8(text::kNoPicture);
+  const std::string crop = blocklab::study::crop_notice(p.extent, p.whole);
+  out += crop.empty() ? QStringLiteral("%1×%2").arg(p.extent.width).arg(p.extent.height)
+                      : QString::fromStdString(crop);
+  return out + QStringLiteral("　") +
+         tr8(p.source == GraySource::Picture ? text::kGrayFromPicture : text::kGrayFromMatrix);
+}
 
 void StudyWindow::refresh_current() {
   const int v = tabs_->currentIndex();
@@ -145,16 +164,7 @@ void StudyWindow::refresh_current() {
       pictures_read_ = true;
     }
     model_.set_settings(read_settings(form_));
-    const FormPictures& p = model_.pictures();
-    QString follow = settings_text(form_);
-    if (p.source == GraySource::None) {
-      follow += QStringLiteral("　　") + tr8(text::kNoPicture);
-    } else {
-      follow += QStringLiteral("　　%1×%2　").arg(p.extent.width).arg(p.extent.height);
-      follow +=
-          tr8(p.source == GraySource::Picture ? text::kGrayFromPicture : text::kGrayFromMatrix);
-    }
-    follow_->setText(follow);
+    follow_->setText(heading());
     // The families are wanted sooner or later: start them now, away from the GUI thread.
     if (!model_.families()) start_families();
     if (!dirty_[v]) return;

@@ -66,6 +66,7 @@ class StudyWindow : public QWidget {
   void start_families();
   void families_done();
   void set_status(const QString& text);
+  QString heading() const;
   void save_geometry() const;
 
   TForm1& form_;

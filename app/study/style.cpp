@@ -44,4 +44,27 @@ QImage kind_marker(int kind, int size) {
   return image;
 }
 
+QImage off_scale_marker(int kind, int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double c = size / 2.0, r = size / 2.0 - 1.0;
+  // A bar across the top, a head under it and a shaft: one outline, so the rim goes round all.
+  QPainterPath arrow;
+  arrow.addRect(QRectF(c - r * 0.8, c - r, r * 1.6, r * 0.28));
+  arrow.addPolygon(QPolygonF{{c, c - r * 0.62},
+                             {c + r * 0.72, c + r * 0.05},
+                             {c + r * 0.24, c + r * 0.05},
+                             {c + r * 0.24, c + r},
+                             {c - r * 0.24, c + r},
+                             {c - r * 0.24, c + r * 0.05},
+                             {c - r * 0.72, c + r * 0.05},
+                             {c, c - r * 0.62}});
+  p.setPen(QPen(Qt::white, 1.0));
+  p.setBrush(kind_colour(kind));
+  p.drawPath(arrow.simplified());
+  return image;
+}
+
 }  // namespace blocklab::app::study

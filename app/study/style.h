@@ -32,15 +32,16 @@ inline constexpr std::array<CurveStyle, kKinds> kCurveStyles{{
     {"#D55E00", Marker::TriangleDown, Qt::DotLine},
 }};
 
-// The style of a transform (0 "DFT" ... 4 "Hadamand"), as the transform table assigns it.
+// The style of a transform (0 DFT ... 4 Hadamard), as the transform table assigns it.
 inline const CurveStyle& kind_style(int kind) {
   return kCurveStyles.at(
       static_cast<std::size_t>(transform::kind_info(static_cast<transform::Kind>(kind)).colour));
 }
 
+// The transform's proper name ("Walsh", "Hadamard"): the main window's radio captions are its own.
 inline QString kind_name(int kind) {
-  const std::string_view caption = transform::kind_info(static_cast<transform::Kind>(kind)).caption;
-  return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+  const std::string_view name = transform::kind_info(static_cast<transform::Kind>(kind)).name;
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 inline QColor kind_colour(int kind) { return QColor(QString::fromUtf8(kind_style(kind).colour)); }
 
@@ -49,5 +50,9 @@ QPen kind_pen(int kind);
 
 // The marker of a transform as a small image (white rim), for chart points and legends.
 QImage kind_marker(int kind, int size);
+
+// The marker of a transform's value above a chart's scale: an arrow up to a bar, in its colour
+// (white rim), unlike any of the five markers.
+QImage off_scale_marker(int kind, int size);
 
 }  // namespace blocklab::app::study

@@ -16,11 +16,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "analysis/real_text.h"
 #include "chart_pane.h"
 #include "image_pane.h"
 #include "picture_view.h"
+#include "study/notices.h"
 #include "study_texts.h"
 #include "style.h"
 
@@ -30,7 +32,7 @@ namespace {
 QString tr8(const char* s) { return QString::fromUtf8(s); }
 
 QString fixed(double v, int decimals) {
-  if (std::isnan(v)) return QStringLiteral("—");
+  if (std::isnan(v)) return tr8(text::kUndefined);
   if (std::isinf(v)) return v > 0 ? QStringLiteral("∞") : QStringLiteral("−∞");
   return QString::number(v, 'f', decimals);
 }
@@ -39,28 +41,57 @@ QString real(double v) { return QString::fromStdString(analysis::real_text(v)); 
 
 QString kind_text(core::Kind kind) { return kind_name(static_cast<int>(kind)); }
 
-// The two lines of figures under a rebuilt picture: over whole blocks, and the window's own.
-QString figure_lines(const core::Distortion& d, const core::Rate* rate, picture::Extent e) {
-  const int w = e.width / 8 * 8, h = e.height / 8 * 8;
-  QString s = QStringLiteral("整塊區域 %1×%2（%3 塊）：MSE=%4　PSNR=%5 dB")
-                  .arg(w)
-                  .arg(h)
-                  .arg(d.cells / 64)
-                  .arg(fixed(d.mse, 3), fixed(d.psnr, 2));
-  if (rate)
-    s += QStringLiteral("　位元率=%1 bpp　非零係數=%2 個/塊")
-             .arg(fixed(rate->bits_per_pixel, 3), fixed(rate->nonzero_per_block, 2));
-  s += QStringLiteral("\n視窗的算法（全範圍 %1×%2%3）：")
-           .arg(e.width)
-           .arg(e.height)
-           .arg(w == e.width && h == e.height ? QString() : QStringLiteral("，含不完整區塊"));
+QString whole_blocks_text(picture::Extent e) {
+  const int across = e.width / 8, down = e.height / 8;
+  return QStringLiteral("整塊區域 %1×%2，%3 塊").arg(8 * across).arg(8 * down).arg(across * down);
+}
+
+// A code's figures on one line: the rate of its symbols and the distortion of their decode, over
+// whole blocks; a figure that is not defined says why.
+QString code_line(const QString& label, const core::Rate& rate, const core::Distortion& d,
+                  picture::Extent e) {
+  QString s =
+      QStringLiteral("%1：%2 %3　%4 %5　%6（%7）= %8 / %9 dB")
+          .arg(label, fixed(rate.bits_per_pixel, 3), tr8(text::kBitsPerPixel),
+               fixed(rate.nonzero_per_block, 2), tr8(text::kNonzeroSymbols),
+               tr8(text::kDecodedFigures), whole_blocks_text(e), fixed(d.mse, 3), fixed(d.psnr, 2));
+  if (rate.blocks == 0)
+    s += QStringLiteral("（%1：%2）").arg(tr8(text::kUndefined), tr8(text::kNoWholeBlock));
+  return s;
+}
+
+// Run's whole-block figures of its own (unrounded) output.
+QString run_block_line(const core::Distortion& d, picture::Extent e) {
+  return QStringLiteral("%1，%2：MSE=%3　PSNR=%4 dB")
+      .arg(tr8(text::kRunFigures), whole_blocks_text(e), fixed(d.mse, 3), fixed(d.psnr, 2));
+}
+
+// Run's own figures over the window's whole extent, as Analyse logs them.
+QString run_window_line(const core::Distortion& d, picture::Extent e) {
+  const bool whole = e.width % 8 == 0 && e.height % 8 == 0;
+  QString s = QStringLiteral("%1，全範圍 %2×%3%4：")
+                  .arg(tr8(text::kRunFigures))
+                  .arg(e.width)
+                  .arg(e.height)
+                  .arg(whole ? QString() : QStringLiteral("（含不完整區塊）"));
   if (d.window)
     s += QStringLiteral("SUM ERROR=%1　PSNR=%2　SNR=%3")
              .arg(real(d.window->sum_error), real(d.window->psnr), real(d.window->snr));
   else
-    s += QString::fromStdString(d.window_error);
+    s += QStringLiteral("%1（%2）")
+             .arg(tr8(text::kUndefined), QString::fromStdString(d.window_error));
   if (d.log10_notice) s += QStringLiteral("（log10: SING error）");
   return s;
+}
+
+// The notice for rates over few blocks, or "" when they are enough.
+QString few_blocks(const StudyModel& model) {
+  return QString::fromStdString(core::few_blocks_notice(model.whole_blocks()));
+}
+
+QString lines(QStringList parts) {
+  parts.removeAll(QString());
+  return parts.join(QLatin1Char('\n'));
 }
 
 bool write_text_file(const QString& path, const std::function<void(std::ostream&)>& write) {
@@ -73,6 +104,36 @@ bool write_text_file(const QString& path, const std::function<void(std::ostream&
 
 bool write_rd_rows(const QString& path, const std::vector<core::RdPoint>& rows) {
   return write_text_file(path, [&](std::ostream& out) { core::write_rd_csv(out, rows); });
+}
+
+// A keep-mask as text: row t of the toggles (s from left to right) as 0s and 1s, rows split by /.
+std::string mask_bits(const transform::KeepMask& mask) {
+  std::string out;
+  for (int t = 0; t < 8; ++t) {
+    if (t) out += '/';
+    for (int s = 0; s < 8; ++s) out += mask[s][t] ? '1' : '0';
+  }
+  return out;
+}
+
+// The data file of one mask coding: the rate-distortion columns with the mask itself after the
+// setting. A mask that is no top-left N x N is no zonal setting: its method is "mask" and it has
+// no setting.
+std::string mask_csv(const core::RdPoint& row, const transform::KeepMask& mask, bool zonal) {
+  std::ostringstream rd;
+  core::write_rd_csv(rd, {row});
+  std::istringstream in(rd.str());
+  std::string out, line;
+  for (int i = 0; std::getline(in, line); ++i) {
+    // The first four columns: transform, method, quantiser, setting (none holds a comma).
+    std::size_t at = 0;
+    for (int comma = 0; comma < 4 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
+    if (at == std::string::npos) return rd.str();
+    std::string head = line.substr(0, at), tail = line.substr(at);
+    if (i > 0 && !zonal) head = head.substr(0, head.find(',')) + ',' + text::kMaskMethod + ",,";
+    out += head + ',' + (i == 0 ? text::kMaskColumn : mask_bits(mask)) + tail + '\n';
+  }
+  return out;
 }
 
 // Pictures side by side with their captions above, each enlarged by a whole factor.
@@ -182,7 +243,7 @@ DifferenceView::DifferenceView(QWidget* parent) : StudyView(Png | Csv, parent) {
   connect(gain_, &QComboBox::currentIndexChanged, this, &StudyView::changed);
 
   input_ = new ImagePane(tr8(text::kInput));
-  output_ = new ImagePane(tr8(text::kOutput));
+  output_ = new ImagePane(tr8(text::kRunOutput));
   difference_ = new ImagePane(tr8(text::kDifference));
   body()->addLayout(pane_row({input_, output_, difference_}), 1);
   note_ = new QLabel;
@@ -212,6 +273,11 @@ void DifferenceView::refresh(StudyModel& model) {
   const picture::ConstMatrixView in = model.input(), out = model.run_output();
   input_->set_image(gray_image(in));
   output_->set_image(gray_image(out));
+  show_difference(in, out);
+  show_figures(model, in, out);
+}
+
+void DifferenceView::show_difference(picture::ConstMatrixView in, picture::ConstMatrixView out) {
   const int gain = gain_->currentData().toInt();
   switch (style_->currentIndex()) {
     case 1:
@@ -233,13 +299,22 @@ void DifferenceView::refresh(StudyModel& model) {
                                       "差 ±%1 以上截為白或黑。")
                            .arg(fixed(128.0 / gain, 2)));
   }
-  const core::Distortion d = core::distortion_of(in, out);
-  std::optional<core::Rate> rate;
+}
+
+// Run's own figures of the output shown; in a round trip also the code of the same N x N, whose
+// point is the data row.
+void DifferenceView::show_figures(StudyModel& model, picture::ConstMatrixView in,
+                                  picture::ConstMatrixView out) {
+  const FormSettings& s = model.settings();
+  const core::Distortion run = core::distortion_of(in, out);
+  QStringList shown{run_block_line(run, model.extent()), run_window_line(run, model.extent())};
   if (s.mode == transform::Mode::Roundtrip) {
-    rate = model.zonal_rate(s.kind, s.keep);
-    row_.push_back(row_of(s.kind, s.keep, *rate, d));
+    row_.push_back(model.zonal_point(s.kind, s.keep));
+    const core::RdPoint& p = row_.back();
+    shown << code_line(tr8(text::kZonalCode).arg(s.keep), p.rate, p.distortion, model.extent())
+          << few_blocks(model);
   }
-  figures_->setText(figure_lines(d, rate ? &*rate : nullptr, model.extent()));
+  figures_->setText(lines(shown));
 }
 
 bool DifferenceView::write_png(const QString& path) const {
@@ -380,53 +455,116 @@ bool BasisView::write_png(const QString& path) const {
 CompactionView::CompactionView(QWidget* parent) : StudyView(Png | Svg | Csv, parent) {
   measure_ = new QComboBox;
   measure_->addItems({tr8(text::kByZone), tr8(text::kByLargest)});
+  scale_ = new QComboBox;
+  scale_->addItems({tr8(text::kShare), tr8(text::kLeftOver)});
   controls()->addWidget(new QLabel(tr8(text::kCompactionBy)));
   controls()->addWidget(measure_);
+  controls()->addWidget(new QLabel(tr8(text::kShareOrLeft)));
+  controls()->addWidget(scale_);
   controls()->addStretch(1);
   connect(measure_, &QComboBox::currentIndexChanged, this, &StudyView::changed);
+  // The view picks the scale for each picture until one is chosen here.
+  connect(scale_, &QComboBox::currentIndexChanged, this, [this] {
+    scale_chosen_ = true;
+    emit changed();
+  });
   chart_ = new ChartPane;
   body()->addWidget(chart_, 1);
   connect(chart_, &ChartPane::point_hovered, this, &StudyView::status);
 }
 
-void CompactionView::refresh(StudyModel& model) {
-  const bool zonal = measure_->currentIndex() == 0;
+namespace {
+
+// The figures of N = i + 1 (zonal) or K = i + 1 (largest), in percent.
+double share_at(const core::Compaction& c, bool zonal, int i) {
+  return 100.0 * (zonal ? c.zonal[i] : c.largest[i]);
+}
+double left_at(const core::Compaction& c, bool zonal, int i) {
+  return 100.0 * (zonal ? c.zonal_left[i] : c.largest_left[i]);
+}
+
+ChartSeries compaction_series(const core::Compaction& c, bool zonal, bool left) {
+  ChartSeries s;
+  s.kind = static_cast<int>(c.kind);
+  const int count = zonal ? 8 : 64;
+  for (int i = 0; i < count; ++i) {
+    s.points.push_back({double(i + 1), left ? left_at(c, zonal, i) : share_at(c, zonal, i)});
+    s.tips << QStringLiteral("%1　%2=%3：所占 %4%，剩餘 %5%（%6 塊平均）")
+                  .arg(kind_text(c.kind), zonal ? QStringLiteral("N") : QStringLiteral("K"))
+                  .arg(i + 1)
+                  .arg(fixed(share_at(c, zonal, i), 4))
+                  .arg(QString::number(left_at(c, zonal, i), 'g', 4))
+                  .arg(c.blocks);
+  }
+  return s;
+}
+
+ChartAxes compaction_axes(bool zonal, bool left) {
   ChartAxes axes;
-  axes.title = tr8(text::kChartCompaction);
+  axes.title = tr8(left ? text::kChartLeftOver : text::kChartCompaction);
   axes.x_title = tr8(zonal ? text::kAxisN : text::kAxisK);
-  axes.y_title = tr8(text::kAxisEnergy);
+  axes.y_title = tr8(left ? text::kAxisLeftOver : text::kAxisEnergy);
   axes.x_range = zonal ? std::pair{1.0, 8.0} : std::pair{0.0, 64.0};
   axes.x_ticks = zonal ? 8 : 9;  // every N; K by eights
-  QVector<ChartSeries> series;
+  axes.y_log = left;
+  return axes;
+}
+
+// The shares' scale: from the lowest share shown (the transforms differ at the low end) to 100 %.
+std::pair<double, double> share_range(const QVector<ChartSeries>& series) {
+  double low = 100.0;
+  for (const auto& s : series)
+    for (const QPointF& p : s.points) low = std::min(low, p.y());
+  return {std::max(0.0, std::floor(low / 10.0) * 10.0), 100.0};
+}
+
+bool any_zero(const QVector<ChartSeries>& series) {
+  for (const auto& s : series)
+    for (const QPointF& p : s.points)
+      if (p.y() == 0.0) return true;
+  return false;
+}
+
+}  // namespace
+
+// Where even the DC term alone holds nearly all the energy (a photo), every share reads 100 %:
+// what is left over then tells the transforms apart.
+void CompactionView::pick_scale() {
+  bool all_high = !family_.empty();
+  for (const core::Compaction& c : family_)
+    all_high = all_high && c.defined() && c.zonal[0] > text::kLeftOverAbove;
+  const QSignalBlocker quiet(scale_);
+  scale_->setCurrentIndex(all_high ? 1 : 0);
+}
+
+// Why the chart has no curves, or "" when it has them.
+QString CompactionView::empty_reason(const StudyModel& model) const {
+  if (!model.has_blocks())
+    return tr8(model.pictures().source == GraySource::None ? text::kNoPicture
+                                                           : text::kNoWholeBlock);
+  for (const core::Compaction& c : family_)
+    if (!c.defined())
+      return tr8(text::kNoCompaction) +
+             QString::fromUtf8(c.undefined().data(), qsizetype(c.undefined().size()));
+  return {};
+}
+
+void CompactionView::refresh(StudyModel& model) {
   family_.clear();
-  if (model.families() && model.has_blocks()) {
-    family_ = model.families()->compaction;
-    for (const core::Compaction& c : family_) {
-      ChartSeries s;
-      s.kind = static_cast<int>(c.kind);
-      const int count = zonal ? 8 : 64;
-      for (int i = 0; i < count; ++i) {
-        const double share = 100.0 * (zonal ? c.zonal[i] : c.largest[i]);
-        s.points.push_back({double(i + 1), share});
-        s.tips << QStringLiteral("%1　%2=%3：%4%（%5 塊平均）")
-                      .arg(kind_text(c.kind), zonal ? QStringLiteral("N") : QStringLiteral("K"))
-                      .arg(i + 1)
-                      .arg(fixed(share, 3))
-                      .arg(c.blocks);
-      }
-      series.push_back(s);
-    }
-    if (zonal)
-      axes.highlight =
-          std::pair{static_cast<int>(model.settings().kind), model.settings().keep - 1};
-    // The low end is where the transforms differ; the top is always 100 %.
-    double low = 100.0;
-    for (const auto& s : series)
-      for (const QPointF& p : s.points) low = std::min(low, p.y());
-    axes.y_range = std::pair{std::max(0.0, std::floor(low / 10.0) * 10.0), 100.0};
-  } else if (model.has_blocks()) {
+  if (model.families() && model.has_blocks()) family_ = model.families()->compaction;
+  if (!scale_chosen_ && !family_.empty()) pick_scale();
+  const bool zonal = measure_->currentIndex() == 0, left = scale_->currentIndex() == 1;
+  ChartAxes axes = compaction_axes(zonal, left);
+  QVector<ChartSeries> series;
+  for (const core::Compaction& c : family_)
+    if (c.defined()) series.push_back(compaction_series(c, zonal, left));
+  if (!series.isEmpty() && !left) axes.y_range = share_range(series);
+  if (left && any_zero(series)) axes.notes << tr8(text::kZeroLeftOmitted);
+  if (const QString reason = empty_reason(model); !reason.isEmpty()) axes.notes << reason;
+  if (zonal)
+    axes.highlight = std::pair{static_cast<int>(model.settings().kind), model.settings().keep - 1};
+  if (model.has_blocks() && !model.families())
     axes.title += QStringLiteral("（") + tr8(text::kComputing) + QStringLiteral("）");
-  }
   chart_->set_data(axes, series);
 }
 
@@ -456,14 +594,19 @@ QString setting_text(const core::RdPoint& p) {
 }
 
 QString point_tip(const core::RdPoint& p) {
+  const bool quantised = p.method == core::Method::Quantise;
   QString tip =
-      QStringLiteral("%1　%2\n位元率 %3 bpp\nPSNR %4 dB（整塊區域）\nMSE %5\n非零係數 %6 個/塊")
-          .arg(kind_text(p.kind), setting_text(p), fixed(p.rate.bits_per_pixel, 4),
-               fixed(p.distortion.psnr, 3), fixed(p.distortion.mse, 4),
-               fixed(p.rate.nonzero_per_block, 2));
+      QStringLiteral("%1　%2\n%3：%4 %5，%6 %7\n%8 = %9 / %10 dB（整塊區域）")
+          .arg(kind_text(p.kind), setting_text(p),
+               tr8(quantised ? text::kCodeQuantised : text::kCodeKept),
+               fixed(p.rate.bits_per_pixel, 4), tr8(text::kBitsPerPixel),
+               fixed(p.rate.nonzero_per_block, 2), tr8(text::kNonzeroSymbols),
+               tr8(text::kDecodedFigures), fixed(p.distortion.mse, 4), fixed(p.distortion.psnr, 3));
   if (p.distortion.window)
-    tip += QStringLiteral("\n視窗的 PSNR=%1　SNR=%2")
-               .arg(real(p.distortion.window->psnr), real(p.distortion.window->snr));
+    tip += QStringLiteral("\n%1：SUM ERROR=%2　PSNR=%3　SNR=%4")
+               .arg(tr8(text::kRunFigures), real(p.distortion.window->sum_error),
+                    real(p.distortion.window->psnr), real(p.distortion.window->snr));
+  if (p.distortion.psnr > text::kPsnrCeiling) tip += QLatin1Char('\n') + tr8(text::kOffScaleTip);
   return tip;
 }
 
@@ -493,40 +636,59 @@ QString RateDistortionView::file_stem() const {
          QString::fromUtf8(core::method_key(core::kMethods[method_->currentIndex()]));
 }
 
-void RateDistortionView::refresh(StudyModel& model) {
+// The points of the method chosen, the DCT's from the JPEG table when that is ticked.
+void RateDistortionView::select_points(const Families& families) {
   const core::Method method = core::kMethods[method_->currentIndex()];
   const bool jpeg = method == core::Method::Quantise && jpeg_->isChecked();
+  for (const core::RdPoint& p : families.rd)
+    if (p.method == method && !(jpeg && p.kind == core::Kind::Dct)) points_.push_back(p);
+  if (jpeg)
+    for (const core::RdPoint& p : families.rd_jpeg) points_.push_back(p);
+}
+
+namespace {
+
+ChartAxes rd_axes(const QString& method) {
   ChartAxes axes;
-  axes.title =
-      tr8(text::kChartRd) + QStringLiteral("（") + method_->currentText() + QStringLiteral("）");
+  axes.title = tr8(text::kChartRd) + QStringLiteral("（") + method + QStringLiteral("）");
   axes.x_title = tr8(text::kAxisBpp);
+  axes.x_from_zero = true;
   axes.y_title = tr8(text::kAxisPsnr);
-  axes.y_ceiling = 100.0;  // a rebuild exact to rounding: on the top edge, as the command line does
-  axes.off_scale_note = QStringLiteral("↑ 畫在上緣的點超過 100 dB（重建只差捨入誤差）");
+  axes.y_ceiling = text::kPsnrCeiling;
+  axes.off_scale_note = tr8(text::kOffScale);
+  return axes;
+}
+
+// The points of each transform as a curve; the zonal point of the main window's transform and N
+// is ringed.
+QVector<ChartSeries> rd_series(const std::vector<core::RdPoint>& points, const FormSettings& form,
+                               ChartAxes& axes) {
+  QVector<ChartSeries> series;
+  for (core::Kind kind : core::kKinds) {
+    ChartSeries s;
+    s.kind = static_cast<int>(kind);
+    for (const core::RdPoint& p : points) {
+      if (p.kind != kind) continue;
+      if (p.method == core::Method::Mask && kind == form.kind && p.setting == form.keep)
+        axes.highlight = std::pair{s.kind, static_cast<int>(s.points.size())};
+      s.points.push_back({p.rate.bits_per_pixel, p.distortion.psnr});
+      s.tips << point_tip(p);
+    }
+    series.push_back(s);
+  }
+  return series;
+}
+
+}  // namespace
+
+void RateDistortionView::refresh(StudyModel& model) {
+  ChartAxes axes = rd_axes(method_->currentText());
   points_.clear();
   QVector<ChartSeries> series;
   if (model.families() && model.has_blocks()) {
-    for (const core::RdPoint& p : model.families()->rd) {
-      if (p.method != method) continue;
-      if (jpeg && p.kind == core::Kind::Dct) continue;
-      points_.push_back(p);
-    }
-    if (jpeg)
-      for (const core::RdPoint& p : model.families()->rd_jpeg) points_.push_back(p);
-    for (core::Kind kind : core::kKinds) {
-      ChartSeries s;
-      s.kind = static_cast<int>(kind);
-      for (const core::RdPoint& p : points_) {
-        if (p.kind != kind) continue;
-        // The zonal point of the main window's transform and N gets a ring.
-        if (method == core::Method::Mask && kind == model.settings().kind &&
-            p.setting == model.settings().keep)
-          axes.highlight = std::pair{s.kind, static_cast<int>(s.points.size())};
-        s.points.push_back({p.rate.bits_per_pixel, p.distortion.psnr});
-        s.tips << point_tip(p);
-      }
-      series.push_back(s);
-    }
+    select_points(*model.families());
+    series = rd_series(points_, model.settings(), axes);
+    if (const QString few = few_blocks(model); !few.isEmpty()) axes.notes << few;
   } else if (model.has_blocks()) {
     axes.title += QStringLiteral("（") + tr8(text::kComputing) + QStringLiteral("）");
   }
@@ -672,25 +834,29 @@ void MaskView::refresh(StudyModel& model) {
   const core::Kind kind = model.settings().kind;
   const CodingResult r = model.code(kind, coding);
   const picture::ConstMatrixView out = r.coded->output.view();
-  rebuilt_->set_caption(
-      QStringLiteral("%1 重建（保留 %2 個係數）").arg(kind_text(kind)).arg(kept_count()));
+  rebuilt_->set_caption(tr8(text::kDecoded).arg(kind_text(kind)).arg(kept_count()));
   rebuilt_->set_image(gray_image(out));
   difference_->set_image(
       to_qimage(core::difference_picture(model.input(), out, 4, core::DifferenceStyle::Gray)));
-  figures_->setText(figure_lines(r.distortion, &r.rate, model.extent()));
-  // The data row: an N x N mask is the zonal setting N, as `rd --method zonal` writes it; any
-  // other mask gives the number of coefficients it keeps.
-  double setting = kept_count();
+  figures_->setText(lines({code_line(tr8(text::kCodeKept), r.rate, r.distortion, model.extent()),
+                           run_window_line(r.distortion, model.extent()), few_blocks(model)}));
+  // The data row: an N x N mask is the zonal setting N, as `rd --method zonal` writes it.
+  zonal_ = 0;
   for (int n = 1; n <= 8; ++n)
-    if (coding.mask == transform::zonal_mask(n)) setting = n;
-  row_.push_back(row_of(kind, setting, r.rate, r.distortion));
+    if (coding.mask == transform::zonal_mask(n)) zonal_ = n;
+  row_.push_back(row_of(kind, zonal_, r.rate, r.distortion));
+  shown_mask_ = coding.mask;
 }
 
 bool MaskView::write_png(const QString& path) const {
   return !rebuilt_->image().isNull() && rebuilt_->image().save(path, "PNG");
 }
 
-bool MaskView::write_csv(const QString& path) const { return write_rd_rows(path, row_); }
+bool MaskView::write_csv(const QString& path) const {
+  if (row_.empty()) return false;
+  return write_text_file(
+      path, [&](std::ostream& out) { out << mask_csv(row_.front(), shown_mask_, zonal_ > 0); });
+}
 
 // ---- 放大 -------------------------------------------------------------------------------------
 

@@ -65,7 +65,8 @@ class StudyView : public QWidget {
   std::array<QToolButton*, 3> buttons_{};
 };
 
-// 差異圖: input, output (as Run would draw it) and their difference, with the figures.
+// 差異圖: input, output (as Run would draw it) and their difference, with Run's figures and those
+// of the code of the same N x N.
 class DifferenceView : public StudyView {
   Q_OBJECT
  public:
@@ -81,6 +82,9 @@ class DifferenceView : public StudyView {
   QString figures_text() const;
 
  private:
+  void show_difference(picture::ConstMatrixView in, picture::ConstMatrixView out);
+  void show_figures(StudyModel& model, picture::ConstMatrixView in, picture::ConstMatrixView out);
+
   QComboBox* style_;
   QComboBox* gain_;
   QLabel* legend_;
@@ -131,7 +135,8 @@ class BasisView : public StudyView {
   std::vector<ImagePane*> panes_;
 };
 
-// 能量集中: the share of block energy in the top-left N x N or the K largest coefficients.
+// 能量集中: the share of block energy in the top-left N x N or the K largest coefficients, or the
+// energy left over outside them on a log scale (the default where every share is nearly 100 %).
 class CompactionView : public StudyView {
   Q_OBJECT
  public:
@@ -145,9 +150,16 @@ class CompactionView : public StudyView {
   bool can_export(Export) const override { return !family_.empty(); }
   ChartPane* chart() const { return chart_; }
   QComboBox* measure_box() const { return measure_; }
+  // 0 the share kept, 1 the energy left over (log scale).
+  QComboBox* scale_box() const { return scale_; }
 
  private:
+  void pick_scale();
+  QString empty_reason(const StudyModel& model) const;
+
   QComboBox* measure_;
+  QComboBox* scale_;
+  bool scale_chosen_ = false;
   ChartPane* chart_;
   std::vector<core::Compaction> family_;
 };
@@ -170,6 +182,8 @@ class RateDistortionView : public StudyView {
   const std::vector<core::RdPoint>& points() const { return points_; }
 
  private:
+  void select_points(const Families& families);
+
   QComboBox* method_;
   QCheckBox* jpeg_;
   ChartPane* chart_;
@@ -177,7 +191,7 @@ class RateDistortionView : public StudyView {
 };
 
 // 係數遮罩: an 8 x 8 grid of toggles, one per coefficient, each showing its basis picture; the
-// rebuilt picture and its figures follow every click.
+// picture the code of the mask decodes to and its figures (beside Run's own) follow every click.
 class MaskView : public StudyView {
   Q_OBJECT
  public:
@@ -208,6 +222,8 @@ class MaskView : public StudyView {
   ImagePane* difference_;
   int icons_kind_ = -1;
   std::vector<core::RdPoint> row_;
+  transform::KeepMask shown_mask_{};  // the mask of row_
+  int zonal_ = 0;                     // its N when it is the top-left N x N, else 0
 };
 
 // 放大: input, output and difference enlarged 1..16 times side by side, scrolled together, with
