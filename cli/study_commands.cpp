@@ -349,14 +349,8 @@ double heat_full_scale(const DiffOptions& o, picture::ConstMatrixView input,
   switch (o.scale.kind) {
     case HeatScale::Kind::Fixed:
       return o.scale.value;
-    case HeatScale::Kind::Shared: {
-      double largest = 0.0;
-      for (const auto kind : transform::kAllKinds)
-        largest = std::max(
-            largest, study::largest_error(
-                         input, runs_output(input, kind, transform::zonal_mask(o.keep)).view()));
-      return largest;
-    }
+    case HeatScale::Kind::Shared:
+      return study::shared_heat_scale(input, o.keep);
     case HeatScale::Kind::Own:
       break;
   }

@@ -238,4 +238,15 @@ Image basis_atlas(const Kernels& kernels, Part part, AtlasStyle style) {
   return image;
 }
 
+double shared_heat_scale(picture::ConstMatrixView input, int keep) {
+  double largest = 0.0;
+  for (const Kind kind : kKinds) {
+    const Kernels kernels = kernels_of(kind);
+    const picture::DynamicMatrix rebuilt =
+        run_rebuild(forward_blocks(input, kernels), kernels, transform::zonal_mask(keep));
+    largest = std::max(largest, largest_error(input, rebuilt.view()));
+  }
+  return largest;
+}
+
 }  // namespace blocklab::study

@@ -56,6 +56,10 @@ Image error_heat_map(picture::ConstMatrixView input, picture::ConstMatrixView ou
 Rgb heat_colour(double v);  // v in [0, 1]
 double largest_error(picture::ConstMatrixView input, picture::ConstMatrixView output);
 
+// One scale for the heat maps of the five transforms: the largest |output - input| over what Run
+// leaves for each kind keeping the top-left keep x keep, so that five maps compare by eye.
+double shared_heat_scale(picture::ConstMatrixView input, int keep);
+
 // A heat map with its colour bar in a white band below it: the colours from 0 at the bar's left
 // to full_scale (in gray levels) at its right, each end labelled with its number in a small
 // built-in font. The band widens the image when the picture is too narrow for the labels.

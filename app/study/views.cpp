@@ -235,12 +235,14 @@ DifferenceView::DifferenceView(QWidget* parent) : StudyView(Png | Csv, parent) {
   controls()->addWidget(style_);
   controls()->addWidget(new QLabel(tr8(text::kGain)));
   controls()->addWidget(gain_);
+  scale_ = new QComboBox;
+  scale_->addItems({tr8(text::kOwnScale), tr8(text::kSharedScale)});
+  controls()->addWidget(new QLabel(tr8(text::kHeatScale)));
+  controls()->addWidget(scale_);
   controls()->addStretch(1);
-  connect(style_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    gain_->setEnabled(i != 2);
-    emit changed();
-  });
+  connect(style_, &QComboBox::currentIndexChanged, this, &StudyView::changed);
   connect(gain_, &QComboBox::currentIndexChanged, this, &StudyView::changed);
+  connect(scale_, &QComboBox::currentIndexChanged, this, &StudyView::changed);
 
   input_ = new ImagePane(tr8(text::kInput));
   output_ = new ImagePane(tr8(text::kRunOutput));
@@ -270,14 +272,24 @@ void DifferenceView::refresh(StudyModel& model) {
         tr8(model.pictures().source == GraySource::None ? text::kNoPicture : text::kNoWholeBlock));
     return;
   }
+  enable_controls(model);
   const picture::ConstMatrixView in = model.input(), out = model.run_output();
   input_->set_image(gray_image(in));
   output_->set_image(gray_image(out));
-  show_difference(in, out);
+  show_difference(model, in, out);
   show_figures(model, in, out);
 }
 
-void DifferenceView::show_difference(picture::ConstMatrixView in, picture::ConstMatrixView out) {
+// The gain is the difference pictures'; the scale the heat map's, shared only by round trips,
+// whose five transforms' outputs compare.
+void DifferenceView::enable_controls(const StudyModel& model) {
+  const bool heat = style_->currentIndex() == 2;
+  gain_->setEnabled(!heat);
+  scale_->setEnabled(heat && model.settings().mode == transform::Mode::Roundtrip);
+}
+
+void DifferenceView::show_difference(StudyModel& model, picture::ConstMatrixView in,
+                                     picture::ConstMatrixView out) {
   const int gain = gain_->currentData().toInt();
   switch (style_->currentIndex()) {
     case 1:
@@ -288,9 +300,7 @@ void DifferenceView::show_difference(picture::ConstMatrixView in, picture::Const
                            .arg(fixed(127.0 / gain, 2)));
       break;
     case 2:
-      difference_->set_image(to_qimage(core::error_heat_map(in, out)));
-      legend_->setText(QStringLiteral("黑 = 無誤差，經紅、黃到白 = 本圖最大的絕對誤差 %1。")
-                           .arg(real(core::largest_error(in, out))));
+      show_heat_map(model, in, out);
       break;
     default:
       difference_->set_image(
@@ -299,6 +309,23 @@ void DifferenceView::show_difference(picture::ConstMatrixView in, picture::Const
                                       "差 ±%1 以上截為白或黑。")
                            .arg(fixed(128.0 / gain, 2)));
   }
+}
+
+// The absolute error on the heat map's colours with its colour bar below, scaled to this picture's
+// largest error or to the largest of the five transforms' round trips at the same N.
+void DifferenceView::show_heat_map(StudyModel& model, picture::ConstMatrixView in,
+                                   picture::ConstMatrixView out) {
+  const bool shared = scale_->isEnabled() && scale_->currentIndex() == 1;
+  const double full =
+      shared ? core::shared_heat_scale(in, model.settings().keep) : core::largest_error(in, out);
+  difference_->set_image(
+      to_qimage(core::with_heat_scale(core::error_heat_map(in, out, full), full)));
+  legend_->setText((
+      shared
+          ? QStringLiteral("黑 = 無誤差，經紅、黃到白 = 五種轉換（N=%2）中最大的絕對誤差 %1。")
+                .arg(real(full))
+                .arg(model.settings().keep)
+          : QStringLiteral("黑 = 無誤差，經紅、黃到白 = 本圖最大的絕對誤差 %1。").arg(real(full))));
 }
 
 // Run's own figures of the output shown; in a round trip also the code of the same N x N, whose

@@ -79,14 +79,19 @@ class DifferenceView : public StudyView {
 
   QComboBox* style_box() const { return style_; }
   QComboBox* gain_box() const { return gain_; }
+  QComboBox* scale_box() const { return scale_; }
   QString figures_text() const;
 
  private:
-  void show_difference(picture::ConstMatrixView in, picture::ConstMatrixView out);
+  void show_difference(StudyModel& model, picture::ConstMatrixView in,
+                       picture::ConstMatrixView out);
+  void show_heat_map(StudyModel& model, picture::ConstMatrixView in, picture::ConstMatrixView out);
   void show_figures(StudyModel& model, picture::ConstMatrixView in, picture::ConstMatrixView out);
+  void enable_controls(const StudyModel& model);
 
   QComboBox* style_;
   QComboBox* gain_;
+  QComboBox* scale_;  // the heat map's: its own largest error, or the five transforms' largest
   QLabel* legend_;
   QLabel* note_;
   QLabel* figures_;

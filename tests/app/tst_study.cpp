@@ -296,6 +296,39 @@ class TstStudy : public QObject {
     }
   }
 
+  // The heat map carries its colour bar; with the shared scale the five transforms' maps carry the
+  // same bar (the largest error of the five round trips) and compare by eye, with each map's own
+  // scale they do not. The scale is shared only between round trips.
+  void heat_maps_share_one_scale() {
+    auto f = open_form(false);
+    StudyWindow* w = study::open_study_window(*f);
+    click(f->Button5);  // Gray/Load
+    w->show_view(StudyWindow::Difference);
+    auto* diff = w->view_as<study::DifferenceView>(StudyWindow::Difference);
+    f->ComboBox1->setCurrentIndex(1);  // transform and inverse
+    f->TrackBar1->setValue(2);
+    diff->style_box()->setCurrentIndex(2);
+    const auto bars = [&](int scale) {
+      diff->scale_box()->setCurrentIndex(scale);
+      QSet<QByteArray> seen;
+      for (int kind = 0; kind < 5; ++kind) {
+        select_kind(*f, kind);
+        w->refresh_now();
+        const QImage map = diff->findChildren<study::ImagePane*>().at(2)->image();
+        const QImage bar = map.copy(0, map.height() - 12, map.width(), 12);
+        seen.insert(QByteArray(reinterpret_cast<const char*>(bar.constBits()), bar.sizeInBytes()));
+      }
+      return seen.size();
+    };
+    QCOMPARE(bars(1), 1);
+    QVERIFY(bars(0) > 1);
+    QVERIFY(!diff->gain_box()->isEnabled());
+    QVERIFY(diff->scale_box()->isEnabled());
+    f->ComboBox1->setCurrentIndex(0);  // transform only: no round trips to compare
+    w->refresh_now();
+    QVERIFY(!diff->scale_box()->isEnabled());
+  }
+
   // Nothing the window does changes the form's matrices, pictures or log.
   void leaves_the_form_alone() {
     auto f = open_form();
