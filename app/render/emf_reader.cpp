@@ -553,7 +553,7 @@ void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRect
   QSizeF pixels_per_mm;
   const QTransform device = device_transform(header, target, pixels_per_mm);
   GdiPlayer player(painter, target, device, pixels_per_mm, std::nullopt,
-                   header.u16(header::kHandles));
+                   header.u16(header::kHandles), file.size());
   Ctx ctx{player};
   std::vector<Pixel> pixels;
   std::size_t at = 0;

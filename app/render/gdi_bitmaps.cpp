@@ -90,9 +90,9 @@ std::optional<QImage> GdiPlayer::dib(std::span<const std::uint8_t> data, bool br
   const std::uint64_t pixels = announced_pixels(data);
   if (pixels == 0 || pixels > graphics::bmp::kMaxPixels) return std::nullopt;
   if (brush && pixels > kMaxBrushPixels) return std::nullopt;
-  if (decoded_pixels_ + pixels > kMaxFilePixels) return std::nullopt;
+  if (decoded_pixels_ + pixels > kMaxFilePixels * scale_) return std::nullopt;
   decoded_pixels_ += pixels;
-  work_ += pixels;
+  work_ += pixels * kWorkPerDecodedPixel;
   try {
     const graphics::Bitmap b = graphics::bmp::decode_dib(data);
     const bool alpha = with_alpha && b.bits_per_pixel() == 32 && !b.format().bitfields;
@@ -115,24 +115,32 @@ void GdiPlayer::blit(const QRectF& dest, const QImage& image, const QRectF& sour
   if (!(box.left() > -detail::kFar && box.right() < detail::kFar && box.top() > -detail::kFar &&
         box.bottom() < detail::kFar))
     return;
-  charge(box);
-  if (exhausted()) return;
   // A negative extent on either side mirrors the picture.
   const bool flip_x = (dest.width() < 0) != (source.width() < 0);
   const bool flip_y = (dest.height() < 0) != (source.height() < 0);
   QRectF src = source.normalized();
   if (flip_x) src.moveLeft(image.width() - src.right());
   if (flip_y) src.moveTop(image.height() - src.bottom());
-  prepare_painter();
-  painter_.setTransform(t * base_);
-  if (how.mode != QPainter::CompositionMode_SourceOver) {
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setCompositionMode(how.mode);
-  }
-  if (alpha >= 0) painter_.setOpacity(std::clamp(alpha, 0, 255) / 255.0);
   const bool shrinks = box.width() < src.width() || box.height() < src.height();
-  painter_.setRenderHint(QPainter::SmoothPixmapTransform,
-                         shrinks || static_cast<std::uint32_t>(dc_.stretch_mode) == HALFTONE);
+  const bool smooth = shrinks || static_cast<std::uint32_t>(dc_.stretch_mode) == HALFTONE;
+  // Each pixel drawn is a copy, or a sample of the image when it is smoothed, or a blend when it
+  // is turned or under a raster operation or an alpha; a mirrored image is copied first.
+  const bool turned = t.type() > QTransform::TxScale;
+  const std::uint64_t per_pixel =
+      smooth ? kWorkPerSampledPixel
+      : turned || alpha >= 0 || how.mode != QPainter::CompositionMode_SourceOver
+          ? kWorkPerBlendedPixel
+          : 1;
+  charge(box, flip_x || flip_y ? static_cast<std::uint64_t>(image.width()) * image.height() : 0,
+         per_pixel);
+  if (exhausted()) return;
+  prepare_painter();
+  // Hard edges, as GDI's: an antialiased image is rasterized over its whole box a second time.
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setTransform(t * base_);
+  if (how.mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(how.mode);
+  if (alpha >= 0) painter_.setOpacity(std::clamp(alpha, 0, 255) / 255.0);
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   painter_.drawImage(dest.normalized(), flip_x || flip_y ? image.mirrored(flip_x, flip_y) : image,
                      src);
 }

@@ -44,6 +44,20 @@ QPolygonF clamped(const QPolygonF& poly) {
   return out;
 }
 
+// Per pixel: a solid colour is copied, a pattern, hatch or gradient is worked out for each pixel.
+std::uint64_t fill_weight(const QBrush& brush) {
+  return brush.style() == Qt::SolidPattern ? 1 : kWorkPerBlendedPixel;
+}
+
+// Regions joined in pairs, then pairs of pairs (a merge tree): each join is of regions of about
+// equal size, where joining them one after another into one region grows quadratically.
+QRegion joined(std::vector<QRegion> parts) {
+  if (parts.empty()) return {};
+  for (std::size_t step = 1; step < parts.size(); step *= 2)
+    for (std::size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i] |= parts[i + step];
+  return parts.front();
+}
+
 QPolygon to_int(const QPolygonF& poly) {
   QPolygon out;
   out.reserve(poly.size());
@@ -57,7 +71,7 @@ QPolygon to_int(const QPolygonF& poly) {
 
 GdiPlayer::GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& device,
                      QSizeF device_pixels_per_mm, std::optional<QRectF> window_default,
-                     std::size_t objects)
+                     std::size_t objects, std::size_t file_bytes)
     : painter_(painter),
       base_(painter.transform()),
       target_(target),
@@ -67,8 +81,16 @@ GdiPlayer::GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& 
                          : QSizeF(96 / 25.4, 96 / 25.4)),
       window_default_(window_default),
       table_size_(objects) {
-  const double area = std::max(0.0, target.width()) * std::max(0.0, target.height());
-  work_budget_ = kBaseWork + static_cast<std::uint64_t>(std::min(area, 1e12)) * kWorkPerTargetPixel;
+  // What the painter's device holds of the target: the window draws at most 4096 x 4096 of a
+  // picture declared up to 32768 a side.
+  shown_ = target_.normalized();
+  if (const QPaintDevice* d = painter.device(); d && base_.isInvertible())
+    shown_ &= base_.inverted().mapRect(QRectF(0, 0, d->width(), d->height()));
+  if (shown_.isEmpty()) shown_ = QRectF(target_.topLeft(), QSizeF(0, 0));
+  scale_ =
+      std::max<std::uint64_t>(1, (file_bytes + kGuaranteedFileBytes - 1) / kGuaranteedFileBytes);
+  const double area = std::min(shown_.width() * shown_.height(), 1e12);
+  work_budget_ = (kBaseWork + static_cast<std::uint64_t>(area) * kWorkPerDrawnPixel) * scale_;
   painter_.save();
   painter_.setRenderHint(QPainter::Antialiasing);
   painter_.setRenderHint(QPainter::TextAntialiasing);
@@ -107,7 +129,9 @@ GdiPlayer::~GdiPlayer() { painter_.restore(); }
 // ---- state -------------------------------------------------------------------------------
 
 void GdiPlayer::save_dc() {
-  if (saved_.size() < static_cast<std::size_t>(kMaxSavedStates)) saved_.push_back(dc_);
+  if (saved_.size() >= static_cast<std::size_t>(kMaxSavedStates)) return;
+  if (!dc_.path.isEmpty()) dc_.path_shared = true;
+  saved_.push_back(dc_);
 }
 
 // A negative count goes back that many states; a positive one to that saved state (1 the first).
@@ -118,6 +142,7 @@ void GdiPlayer::restore_dc(int relative) {
   if (keep < 0 || keep >= size) return;
   dc_ = saved_[static_cast<std::size_t>(keep)];
   saved_.resize(static_cast<std::size_t>(keep));
+  if (!dc_.path.isEmpty()) dc_.path_shared = true;  // states saved before it may share its path
   clip_changed();
 }
 
@@ -227,7 +252,8 @@ double GdiPlayer::device_scale() const {
 QColor GdiPlayer::colour(std::uint32_t colorref) const {
   if ((colorref >> 24) == 1) {  // PALETTEINDEX
     const std::size_t i = colorref & 0xFFFF;
-    return i < dc_.palette.size() ? dc_.palette[i] : QColor(Qt::black);
+    return i < static_cast<std::size_t>(dc_.palette.size()) ? dc_.palette[static_cast<qsizetype>(i)]
+                                                            : QColor(Qt::black);
   }
   return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
 }
@@ -338,14 +364,9 @@ void GdiPlayer::select_object(std::uint32_t index) {
     case GdiObject::Kind::Palette:
       dc_.palette = o->palette;
       break;
-    case GdiObject::Kind::Region: {
-      // A region selected into a WMF's DC becomes its clip.
-      const QRegion r = o->region;
-      QRegion device;
-      for (const QRect& rect : r) device += device_region(QRectF(rect));
-      set_clip(device & whole());
+    case GdiObject::Kind::Region:
+      select_clip_object(index, o->region);
       break;
-    }
     default:
       break;
   }
@@ -375,7 +396,7 @@ QPen GdiPlayer::pen_of(const PenDef& def, double scale) const {
   if (style == PS_NULL) return Qt::NoPen;
   // A pen wider than twice the picture's diagonal covers all of it that it reaches; wider ones
   // would only make the stroker work for nothing.
-  const double widest = 2 * std::hypot(target_.width(), target_.height()) + 2;
+  const double widest = 2 * std::hypot(shown_.width(), shown_.height()) + 2;
   const double width = def.width <= 0 ? 1.0 : std::clamp(def.width * scale, 1.0, widest);
   QPen pen(def.colour, width);
   switch (style) {
@@ -439,7 +460,8 @@ QBrush GdiPlayer::brush_of(const BrushDef& def) const {
 
 // ---- drawing -----------------------------------------------------------------------------
 
-QRegion GdiPlayer::whole() const { return QRegion(target_.toAlignedRect()); }
+// GDI's clip never reaches beyond its surface: here the part of the picture that is drawn.
+QRegion GdiPlayer::whole() const { return QRegion(shown_.toAlignedRect()); }
 
 QRectF GdiPlayer::clip_cut_box() const {
   return QRectF(whole().boundingRect()).adjusted(-2, -2, 2, 2);
@@ -474,32 +496,47 @@ void GdiPlayer::prepare_painter() {
   painter_.setBackground(dc_.background);
 }
 
-// What rasterizing a path's outline costs, about: each edge by its length and each join by the
-// pen's width, neither beyond the picture's diagonal.
-std::uint64_t GdiPlayer::path_cost(const QPainterPath& device, double pen_width) const {
-  const double diagonal = std::hypot(target_.width(), target_.height()) + 1;
-  const double join = std::min(pen_width, diagonal);
+// What walking a path's edges costs, about: each edge by its length, at most the picture's
+// diagonal.
+std::uint64_t GdiPlayer::path_cost(const QPainterPath& device) const {
+  const double diagonal = std::hypot(shown_.width(), shown_.height()) + 1;
   double cost = 1;
   const int n = device.elementCount();
   if (n == 0) return 1;
   QPointF a = device.elementAt(0);
   for (int i = 1; i < n; ++i) {
     const QPointF b = device.elementAt(i);
-    cost += std::min(std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()), diagonal) + join + 1;
+    cost += std::min(std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()), diagonal) + 1;
     a = b;
   }
-  return static_cast<std::uint64_t>(std::min(cost, 1e18));
+  return static_cast<std::uint64_t>(std::min(cost * kWorkPerEdgePixel, 1e18));
 }
 
-void GdiPlayer::charge(const QRectF& device_box, std::uint64_t points) {
-  const QRectF seen = device_box.normalized().intersected(target_);
-  work_ += points + 1 + static_cast<std::uint64_t>(std::max(0.0, seen.width() * seen.height()));
+void GdiPlayer::charge(const QRectF& device_box, std::uint64_t items, std::uint64_t per_pixel) {
+  const QRectF seen = device_box.normalized().intersected(shown_);
+  const double area = std::max(0.0, seen.width() * seen.height());
+  work_ += items + 1 + static_cast<std::uint64_t>(area) * per_pixel;
+}
+
+QPainterPath& GdiPlayer::edit_path() {
+  if (dc_.path_shared) {
+    dc_.path_shared = false;
+    grow_path(static_cast<std::uint64_t>(dc_.path.elementCount()));
+  }
+  return dc_.path;
+}
+
+void GdiPlayer::grow_path(std::uint64_t elements) {
+  path_elements_ += elements;
+  work_ += elements;
+  if (path_elements_ > kMaxPathElements * scale_) give_up();
 }
 
 void GdiPlayer::draw(const QPainterPath& logical, bool fill, bool stroke) {
   QPainterPath device = full().map(logical);
   if (dc_.in_path) {
-    dc_.path.addPath(device);
+    grow_path(static_cast<std::uint64_t>(device.elementCount()));
+    if (!exhausted()) edit_path().addPath(device);
     return;
   }
   draw_device(std::move(device), fill, stroke);
@@ -562,8 +599,8 @@ void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush)
     painter_.setRenderHint(QPainter::Antialiasing, smooth);
   }
   if (pen.style() != Qt::NoPen) {
-    const double margin = std::hypot(target_.width(), target_.height()) + pen.widthF() + 16;
-    const QRectF box = target_.adjusted(-margin, -margin, margin, margin);
+    const double margin = std::hypot(shown_.width(), shown_.height()) + pen.widthF() + 16;
+    const QRectF box = shown_.adjusted(-margin, -margin, margin, margin);
     painter_.setPen(pen);
     painter_.setBrush(Qt::NoBrush);
     painter_.drawPath(box.contains(reach) ? device : detail::within(device, box, false));
@@ -577,12 +614,15 @@ void GdiPlayer::draw_device(QPainterPath device, bool fill, bool stroke) {
   QPen pen = stroke ? pen_of(dc_.pen, device_scale()) : QPen(Qt::NoPen);
   QBrush brush = fill ? brush_of(dc_.brush) : QBrush(Qt::NoBrush);
   if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) return;
-  const double reach = pen.style() == Qt::NoPen ? 0 : pen.widthF();
-  const QRectF seen =
-      device.controlPointRect().adjusted(-reach, -reach, reach, reach).intersected(target_);
-  const double area = std::max(0.0, seen.width() * seen.height());
-  work_ += path_cost(device, reach) +
-           static_cast<std::uint64_t>(brush.style() == Qt::NoBrush ? 0 : area);
+  // The edges, the fill's box, and a stroke wider than a pixel over the box it reaches.
+  const QRectF reach = device.controlPointRect();
+  const double half = pen.style() == Qt::NoPen ? 0 : pen.widthF() / 2 + 1;
+  const bool wide = pen.style() != Qt::NoPen && pen.widthF() > 1;
+  work_ += path_cost(device);
+  const bool blended = static_cast<std::uint32_t>(dc_.rop2) != R2_COPYPEN;
+  if (brush.style() != Qt::NoBrush)
+    charge(reach, 0, blended ? kWorkPerBlendedPixel : fill_weight(brush));
+  if (wide) charge(reach.adjusted(-half, -half, half, half), 0, kWorkPerStrokeBoxPixel);
   if (exhausted()) return;
   prepare_painter();
   if (!apply_rop2(pen, brush)) return;
@@ -594,7 +634,9 @@ void GdiPlayer::draw_device(QPainterPath device, bool fill, bool stroke) {
 
 void GdiPlayer::move_to(QPointF p) {
   dc_.position = p;
-  if (dc_.in_path) dc_.path.moveTo(full().map(p));
+  if (!dc_.in_path) return;
+  grow_path(1);
+  if (!exhausted()) edit_path().moveTo(full().map(p));
 }
 
 void GdiPlayer::line_to(QPointF p) { polyline_to(QPolygonF{p}); }
@@ -610,9 +652,12 @@ void GdiPlayer::polyline(const QPolygonF& points) {
 void GdiPlayer::polyline_to(const QPolygonF& points) {
   if (points.isEmpty()) return;
   if (dc_.in_path) {
+    grow_path(static_cast<std::uint64_t>(points.size()) + 1);
+    if (exhausted()) return;
     const QTransform t = full();
-    if (dc_.path.elementCount() == 0) dc_.path.moveTo(t.map(dc_.position));
-    for (const QPointF& p : points) dc_.path.lineTo(t.map(p));
+    QPainterPath& path = edit_path();
+    if (path.elementCount() == 0) path.moveTo(t.map(dc_.position));
+    for (const QPointF& p : points) path.lineTo(t.map(p));
   } else {
     QPainterPath path(dc_.position);
     for (const QPointF& p : points) path.lineTo(p);
@@ -646,9 +691,12 @@ void GdiPlayer::poly_bezier(const QPolygonF& points) {
 void GdiPlayer::poly_bezier_to(const QPolygonF& points) {
   if (points.size() < 3) return;
   if (dc_.in_path) {
+    grow_path(static_cast<std::uint64_t>(points.size()) + 1);
+    if (exhausted()) return;
     const QPolygonF device = full().map(points);
-    if (dc_.path.elementCount() == 0) dc_.path.moveTo(full().map(dc_.position));
-    add_beziers(dc_.path, device, 0);
+    QPainterPath& path = edit_path();
+    if (path.elementCount() == 0) path.moveTo(full().map(dc_.position));
+    add_beziers(path, device, 0);
   } else {
     QPainterPath path(dc_.position);
     add_beziers(path, points, 0);
@@ -755,8 +803,11 @@ void GdiPlayer::arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end)
     if (dc_.in_path) {
       // The figure goes on from the current position.
       const QPainterPath device = full().map(path);
-      if (dc_.path.elementCount() == 0) dc_.path.moveTo(device.elementAt(0));
-      dc_.path.connectPath(device);
+      grow_path(static_cast<std::uint64_t>(device.elementCount()) + 1);
+      if (exhausted()) return;
+      QPainterPath& into = edit_path();
+      if (into.elementCount() == 0) into.moveTo(device.elementAt(0));
+      into.connectPath(device);
     } else {
       draw(path, false, true);
     }
@@ -772,10 +823,12 @@ void GdiPlayer::angle_arc(QPointF centre, double radius, double start, double sw
   QPainterPath path(dc_.position);
   path.arcTo(box, start, std::clamp(sweep, -3600.0, 3600.0));
   dc_.position = path.currentPosition();
-  if (dc_.in_path)
-    dc_.path.connectPath(full().map(path));
-  else
+  if (dc_.in_path) {
+    grow_path(static_cast<std::uint64_t>(path.elementCount()));
+    if (!exhausted()) edit_path().connectPath(full().map(path));
+  } else {
     draw(path, false, true);
+  }
 }
 
 namespace {
@@ -853,7 +906,8 @@ void GdiPlayer::fill_device(QPainterPath device, const QBrush& brush,
                             QPainter::CompositionMode mode) {
   if (exhausted()) return;
   device = tamed(std::move(device));
-  charge(device.controlPointRect(), path_cost(device, 0));
+  charge(device.controlPointRect(), path_cost(device),
+         mode != QPainter::CompositionMode_SourceOver ? kWorkPerBlendedPixel : fill_weight(brush));
   if (exhausted()) return;
   prepare_painter();
   if (mode != QPainter::CompositionMode_SourceOver) {
@@ -907,49 +961,61 @@ void GdiPlayer::gradient_triangle(const QPolygonF& triangle, const QColor& avera
 
 void GdiPlayer::begin_path() {
   dc_.path = QPainterPath();
+  dc_.path_shared = false;
   dc_.in_path = true;
 }
 
 void GdiPlayer::abort_path() {
   dc_.path = QPainterPath();
+  dc_.path_shared = false;
   dc_.in_path = false;
 }
 
 void GdiPlayer::close_figure() {
-  if (dc_.in_path) dc_.path.closeSubpath();
+  if (!dc_.in_path) return;
+  grow_path(1);
+  if (!exhausted()) edit_path().closeSubpath();
 }
 
 void GdiPlayer::fill_path() {
   if (dc_.in_path) return;
   draw_device(dc_.path, true, false);
-  dc_.path = QPainterPath();
+  abort_path();
 }
 
 void GdiPlayer::stroke_path() {
   if (dc_.in_path) return;
   draw_device(dc_.path, false, true);
-  dc_.path = QPainterPath();
+  abort_path();
 }
 
 void GdiPlayer::stroke_and_fill_path() {
   if (dc_.in_path) return;
   draw_device(dc_.path, true, true);
-  dc_.path = QPainterPath();
+  abort_path();
 }
 
 void GdiPlayer::flatten_path() {
-  if (dc_.in_path) return;
+  if (dc_.in_path || exhausted()) return;
   QPainterPath flat;
   for (const QPolygonF& p : dc_.path.toSubpathPolygons()) flat.addPolygon(p);
+  grow_path(static_cast<std::uint64_t>(flat.elementCount()));
   dc_.path = flat;
+  dc_.path_shared = false;
 }
 
+// The stroker gives a few elements for each one of the path and each join: a path whose outline
+// would pass the path budget is not widened, and the player stops.
 void GdiPlayer::widen_path() {
-  if (dc_.in_path) return;
+  if (dc_.in_path || exhausted()) return;
   const QPen pen = pen_of(dc_.pen, device_scale());
   if (pen.style() == Qt::NoPen) return;
+  constexpr std::uint64_t kOutlinePerElement = 16;
+  grow_path(static_cast<std::uint64_t>(dc_.path.elementCount()) * kOutlinePerElement);
+  if (exhausted()) return;
   QPainterPathStroker stroker(pen);
   dc_.path = stroker.createStroke(tamed(dc_.path));
+  dc_.path_shared = false;
 }
 
 namespace {
@@ -969,18 +1035,25 @@ QRegion combine(const QRegion& current, const QRegion& with, int mode) {
 }
 }  // namespace
 
+// The region is made by scan conversion, whose work grows with the edges' lengths, and then
+// combined rectangle by rectangle.
 void GdiPlayer::select_clip_path(int mode) {
-  if (dc_.in_path) return;
+  if (dc_.in_path || exhausted()) return;
   QRegion r;
   const Qt::FillRule rule = dc_.winding ? Qt::WindingFill : Qt::OddEvenFill;
   // Cut first, as a turned clip rectangle is: Qt's region of a polygon reaching far out leaks
   // memory for some.
-  const QList<QPolygonF> polygons =
-      detail::within(tamed(dc_.path), clip_cut_box(), true).toFillPolygons();
-  work_ += static_cast<std::uint64_t>(dc_.path.elementCount()) * 16;
-  for (const QPolygonF& p : polygons) r ^= QRegion(to_int(p), rule);
-  dc_.path = QPainterPath();
+  const QPainterPath cut = detail::within(tamed(dc_.path), clip_cut_box(), true);
+  abort_path();
+  work_ += path_cost(cut);
+  if (exhausted()) return;
+  for (const QPolygonF& p : cut.toFillPolygons()) {
+    r ^= QRegion(to_int(p), rule);
+    work_ += static_cast<std::uint64_t>(r.rectCount()) * kWorkPerClipRect;
+    if (exhausted() || r.rectCount() > kMaxClipRects) return;
+  }
   const QRegion result = combine(dc_.clip.value_or(whole()), r & whole(), mode);
+  work_ += static_cast<std::uint64_t>(result.rectCount()) * kWorkPerClipRect;
   if (result.rectCount() <= kMaxClipRects) set_clip(result);
 }
 
@@ -1005,15 +1078,38 @@ QRegion GdiPlayer::device_region(const QRectF& logical) const {
 }
 
 void GdiPlayer::intersect_clip_rect(const QRectF& box) {
-  const QRegion r = dc_.clip.value_or(whole()) & device_region(box);
-  work_ += static_cast<std::uint64_t>(r.rectCount());
+  const QRegion& clip = dc_.clip ? *dc_.clip : whole();
+  const QRegion r = clip & device_region(box);
+  work_ += static_cast<std::uint64_t>(clip.rectCount() + r.rectCount()) * kWorkPerClipRect;
   if (r.rectCount() <= kMaxClipRects) set_clip(r);
 }
 
 void GdiPlayer::exclude_clip_rect(const QRectF& box) {
-  const QRegion r = dc_.clip.value_or(whole()) - device_region(box);
-  work_ += static_cast<std::uint64_t>(r.rectCount());
+  const QRegion& clip = dc_.clip ? *dc_.clip : whole();
+  const QRegion r = clip - device_region(box);
+  work_ += static_cast<std::uint64_t>(clip.rectCount() + r.rectCount()) * kWorkPerClipRect;
   if (r.rectCount() <= kMaxClipRects) set_clip(r);
+}
+
+// A region object selected as the clip (WMF's SELECTCLIPREGION and SELECTOBJECT). Files select
+// the same region again and again: its device region is kept while the object and the mapping
+// stay, and each selection is charged for the rectangles it combines.
+void GdiPlayer::select_clip_object(std::uint32_t index, const QRegion& logical) {
+  const QTransform& t = full();
+  work_ += static_cast<std::uint64_t>(logical.rectCount()) * kWorkPerClipRect;
+  if (exhausted()) return;
+  if (!region_made_ || region_made_->index != index || region_made_->mapping != t ||
+      region_made_->logical != logical) {
+    region_made_ = RegionMade{index, t, logical, device_region_of(logical) & whole()};
+  }
+  set_clip(region_made_->device);
+}
+
+QRegion GdiPlayer::device_region_of(const QRegion& logical) const {
+  std::vector<QRegion> parts;
+  parts.reserve(static_cast<std::size_t>(logical.rectCount()));
+  for (const QRect& rect : logical) parts.push_back(device_region(QRectF(rect)));
+  return joined(std::move(parts));
 }
 
 void GdiPlayer::select_clip_region(const std::vector<QRectF>& device_rects, int mode) {
@@ -1027,11 +1123,14 @@ void GdiPlayer::select_clip_region(const std::vector<QRectF>& device_rects, int 
     for (const QRectF& d : device_rects) bound |= d;
     r = QRegion(to_int(clamped(device_.map(QPolygonF(bound)))).boundingRect());
   } else {
+    std::vector<QRegion> parts;
+    parts.reserve(device_rects.size());
     for (const QRectF& d : device_rects)
-      r |= QRegion(to_int(clamped(device_.map(QPolygonF(d.normalized())))).boundingRect());
+      parts.emplace_back(to_int(clamped(device_.map(QPolygonF(d.normalized())))).boundingRect());
+    r = joined(std::move(parts));
   }
-  work_ += device_rects.size() * 16;
   const QRegion result = combine(dc_.clip.value_or(whole()), r, mode) & whole();
+  work_ += (device_rects.size() + static_cast<std::size_t>(result.rectCount())) * kWorkPerClipRect;
   if (result.rectCount() <= kMaxClipRects) set_clip(result);
 }
 
@@ -1040,6 +1139,7 @@ void GdiPlayer::offset_clip(QPointF logical_offset) {
   const QTransform t = full();
   const QPointF d = t.map(logical_offset) - t.map(QPointF(0, 0));
   QRegion moved = *dc_.clip;
+  work_ += static_cast<std::uint64_t>(moved.rectCount()) * kWorkPerClipRect;
   moved.translate(static_cast<int>(std::lround(std::clamp(d.x(), -kFar, kFar))),
                   static_cast<int>(std::lround(std::clamp(d.y(), -kFar, kFar))));
   set_clip(moved & whole());
@@ -1047,7 +1147,10 @@ void GdiPlayer::offset_clip(QPointF logical_offset) {
 
 // The meta region takes in the clip, and the clip starts again from nothing.
 void GdiPlayer::set_meta_region() {
-  if (dc_.clip) dc_.meta = dc_.meta ? (*dc_.meta & *dc_.clip) : *dc_.clip;
+  if (dc_.clip) {
+    work_ += static_cast<std::uint64_t>(dc_.clip->rectCount()) * kWorkPerClipRect;
+    dc_.meta = dc_.meta ? (*dc_.meta & *dc_.clip) : *dc_.clip;
+  }
   set_clip(std::nullopt);
 }
 

@@ -50,16 +50,33 @@ constexpr int kMaxClipRects = 4096;
 // about 50 MB of QPainterPath elements.
 constexpr std::uint64_t kMaxPathElements = std::uint64_t{1} << 21;
 constexpr std::uint64_t kMaxBrushPixels = std::uint64_t{1} << 22;
-constexpr std::uint64_t kMaxFilePixels = std::uint64_t{1} << 26;  // bitmaps decoded per file
+constexpr std::uint64_t kMaxFilePixels = std::uint64_t{1} << 25;  // bitmaps decoded per file
 // Qt's glyph cache renders each glyph whole into one bitmap through FreeType, and under a mapping
 // that stretches one way far more than the other, or to a size no picture has, it can go on to
 // draw from a bitmap that was never made. Glyphs mapped past either bound are filled as outlines.
 constexpr double kMaxGlyphPixels = 2048;  // the em square's longest side on the device
 constexpr double kMaxGlyphStretch = 8;    // the mapping's largest stretch over its smallest
-// Drawing work per file, in pixels touched and points given: this much plus kWorkPerTargetPixel
-// times the picture's own area.
+// Drawing work per file, in units of about what filling one pixel costs (0.4 ns here): this much
+// plus kWorkPerDrawnPixel times the area drawn, and all of it again for every further
+// kGuaranteedFileBytes of the file. Each budget of a file grows so with its size.
 constexpr std::uint64_t kBaseWork = std::uint64_t{1} << 30;
-constexpr std::uint64_t kWorkPerTargetPixel = 64;
+constexpr std::uint64_t kWorkPerDrawnPixel = 64;
+// What the painter does, in those units, measured on Qt's raster engine: a thin antialiased line
+// walks its pixels one by one; a wider stroke, and antialiased outlines of text, are rasterized
+// over the whole box they reach; raster operations, patterns and gradients blend each pixel; an
+// image scaled smoothly is sampled for each, a bitmap decoded twice over; FreeType outlines each
+// glyph anew; a clip region is rebuilt rectangle by rectangle.
+constexpr std::uint64_t kWorkPerEdgePixel = 32;
+constexpr std::uint64_t kWorkPerStrokeBoxPixel = 8;
+constexpr std::uint64_t kWorkPerOutlinePixel = 16;
+constexpr std::uint64_t kWorkPerBlendedPixel = 6;
+constexpr std::uint64_t kWorkPerSampledPixel = 24;
+constexpr std::uint64_t kWorkPerDecodedPixel = 8;
+constexpr std::uint64_t kWorkPerOutlinedGlyph = std::uint64_t{1} << 17;
+constexpr std::uint64_t kWorkPerClipRect = 64;
+// Text drawn larger than this on the device (the em's pixels) is filled as glyph outlines by the
+// raster engine rather than from its glyph cache.
+constexpr double kMaxCachedGlyphPixels = 64;
 
 // How logical units map to device units (GDI's MM_ values).
 enum class MapMode {
@@ -98,8 +115,8 @@ struct GdiObject {
   PenDef pen;
   BrushDef brush;
   FontDef font;
-  std::vector<QColor> palette;
-  QRegion region;  // logical units
+  QList<QColor> palette;  // shared by the states that select it
+  QRegion region;         // logical units
 };
 
 // Options of a text output (ETO_ values) and its parts.
@@ -130,8 +147,10 @@ class GdiPlayer {
   // device maps the file's device units onto the painter's (EMF: reference-device pixels into
   // the target). For WMF pass a window_default: the window (or frame) that fills target when the
   // file sets none.
+  // file_bytes is the file's size: its budgets grow with it beyond kGuaranteedFileBytes.
   GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& device,
-            QSizeF device_pixels_per_mm, std::optional<QRectF> window_default, std::size_t objects);
+            QSizeF device_pixels_per_mm, std::optional<QRectF> window_default, std::size_t objects,
+            std::size_t file_bytes);
   ~GdiPlayer();
   GdiPlayer(const GdiPlayer&) = delete;
   GdiPlayer& operator=(const GdiPlayer&) = delete;
@@ -236,7 +255,7 @@ class GdiPlayer {
     PenDef pen;
     BrushDef brush;
     FontDef font;
-    std::vector<QColor> palette;
+    QList<QColor> palette;
     QColor text = Qt::black, background = Qt::white;
     bool opaque_background = true, winding = false, clockwise = false, in_path = false;
     int text_align = 0, rop2 = 13, stretch_mode = 1;
@@ -248,6 +267,7 @@ class GdiPlayer {
     QTransform world;
     QPointF position{0, 0};             // logical
     QPainterPath path;                  // device units
+    bool path_shared = false;           // a saved state may hold the same path
     std::optional<QRegion> clip, meta;  // device pixels of the painter
   };
 
@@ -265,8 +285,14 @@ class GdiPlayer {
   void write_scaled_pixels(std::span<const Pixel> pixels, const QTransform& t);
   const QRegion& clip_region();
   void clip_changed() { clip_applied_ = false, clip_made_ = false; }
-  void charge(const QRectF& device_box, std::uint64_t points = 0);
-  std::uint64_t path_cost(const QPainterPath& device, double pen_width) const;
+  // Charges the box's part of what is drawn, per_pixel units a pixel, and the items given.
+  void charge(const QRectF& device_box, std::uint64_t items = 0, std::uint64_t per_pixel = 1);
+  std::uint64_t path_cost(const QPainterPath& device) const;
+  // The path of the state, about to change: a copy when a saved state shares it, charged as such.
+  QPainterPath& edit_path();
+  // Charges elements added to paths; past the file's path budget the player stops.
+  void grow_path(std::uint64_t elements);
+  void give_up() { work_ = work_budget_ + 1; }
   void draw(const QPainterPath& logical, bool fill, bool stroke);
   void draw_device(QPainterPath device, bool fill, bool stroke);
   bool apply_rop2(QPen& pen, QBrush& brush);
@@ -275,6 +301,8 @@ class GdiPlayer {
                    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
   void set_clip(std::optional<QRegion> clip);
   QRegion device_region(const QRectF& logical) const;
+  QRegion device_region_of(const QRegion& logical) const;
+  void select_clip_object(std::uint32_t index, const QRegion& logical);
   QRegion whole() const;
   // A box just around the picture, to which clip polygons are cut before they become regions.
   QRectF clip_cut_box() const;
@@ -288,6 +316,7 @@ class GdiPlayer {
   QPainter& painter_;
   QTransform base_;  // the painter's own transform when playback began
   QRectF target_;
+  QRectF shown_;  // the part of target_ the painter's device holds, painter coordinates
   QTransform device_;
   QSizeF pixels_per_mm_;  // the reference device's, each way (its pixels need not be square)
   std::optional<QRectF> window_default_;
@@ -296,7 +325,15 @@ class GdiPlayer {
   std::size_t table_size_;
   std::vector<GdiObject> objects_;
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freed_;
-  std::uint64_t work_ = 0, work_budget_ = 0, decoded_pixels_ = 0;
+  std::uint64_t scale_ = 1;  // the file's size in kGuaranteedFileBytes, at least one
+  std::uint64_t work_ = 0, work_budget_ = 0, decoded_pixels_ = 0, path_elements_ = 0;
+  // The device region of the region object last selected as the clip, and what it was made from.
+  struct RegionMade {
+    std::uint32_t index = 0;
+    QTransform mapping;
+    QRegion logical, device;
+  };
+  std::optional<RegionMade> region_made_;
   bool clip_applied_ = false, clip_made_ = false;
   QRegion clip_region_;  // whole picture, meta region and clip together, painter coordinates
   // set_pixel writes straight into the painter's image when it is 32-bit, drawn by the raster

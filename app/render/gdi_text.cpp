@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "gdi_detail.h"
 #include "gdi_player.h"
@@ -67,15 +69,19 @@ QString from_symbol(const QByteArray& bytes) {
   return out;
 }
 
-// Whether the glyph cache may draw the font under t: the largest and smallest stretches of t's
-// linear part (its singular values) stay within the bounds above.
-bool cacheable_glyphs(const QFont& font, const QTransform& t) {
+// The largest and smallest stretches of t's linear part (its singular values).
+std::pair<double, double> stretches(const QTransform& t) {
   const double squares =
       t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
   const double det = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
   const double largest =
       std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
-  const double smallest = largest > 0 ? det / largest : 0;
+  return {largest, largest > 0 ? det / largest : 0};
+}
+
+// Whether the glyph cache may draw the font under t: its stretches stay within the bounds above.
+bool cacheable_glyphs(const QFont& font, const QTransform& t) {
+  const auto [largest, smallest] = stretches(t);
   return std::isfinite(largest) && font.pixelSize() * largest <= kMaxGlyphPixels &&
          largest <= kMaxGlyphStretch * smallest;
 }
@@ -167,24 +173,73 @@ void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const 
   if (dc_.text_align & TA_UPDATECP)
     dc_.position += QPointF(h == TA_CENTER ? 0 : h == TA_RIGHT ? -width / s : width / s, 0);
 
-  // Each character at its own place when the writer spaced them, else the run at once.
+  // Each character at its own place when the writer spaced them, else the characters [first,
+  // last) at once from the place of the first.
+  qsizetype first = 0, last = text.size();
+  double first_x = 0;
   const auto pieces = [&](const auto& take) {
-    if (!spaced) return take(QPointF(dx, dy), text);
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!spaced) return take(QPointF(dx + first_x, dy), text.mid(first, last - first));
+    for (qsizetype i = first; i < last; ++i) {
       const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
       take(at[static_cast<std::size_t>(i)] + QPointF(dx, dy), text.mid(i, n));
       i += n - 1;
     }
   };
+  const auto count = static_cast<std::uint64_t>(text.size());
   if (dc_.in_path) {
+    // Every glyph is outlined, wherever the path is used later.
+    work_ += count * kWorkPerOutlinedGlyph;
+    if (exhausted()) return;
     QPainterPath outline;
-    pieces([&](QPointF p, const QString& s) { outline.addText(p, font, s); });
-    dc_.path.addPath(glyphs.map(outline));
+    pieces([&](QPointF p, const QString& piece) { outline.addText(p, font, piece); });
+    const QPainterPath device = glyphs.map(outline);
+    grow_path(static_cast<std::uint64_t>(device.elementCount()));
+    if (!exhausted()) edit_path().addPath(device);
     return;
   }
-  const QRectF cell(dx, dy - metrics.ascent(), width, metrics.height());
-  charge(glyphs.mapRect(cell), static_cast<std::uint64_t>(text.size()));
+  // The box the characters may reach: their cells, and an em around them for glyphs that reach
+  // out of their cells. Text wholly off the picture draws nothing.
+  const double em = font.pixelSize();
+  double left = std::min(0.0, width), right = std::max(0.0, width), low = 0, high = 0;
+  for (const QPointF& p : at) {
+    left = std::min(left, p.x()), right = std::max(right, p.x());
+    low = std::min(low, p.y()), high = std::max(high, p.y());
+  }
+  const QRectF reach(dx + left - em, dy + low - metrics.ascent() - em, right - left + 2 * em,
+                     high - low + metrics.height() + 2 * em);
+  const QRectF box = glyphs.mapRect(reach);
+  if (!box.intersects(shown_)) {
+    work_ += count;
+    return;
+  }
+  // Glyphs larger than the glyph cache takes are outlined one by one, each time: only the
+  // characters that can show are drawn, each charged for its outline and the box for its fill.
+  const bool outlined = em * stretches(glyphs * base_).first > kMaxCachedGlyphPixels;
+  if (outlined) {
+    const QRectF seen = glyphs.inverted().mapRect(shown_).adjusted(-em, 0, em, 0);
+    std::vector<double> xs;  // each character's pen position along the run
+    if (spaced) {
+      for (const QPointF& p : at) xs.push_back(p.x() + dx);
+    } else {
+      double x = dx;
+      for (const QChar c : text) xs.push_back(x), x += metrics.horizontalAdvance(c);
+    }
+    while (first < last && !(xs[static_cast<std::size_t>(first)] >= seen.left() &&
+                             xs[static_cast<std::size_t>(first)] <= seen.right()))
+      ++first;
+    while (last > first && !(xs[static_cast<std::size_t>(last - 1)] >= seen.left() &&
+                             xs[static_cast<std::size_t>(last - 1)] <= seen.right()))
+      --last;
+    if (first > 0 && text[first].isLowSurrogate()) --first;
+    if (last < text.size() && text[last].isLowSurrogate()) ++last;
+    first_x = xs.empty() || first >= last ? 0 : xs[static_cast<std::size_t>(first)] - dx;
+    charge(box, static_cast<std::uint64_t>(last - first) * kWorkPerOutlinedGlyph,
+           kWorkPerOutlinePixel);
+  } else {
+    charge(box, count);
+  }
   if (exhausted()) return;
+  const QRectF cell(dx, dy - metrics.ascent(), width, metrics.height());
   if (run.box && (run.options & ETO_CLIPPED)) {
     QPainterPath box;
     box.addRect(run.box->normalized());
@@ -193,16 +248,19 @@ void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const 
   painter_.setTransform(glyphs * painter_.transform());
   if (dc_.opaque_background && !(run.box && (run.options & ETO_OPAQUE)))
     painter_.fillRect(cell, dc_.background);
+  if (first >= last) return;
   if (!cacheable_glyphs(font, painter_.transform())) {
     QPainterPath outline;
-    pieces([&](QPointF p, const QString& s) { outline.addText(p, font, s); });
+    pieces([&](QPointF p, const QString& piece) { outline.addText(p, font, piece); });
     painter_.fillPath(outline, dc_.text);
     return;
   }
   painter_.setFont(font);
   painter_.setPen(dc_.text);
-  if (spaced && draw_spaced_glyphs(text, font, at, QPointF(dx, dy))) return;
-  pieces([&](QPointF p, const QString& s) { painter_.drawText(p, s); });
+  if (spaced && first == 0 && last == text.size() &&
+      draw_spaced_glyphs(text, font, at, QPointF(dx, dy)))
+    return;
+  pieces([&](QPointF p, const QString& piece) { painter_.drawText(p, piece); });
 }
 
 // Characters the writer spaced, drawn as one run of the font's own glyphs at their places: the

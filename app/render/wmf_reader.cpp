@@ -422,7 +422,7 @@ void play_wmf(const graphics::Metafile& m, QPainter& painter, const QRectF& targ
   if (frame.width() == 0) frame.setWidth(1);
   if (frame.height() == 0) frame.setHeight(1);
   GdiPlayer player(painter, target, QTransform(), QSizeF(), frame,
-                   graphics::le16(file, at + header::kObjects));
+                   graphics::le16(file, at + header::kObjects), file.size());
   at += header::kBytes;
   std::vector<Pixel> pixels;
   while (at + kRecordHeaderBytes <= file.size() && !player.exhausted()) {
