@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <queue>
 
 #include "graphics/emf.h"
 #include "graphics/metafile_convert.h"
@@ -311,10 +313,18 @@ class WmfToEmf {
   // ---- objects ----
 
   // The lowest free slot, as WMF fills its table; the file's own object count may be too small.
+  // Slots from unused_ on have never been taken; those freed below it wait in a min-heap, so the
+  // lowest free slot is the heap's top when there is one (O(log n) a slot, however full the
+  // table).
   std::size_t new_slot(Slot::Kind kind) {
-    std::size_t i = 0;
-    while (i < slots_.size() && slots_[i].kind != Slot::Kind::Free) ++i;
-    if (i == slots_.size()) {
+    std::size_t i = unused_;
+    if (!freed_.empty()) {
+      i = freed_.top();
+      freed_.pop();
+    } else {
+      ++unused_;
+    }
+    if (i >= slots_.size()) {
       if (slots_.size() >= kMaxSlots) fail(text::kMetafileInvalid, "too many objects");
       slots_.emplace_back();
     }
@@ -397,6 +407,7 @@ class WmfToEmf {
         if (i >= slots_.size() || slots_[i].kind == Slot::Kind::Free) return true;
         if (slots_[i].kind != Slot::Kind::Region) simple(emf::EMR_DELETEOBJECT, {handle(i)});
         slots_[i] = Slot{};
+        freed_.push(i);
         return true;
       }
       default:
@@ -747,6 +758,8 @@ class WmfToEmf {
   std::int32_t width_, height_;
   Metafile::Frame frame_;
   std::vector<Slot> slots_;
+  std::size_t unused_ = 0;  // the first slot never taken
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freed_;
   Window window_;
   std::uint8_t charset_ = ANSI_CHARSET;
   std::vector<std::pair<Window, std::uint8_t>> saved_;
