@@ -23,6 +23,7 @@ namespace {
 
 using namespace gdi;
 
+constexpr std::int32_t kMaxExtent = 32767;     // a WMF window's extent, either way
 constexpr std::size_t kMaxSavedStates = 256;   // deeper saves are ignored, with their restores
 constexpr std::size_t kMaxLiveObjects = 32;    // WMF objects kept for reuse before deletion
 constexpr int kBezierSteps = 12;               // segments per cubic Bézier
@@ -142,8 +143,13 @@ class EmfToWmf {
       ext = {(fr - fl) * px_per_mm_x_ / 100, (fb - ft) * px_per_mm_y_ / 100};
     }
     k_ = std::clamp(16000 / std::max(width, height), 1, 682);
-    w_ = width * k_;
-    h_ = height * k_;
+    frame_w_ = width * k_;
+    frame_h_ = height * k_;
+    // A window extent is a signed 16-bit number: an axis of 32768 units (a picture of 32768
+    // pixels) is written at half a unit a pixel, the other axis as it is (the mapping is
+    // anisotropic).
+    w_ = frame_w_ > kMaxExtent ? (frame_w_ + 1) / 2 : frame_w_;
+    h_ = frame_h_ > kMaxExtent ? (frame_h_ + 1) / 2 : frame_h_;
     left_ = -(w_ / 2);
     top_ = -(h_ / 2);
     device_to_out_ = {
@@ -193,13 +199,16 @@ class EmfToWmf {
   }
 
   void write_headers() {
-    const std::int32_t right = left_ + w_, bottom = top_ + h_;
+    // The frame counts k_ units a pixel from -16384 at most to 16384 at most, whatever the
+    // window's units.
+    const std::int32_t left = -(frame_w_ / 2), top = -(frame_h_ / 2);
+    const std::int32_t right = left + frame_w_, bottom = top + frame_h_;
     const std::array<std::uint16_t, 10> words{
         static_cast<std::uint16_t>(wmf::placeable::kKey & 0xFFFF),
         static_cast<std::uint16_t>(wmf::placeable::kKey >> 16),
         0,
-        static_cast<std::uint16_t>(left_),
-        static_cast<std::uint16_t>(top_),
+        static_cast<std::uint16_t>(left),
+        static_cast<std::uint16_t>(top),
         static_cast<std::uint16_t>(right),
         static_cast<std::uint16_t>(bottom),
         static_cast<std::uint16_t>(96 * k_),
@@ -1460,7 +1469,8 @@ class EmfToWmf {
   std::uint32_t handles_ = 1;
   std::vector<Object> objects_;
   double px_per_mm_x_ = 1, px_per_mm_y_ = 1;
-  std::int32_t k_ = 1, w_ = 1, h_ = 1, left_ = 0, top_ = 0;
+  // k_ frame units a pixel; the window (w_, h_) from (left_, top_), in the units points are in.
+  std::int32_t k_ = 1, frame_w_ = 1, frame_h_ = 1, w_ = 1, h_ = 1, left_ = 0, top_ = 0;
   Affine device_to_out_;
   Dc dc_;
   std::vector<Dc> saved_;
