@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "child_budget.h"
 #include "corpus.h"
 #include "graphics/bmp.h"
 #include "graphics/emf.h"
@@ -74,14 +75,18 @@ INSTANTIATE_TEST_SUITE_P(Metafiles, CorpusConversion, ::testing::ValuesIn(metafi
 
 // ---- hand-made EMFs ----
 
-// An EMF of 96 × 64 pixels: frame 2540 × 1693 hundredths of a millimetre on a 96-dpi reference
-// device, so that one logical unit in MM_TEXT is one pixel of the picture.
+// An EMF of 96 × 64 pixels (or the size given): frame 2540 × 1693 hundredths of a millimetre on a
+// 96-dpi reference device, so that one logical unit in MM_TEXT is one pixel of the picture.
 class Emf {
  public:
-  explicit Emf(std::uint16_t handles = 8) {
+  explicit Emf(std::uint16_t handles = 8, int width = 96, int height = 64) {
     put32(d_, emf::EMR_HEADER);
     put32(d_, 108);
-    for (int v : {0, 0, 95, 63, 0, 0, 2540, 1693}) put32(d_, static_cast<std::uint32_t>(v));
+    const auto hundredths = [](int pixels) {
+      return static_cast<int>(std::lround(pixels * 2540.0 / 96));
+    };
+    for (int v : {0, 0, width - 1, height - 1, 0, 0, hundredths(width), hundredths(height)})
+      put32(d_, static_cast<std::uint32_t>(v));
     put32(d_, emf::ENHMETA_SIGNATURE);
     put32(d_, emf::ENHMETA_VERSION);
     put32(d_, 0);
@@ -441,12 +446,40 @@ TEST(EmfToWmf, ObjectChurnStaysWithinTheOutputBound) {
   EXPECT_EQ(Metafile::decode(out, Metafile::Format::Wmf).width(), 96);
 }
 
+// A window extent is a signed 16-bit number: a picture 32768 pixels wide keeps its size, and its
+// window runs the same way as the picture (a wrapped extent of -32768 mirrored it).
+TEST(EmfToWmf, APictureOf32768PixelsKeepsItsSizeAndItsSides) {
+  const Metafile m = Emf(8, 32768, 64).rec(emf::EMR_RECTANGLE, {0, 0, 1000, 48}).finish();
+  ASSERT_EQ(m.width(), 32768);
+  const std::vector<std::uint8_t> out = convert_metafile(m, Metafile::Format::Wmf);
+  const Metafile back = Metafile::decode(out, Metafile::Format::Wmf);
+  EXPECT_EQ(back.width(), 32768);
+  EXPECT_EQ(back.height(), 64);
+  const Wmf w(out);
+  const auto org = w.all(wmf::META_SETWINDOWORG), ext = w.all(wmf::META_SETWINDOWEXT);
+  const auto rects = w.all(wmf::META_RECTANGLE);
+  ASSERT_EQ(ext.size(), 1u);
+  ASSERT_EQ(org.size(), 1u);
+  ASSERT_EQ(rects.size(), 1u);
+  const double wide = ext[0].words[1], high = ext[0].words[0];
+  ASSERT_GT(wide, 0);
+  ASSERT_GT(high, 0);
+  // Where the rectangle's sides fall across the window, as shares of it.
+  const auto across = [&](int word) { return (rects[0].words[word] - org[0].words[1]) / wide; };
+  const auto down = [&](int word) { return (rects[0].words[word] - org[0].words[0]) / high; };
+  EXPECT_NEAR(across(3), 0, 1e-3);
+  EXPECT_NEAR(across(1), 1000 / 32768.0, 1e-3);
+  EXPECT_NEAR(down(2), 0, 1e-2);
+  EXPECT_NEAR(down(0), 48 / 64.0, 1e-2);
+}
+
 // ---- hand-made WMFs ----
 
-// A placeable WMF over (0, 0)-(960, 640) at 960 units per inch (96 × 64 pixels), with records.
+// A placeable WMF over (0, 0)-(960, 640) at 960 units per inch (96 × 64 pixels), with records,
+// its header saying the number of objects.
 class WmfFile {
  public:
-  WmfFile() {
+  explicit WmfFile(int objects = 8) {
     put32(d_, wmf::placeable::kKey);
     put16(d_, 0);
     for (int v : {0, 0, 960, 640, 960}) put16(d_, static_cast<std::uint32_t>(v));
@@ -454,7 +487,7 @@ class WmfFile {
     std::uint16_t sum = 0;
     for (std::size_t i = 0; i < 20; i += 2) sum ^= le16(d_, i);
     put16(d_, sum);
-    for (int v : {1, 9, 0x300, 0, 0, 8, 0, 0, 0}) put16(d_, static_cast<std::uint32_t>(v));
+    for (int v : {1, 9, 0x300, 0, 0, objects, 0, 0, 0}) put16(d_, static_cast<std::uint32_t>(v));
   }
   WmfFile& rec(std::uint16_t function, std::initializer_list<std::int32_t> words,
                const Data& tail = {}) {
@@ -579,6 +612,33 @@ TEST(WmfToEmf, RegionReuseStaysWithinTheOutputBound) {
   const std::vector<std::uint8_t> out = convert_metafile(m, Metafile::Format::Emf);
   EXPECT_LE(out.size(), m.bytes().size() * kMaxGrowth);  // each use in full: 1300 times
   EXPECT_EQ(emf_records(out, emf::EMR_FILLRGN).size(), 20000u);
+}
+
+// Objects take the lowest free slot: freed slots are taken lowest first, then the table grows.
+// On a full table of 65534 pens, the last pen deleted and made again finds its slot without a walk
+// over the table: a churn of 3.4 MB converts within 2 s of processor time and 2 GiB (the window's
+// guarantee allows 8 s for a file of that size).
+TEST(WmfToEmf, ObjectChurnTakesTheLowestFreeSlotWithoutAWalk) {
+  WmfFile small;
+  for (int i = 0; i < 4; ++i) small.rec(wmf::META_CREATEPENINDIRECT, {0, 1, 0, i, 0});
+  small.rec(wmf::META_DELETEOBJECT, {2}).rec(wmf::META_DELETEOBJECT, {0});
+  for (int i = 0; i < 3; ++i) small.rec(wmf::META_CREATEPENINDIRECT, {0, 1, 0, 9, 0});
+  const std::vector<std::uint8_t> out = convert_metafile(small.finish(), Metafile::Format::Emf);
+  std::vector<std::int32_t> handles;
+  for (const auto& r : emf_records(out, emf::EMR_CREATEPEN)) handles.push_back(r.i32(8));
+  EXPECT_EQ(handles, (std::vector<std::int32_t>{1, 2, 3, 4, 1, 3, 5}));
+
+  WmfFile full(65534);
+  for (int i = 0; i < 65534; ++i) full.rec(wmf::META_CREATEPENINDIRECT, {0, 1, 0, 0, 0});
+  for (int i = 0; i < 100000; ++i)
+    full.rec(wmf::META_DELETEOBJECT, {65533}).rec(wmf::META_CREATEPENINDIRECT, {0, 1, 0, 0, 0});
+  const Metafile churn = full.finish();
+  ASSERT_GT(churn.bytes().size(), std::size_t{3} << 20);
+  const ChildResult r = run_in_child(
+      Budget{.cpu_seconds = 2, .wall_seconds = 60, .memory_bytes = std::uint64_t{2048} << 20},
+      [&] { return convert_metafile(churn, Metafile::Format::Emf).empty() ? 1 : 0; });
+  EXPECT_TRUE(r.finished()) << "signal " << r.signal;
+  EXPECT_EQ(r.exit_code, 0);
 }
 
 }  // namespace
