@@ -68,7 +68,9 @@ struct Preview {
   QImage image;
   QSize size;
 };
-Preview make_preview(const QString& path) {
+// A metafile is drawn only while stop stays false: the dialog sets it when it closes or a newer
+// selection replaces this one.
+Preview make_preview(const QString& path, const std::atomic<bool>& stop) {
   graphics::Picture picture;
   try {
     picture.load(local_path(path));
@@ -91,6 +93,9 @@ Preview make_preview(const QString& path) {
         row[x] = qRgb(graphics::red_of(c), graphics::green_of(c), graphics::blue_of(c));
       }
     }
+  } else if (const auto* metafile = picture.as_metafile()) {
+    image = render::metafile_image(*metafile, &stop);
+    if (stop.load()) return {};
   } else {
     image = picture_image(picture);
   }
@@ -171,14 +176,16 @@ void PictureOpenDialog::show_preview(const QString& path) {
   preview_size_->clear();
   previewed_.clear();
   wanted_ = path;
+  stop_preview();
   if (!QFileInfo(path).isFile()) return;
-  // Only the newest selection is decoded: one that waited behind another is dropped unread.
-  static const auto newest = std::make_shared<std::atomic<quint64>>(0);
-  const quint64 ticket = ++*newest;
+  // Only the newest selection is decoded: one that waited behind another is dropped unread, and
+  // one being drawn stops.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  preview_stop_ = stop;
   QThreadPool* pool = preview_pool();
-  pool->start([self = QPointer<PictureOpenDialog>(this), path, ticket, pool] {
-    if (newest->load() != ticket) return;
-    const Preview preview = make_preview(path);
+  pool->start([self = QPointer<PictureOpenDialog>(this), path, stop, pool] {
+    if (stop->load()) return;
+    const Preview preview = make_preview(path, *stop);
     QMetaObject::invokeMethod(
         pool,
         [self, path, preview] {
@@ -187,6 +194,20 @@ void PictureOpenDialog::show_preview(const QString& path) {
         Qt::QueuedConnection);
   });
 }
+
+void PictureOpenDialog::stop_preview() {
+  if (preview_stop_) preview_stop_->store(true);
+  preview_stop_.reset();
+}
+
+// A closed dialog's preview is of no use: it stops, so that nothing (the program's exit
+// included) waits for it.
+void PictureOpenDialog::done(int result) {
+  stop_preview();
+  QFileDialog::done(result);
+}
+
+PictureOpenDialog::~PictureOpenDialog() { stop_preview(); }
 
 void PictureOpenDialog::set_preview(const QString& path, const QImage& image, QSize size) {
   if (path != wanted_ || image.isNull()) return;

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 
 class QLabel;
 
@@ -26,6 +28,8 @@ class PictureOpenDialog : public QFileDialog {
 
  public:
   explicit PictureOpenDialog(QWidget* parent = nullptr);
+  ~PictureOpenDialog() override;
+  void done(int result) override;
 
   // The picture the preview shows ("" for none).
   QString previewed() const { return previewed_; }
@@ -36,11 +40,13 @@ class PictureOpenDialog : public QFileDialog {
 
  private:
   void set_preview(const QString& path, const QImage& image, QSize size);
+  void stop_preview();
 
   QLabel* preview_ = nullptr;
   QLabel* preview_size_ = nullptr;
   QString previewed_;
   QString wanted_;
+  std::shared_ptr<std::atomic<bool>> preview_stop_;  // the preview being made, if any
 };
 
 // The save dialog: the single file type "bmp", ".bmp" added to a name typed without an

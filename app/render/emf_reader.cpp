@@ -545,7 +545,8 @@ std::size_t pixel_run(GdiPlayer& p, Bytes file, std::size_t at, std::vector<Pixe
 
 }  // namespace
 
-void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target) {
+void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target,
+              const std::atomic<bool>* stop) {
   static const Table table = make_table();
   const Bytes file = metafile.bytes();
   if (file.size() < header::kBaseBytes) return;
@@ -554,6 +555,7 @@ void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRect
   const QTransform device = device_transform(header, target, pixels_per_mm);
   GdiPlayer player(painter, target, device, pixels_per_mm, std::nullopt,
                    header.u16(header::kHandles), file.size());
+  player.set_stop(stop);
   Ctx ctx{player};
   std::vector<Pixel> pixels;
   std::size_t at = 0;

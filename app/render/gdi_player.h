@@ -31,6 +31,7 @@
 #include <QRegion>
 #include <QString>
 #include <QTransform>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -155,7 +156,11 @@ class GdiPlayer {
   GdiPlayer(const GdiPlayer&) = delete;
   GdiPlayer& operator=(const GdiPlayer&) = delete;
 
-  bool exhausted() const { return work_ > work_budget_; }
+  // True once the work passed its budget, or the stop flag turned true.
+  bool exhausted() const {
+    return work_ > work_budget_ || (stop_ && stop_->load(std::memory_order_relaxed));
+  }
+  void set_stop(const std::atomic<bool>* stop) { stop_ = stop; }
 
   // State.
   void save_dc();
@@ -334,6 +339,7 @@ class GdiPlayer {
     QRegion logical, device;
   };
   std::optional<RegionMade> region_made_;
+  const std::atomic<bool>* stop_ = nullptr;
   bool clip_applied_ = false, clip_made_ = false;
   QRegion clip_region_;  // whole picture, meta region and clip together, painter coordinates
   // set_pixel writes straight into the painter's image when it is 32-bit, drawn by the raster

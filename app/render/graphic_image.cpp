@@ -24,7 +24,7 @@ QImage icon_image(const graphics::Icon& icon) {
 
 }  // namespace
 
-QImage metafile_image(const graphics::Metafile& m) {
+QImage metafile_image(const graphics::Metafile& m, const std::atomic<bool>* stop) {
   QImage img(std::min(m.width(), kMaxMetafilePixels), std::min(m.height(), kMaxMetafilePixels),
              QImage::Format_RGB32);
   if (img.isNull()) return img;
@@ -32,9 +32,9 @@ QImage metafile_image(const graphics::Metafile& m) {
   QPainter painter(&img);
   const QRectF target(0, 0, m.width(), m.height());
   if (m.format() == graphics::Metafile::Format::Emf)
-    play_emf(m, painter, target);
+    play_emf(m, painter, target, stop);
   else
-    play_wmf(m, painter, target);
+    play_wmf(m, painter, target, stop);
   return img;
 }
 

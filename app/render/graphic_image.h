@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <atomic>
 
 #include "graphics/picture.h"
 
@@ -14,7 +15,8 @@ constexpr int kMaxMetafilePixels = 4096;
 QImage to_qimage(const graphics::Picture& picture);
 
 // A metafile drawn as the window draws it: at its size on white, its top-left part when larger.
-QImage metafile_image(const graphics::Metafile& metafile);
+// With stop, the drawing ends early (what was drawn kept) once another thread sets it.
+QImage metafile_image(const graphics::Metafile& metafile, const std::atomic<bool>* stop = nullptr);
 
 // A bitmap pixel for pixel, as RGB32.
 QImage bitmap_image(const graphics::Bitmap& bitmap);

@@ -4,15 +4,19 @@
 
 #include <QPainter>
 #include <QRectF>
+#include <atomic>
 
 #include "graphics/metafile.h"
 
 namespace blocklab::render {
 
-// Plays an enhanced metafile so that its frame fills target.
-void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target);
+// Plays an enhanced metafile so that its frame fills target. Playback gives up, as when its work
+// budget is spent, once stop (when given) turns true: another thread may set it.
+void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target,
+              const std::atomic<bool>* stop = nullptr);
 
 // Plays a Windows metafile so that its logical window (or, without one, its frame) fills target.
-void play_wmf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target);
+void play_wmf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target,
+              const std::atomic<bool>* stop = nullptr);
 
 }  // namespace blocklab::render

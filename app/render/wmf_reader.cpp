@@ -410,7 +410,8 @@ std::size_t pixel_run(GdiPlayer& p, Bytes file, std::size_t at, std::vector<Pixe
 
 }  // namespace
 
-void play_wmf(const graphics::Metafile& m, QPainter& painter, const QRectF& target) {
+void play_wmf(const graphics::Metafile& m, QPainter& painter, const QRectF& target,
+              const std::atomic<bool>* stop) {
   static const Table table = make_table();
   const Bytes file = m.bytes();
   std::size_t at = 0;
@@ -423,6 +424,7 @@ void play_wmf(const graphics::Metafile& m, QPainter& painter, const QRectF& targ
   if (frame.height() == 0) frame.setHeight(1);
   GdiPlayer player(painter, target, QTransform(), QSizeF(), frame,
                    graphics::le16(file, at + header::kObjects), file.size());
+  player.set_stop(stop);
   at += header::kBytes;
   std::vector<Pixel> pixels;
   while (at + kRecordHeaderBytes <= file.size() && !player.exhausted()) {

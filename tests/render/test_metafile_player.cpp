@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -382,6 +383,18 @@ TEST(MetafilePlayer, TextAlignsOnItsReferencePoint) {
   EXPECT_GE(bottom, 55);
 }
 
+// A stop flag set (as the Open dialog sets it when it closes) ends the drawing at the next record,
+// with what was drawn kept: set before the first, nothing is drawn.
+TEST(MetafilePlayer, AStopFlagEndsTheDrawing) {
+  Emf e;
+  solid(e, kRed).add(43, {0, 0, 100, 100});
+  const auto m = graphics::Metafile::decode(e.bytes(), graphics::Metafile::Format::Emf);
+  std::atomic<bool> stop{false};
+  EXPECT_EQ(metafile_image(m, &stop).pixel(50, 50), qRgb(255, 0, 0));
+  stop = true;
+  EXPECT_EQ(metafile_image(m, &stop).pixel(50, 50), qRgb(255, 255, 255));
+}
+
 // ---- budgets -------------------------------------------------------------------------------
 
 std::vector<std::uint8_t>& operator<<(std::vector<std::uint8_t>& v, std::uint16_t w) {
@@ -607,65 +620,91 @@ struct Spent {
   double peak_mib = 0;  // growth of the peak resident set while drawing
 };
 
+unsigned long long status_kib(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::strlen(field)));
+  return 0;
+}
+
+// The file's size in kGuaranteedFileBytes, at least one: the guarantee grows with it.
+std::uint64_t size_scale(std::uint64_t bytes) {
+  return std::max<std::uint64_t>(1, (bytes + kGuaranteedFileBytes - 1) / kGuaranteedFileBytes);
+}
+
+constexpr const char* kDrawOption = "--draw-metafile";
+
+// The child's part, in a fresh process of this program (Qt's raster engine fills through a pool of
+// threads, which a forked copy of a process that has drawn no longer has): draws the file as the
+// window does under the guarantee's address space on top of what it holds so far, and prints how
+// much its peak resident set grew (KiB). 0 when drawn, 2 for no picture, 3 when memory ran out.
+int draw_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+#if !defined(BLOCKLAB_ASAN)
+  const rlim_t space =
+      status_kib("VmSize:") * 1024 + kGuaranteedMemoryBytes * size_scale(bytes.size());
+  const rlimit memory{space, space};
+  setrlimit(RLIMIT_AS, &memory);
+#endif
+  const unsigned long long before = status_kib("VmHWM:");
+  int code = 0;
+  try {
+    const auto m = graphics::Metafile::decode(bytes, graphics::Metafile::Format::Emf);
+    code = metafile_image(m).isNull() ? 2 : 0;
+  } catch (const graphics::GraphicsError&) {
+  } catch (...) {
+    code = 3;
+  }
+  std::printf("%llu\n", status_kib("VmHWM:") - before);
+  return code;
+}
+
 // Draws the file as the window does, in a child process under the guarantee's processor time and
-// address space (its own and the guarantee's memory on top), scaled as the guarantee allows for a
-// file larger than kGuaranteedFileBytes.
+// memory, scaled as the guarantee allows for a file larger than kGuaranteedFileBytes.
 Spent draw_in_child(const std::vector<std::uint8_t>& bytes) {
-  const auto status_kib = [](const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::strlen(field)));
-    return 0ull;
-  };
-  const std::uint64_t scale =
-      std::max<std::uint64_t>(1, (bytes.size() + kGuaranteedFileBytes - 1) / kGuaranteedFileBytes);
-  const unsigned long long resident = status_kib("VmRSS:");
+  char name[] = "/tmp/blocklab-hostile-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return {};
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
   int report[2];
-  if (pipe(report) != 0) return {};
+  if (!written || pipe(report) != 0) {
+    unlink(name);
+    return {};
+  }
+  std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     close(report[0]);
-    const rlim_t seconds = static_cast<rlim_t>(kGuaranteedCpuSeconds * scale);
+    dup2(report[1], 1);
+    const auto seconds = static_cast<rlim_t>(kGuaranteedCpuSeconds * size_scale(bytes.size()));
     const rlimit cpu{seconds, seconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(BLOCKLAB_ASAN)
-    const rlim_t space = status_kib("VmSize:") * 1024 + kGuaranteedMemoryBytes * scale;
-    const rlimit memory{space, space};
-    setrlimit(RLIMIT_AS, &memory);
-#endif
-    const unsigned long long before = status_kib("VmHWM:");
-    int code = 0;
-    try {
-      const auto m = graphics::Metafile::decode(bytes, graphics::Metafile::Format::Emf);
-      const QImage img = metafile_image(m);
-      code = img.isNull() ? 2 : 0;
-    } catch (const graphics::GraphicsError&) {
-    } catch (...) {
-      code = 3;  // out of memory
-    }
-    const unsigned long long grown = status_kib("VmHWM:") - before;
-    if (write(report[1], &grown, sizeof grown) != sizeof grown) code = 4;
-    _exit(code);
+    char self[] = "/proc/self/exe";
+    char option[64];
+    std::snprintf(option, sizeof option, "%s", kDrawOption);
+    char* args[] = {self, option, name, nullptr};
+    execv(self, args);
+    _exit(127);
   }
   close(report[1]);
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  unsigned long long grown = 0;
-  const bool reported = read(report[0], &grown, sizeof grown) == sizeof grown;
+  char said[64] = {};
+  const ssize_t n = read(report[0], said, sizeof said - 1);
   close(report[0]);
+  unlink(name);
   Spent s;
-  s.finished = reported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  s.finished = n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   s.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  // A child killed before it could say: its peak over what it started with.
-  if (!reported)
-    grown =
-        static_cast<unsigned long long>(usage.ru_maxrss) -
-        std::min<unsigned long long>(resident, static_cast<unsigned long long>(usage.ru_maxrss));
-  s.peak_mib = static_cast<double>(grown) / 1024;
+  // A child killed before it could say: its whole peak.
+  s.peak_mib = (n > 0 ? std::strtod(said, nullptr) : static_cast<double>(usage.ru_maxrss)) / 1024;
   return s;
 }
 
@@ -722,6 +761,8 @@ TEST(MetafilePlayer, FuzzRegressionsDrawWithinTheGuarantee) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], blocklab::render::kDrawOption) == 0)
+    return blocklab::render::draw_file(argv[2]);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
