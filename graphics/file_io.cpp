@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,10 +291,49 @@ FileBuffer read_file_buffer(const std::string& path, std::string_view invalid,
   return read_checked<FileBuffer>(path, invalid, check);
 }
 
+namespace {
+
+// The process' own standard output or error when path names the same file as it does (through
+// /dev/stdout, /proc/self/fd/1 or the file's own name), else -1. Such a file is the log's too:
+// replacing it would lose what was written to it, and opening it anew would write over it.
+int own_stream(const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return -1;
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino)
+      return fd;
+  }
+  return -1;
+}
+
+// Writes fill's content to fd as it stands: after what the process' streams hold (they are
+// flushed first), at fd's own place, and leaves fd open.
+void write_straight(int fd, const std::function<void(std::ostream&)>& fill,
+                    const std::function<void(std::string_view)>& cannot) {
+  std::fflush(nullptr);
+  FdWriter writer(fd);
+  std::ostream out(&writer);
+  fill(out);
+  out.flush();
+  if (!writer.ok()) cannot(system_detail("write"));
+}
+
+// A write past the file-size limit fails with EFBIG, as on a full disk, instead of ending the
+// process with SIGXFSZ and no word: this writer is the only one the programs have.
+void report_file_size_limit() {
+  static const bool ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+}
+
+}  // namespace
+
 void write_file_replacing(const std::string& path, const std::function<void(std::ostream&)>& fill) {
   const auto cannot = [&](std::string_view detail) {
     fail(format_text(text::kCannotCreate, path), detail);
   };
+  report_file_size_limit();
+  if (const int own = own_stream(path); own >= 0) return write_straight(own, fill, cannot);
   if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // A device or a pipe has no content to keep: it is written directly. A folder is no file,
     // and a FIFO that nobody reads is refused rather than waited on.

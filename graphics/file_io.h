@@ -44,8 +44,10 @@ FileBuffer read_file_buffer(const std::string& path, std::string_view invalid,
 // the file system has no unnamed files), which takes the old file's place, mode and owner only
 // when complete. Throws "Cannot create file %s" and leaves the old file as it was, with nothing
 // else in its folder, when the target cannot be opened for writing (a write-protected file, a
-// folder the user cannot write) or any write fails. A device or pipe (/dev/stdout) is written
-// as it stands.
+// folder the user cannot write) or any write fails, a write past the file-size limit included
+// (SIGXFSZ is ignored from the first write on). A device or pipe is written as it stands, and
+// so is the process' own standard output or error under any name (/dev/stdout, /proc/self/fd/1,
+// the file's own name): straight to that stream, after what it holds, never replacing its file.
 void write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
 void write_file_replacing(const std::string& path, std::string_view text);
 // The same with the content streamed by fill, for content too large to build in memory first.

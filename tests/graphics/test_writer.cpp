@@ -1,7 +1,9 @@
 // The one writer of every file: what it writes through links, which targets it refuses, and that
 // a failed or killed write leaves the old file and nothing else in its folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,6 +196,73 @@ TEST_F(Writer, ADeviceIsWrittenAsItStandsAndAFolderIsNoFile) {
   EXPECT_EQ(write_error(path("unread"), "x"), "Cannot create file " + path("unread"));
   EXPECT_EQ(write_error(dir_.string(), "x"), "Cannot create file " + dir_.string());
   EXPECT_EQ(write_error(path("missing/x.txt"), "x"), "Cannot create file " + path("missing/x.txt"));
+}
+
+// The process' own standard output or error, under any name, is written straight after the lines
+// it holds, as "-" is: replacing its file would lose them (and a second write would leave a file
+// named "o.txt (deleted)"), opening it anew would write over them.
+TEST_F(Writer, TheProcessOwnOutputIsWrittenStraight) {
+  struct Case {
+    const char* name;
+    int stream;
+    std::string (*target)(const std::string& file);
+  };
+  const Case kCases[] = {
+      {"/dev/stdout", STDOUT_FILENO, [](const std::string&) { return std::string("/dev/stdout"); }},
+      {"/proc/self/fd/1", STDOUT_FILENO,
+       [](const std::string&) { return std::string("/proc/self/fd/1"); }},
+      {"its own name", STDOUT_FILENO, [](const std::string& file) { return file; }},
+      {"/dev/stderr", STDERR_FILENO, [](const std::string&) { return std::string("/dev/stderr"); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path("o.txt");
+    fs::remove(file);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, c.stream) < 0) ::_exit(2);
+      std::FILE* stream = c.stream == STDOUT_FILENO ? stdout : stderr;
+      std::fputs("log\n", stream);
+      int code = 0;
+      try {
+        write_file_replacing(c.target(file), std::string_view("matrix\n"));
+        write_file_replacing(c.target(file), std::string_view("again\n"));
+      } catch (...) {
+        code = 1;
+      }
+      std::fputs("end\n", stream);
+      std::fflush(nullptr);
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text_of(file), "log\nmatrix\nagain\nend\n");
+    EXPECT_EQ(folder(), std::vector<std::string>{"o.txt"});
+  }
+}
+
+// Past the file-size limit a write fails as on a full disk, with the writer's message; the
+// process is not ended by SIGXFSZ, and the old file stays.
+TEST_F(Writer, TheFileSizeLimitIsAFailedWrite) {
+  const std::string file = path("big.txt");
+  std::ofstream(file) << "old";
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    const std::string error = write_error(file, std::string(1 << 20, 'x'));
+    ::_exit(error == "Cannot create file " + file ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_EQ(text_of(file), "old");
+  EXPECT_EQ(folder(), std::vector<std::string>{"big.txt"});
 }
 
 TEST_F(Writer, NewFilesGetTheUsualPermissions) {
