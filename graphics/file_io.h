@@ -2,7 +2,10 @@
 // Reading refuses anything that is not a regular file without waiting on it, and lets the decoder
 // look at the first bytes before the rest is read. Writing builds the new content in a file of its
 // own and puts it in place of the old one only once it is complete, so a failed or killed write
-// leaves the old file as it was and no temporary behind.
+// leaves the old file as it was and no temporary behind. One exception: where the file system
+// has no unnamed files or /proc is not mounted, the content grows in a hidden .NAME.XXXXXX file
+// beside the target, which a failed write removes but a process killed half-way leaves behind
+// (any such file may be deleted; nothing reads it).
 #pragma once
 
 #include <cstdint>
