@@ -1,13 +1,14 @@
 // libFuzzer harness for the GDI player: any input the picture layer accepts as a metafile (EMF or
-// WMF, by its content) is drawn into a small QImage offscreen; the rest throws GraphicsError.
+// WMF, by its content) is drawn offscreen as the window draws it, at its own size up to 4096 x
+// 4096; the rest throws GraphicsError. scripts/fuzz runs it with -timeout and -rss_limit_mb taken
+// from the player's guarantee (app/render/gdi_player.h), so that a unit slower or larger than the
+// guarantee allows is a finding, as a crash is.
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
-#include <algorithm>
 
+#include "graphic_image.h"
 #include "graphics/errors.h"
 #include "graphics/metafile.h"
-#include "metafile_player.h"
 
 // Fontconfig keeps what Qt's font lookups make for the faces the inputs name until the program
 // ends; that is its cache, not a leak of ours.
@@ -23,19 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace blocklab;
   try {
     const auto m = graphics::Metafile::decode({data, data + size}, graphics::Metafile::Format::Emf);
-    // Drawn small, so that each run stays quick; the player maps the picture onto it. The image
-    // is kept from run to run while its size stays: a new one per run cost more (allocation and
-    // page faults under ASan) than drawing most inputs.
-    static QImage img;
-    const QSize canvas(std::min(m.width(), 256), std::min(m.height(), 256));
-    if (img.size() != canvas) img = QImage(canvas, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    const QRectF target(0, 0, img.width(), img.height());
-    if (m.format() == graphics::Metafile::Format::Emf)
-      render::play_emf(m, painter, target);
-    else
-      render::play_wmf(m, painter, target);
+    const QImage img = render::metafile_image(m);
+    (void)img;
   } catch (const graphics::GraphicsError&) {
   }
   return 0;
