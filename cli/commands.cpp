@@ -229,6 +229,7 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         write_csv(out, rows);
         break;
       case SweepFormat::Json:
+      case SweepFormat::JsonLines:  // not offered by sweep
         write_json(out, {o.input, extent.width, extent.height, o.full_size}, rows);
         break;
     }

@@ -11,7 +11,8 @@
 
 namespace blocklab::cli {
 
-enum class SweepFormat { Table, Csv, Json };
+// JsonLines: one JSON object per line, for the study commands over several pictures.
+enum class SweepFormat { Table, Csv, Json, JsonLines };
 
 struct RunOptions {
   std::string input;

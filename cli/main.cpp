@@ -29,10 +29,11 @@ constexpr const char* kCopyUsage = "Usage: blocklab-cli copy IN OUT";
 constexpr const char* kSweepUsage =
     "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg|-] [--title TEXT] "
     "[--full-size]";
-const std::string kRdUsage = "Usage: blocklab-cli rd INPUT [--method zonal|threshold|quant] [-t " +
-                             transform::kind_keys("|") +
-                             "] [--jpeg] [--format table|csv|json] [-o FILE|-] [--plot FILE.svg|-] "
-                             "[--title TEXT] [--full-size]";
+const std::string kRdUsage =
+    "Usage: blocklab-cli rd INPUT... [--method zonal|threshold|quant] [-t " +
+    transform::kind_keys("|") +
+    "] [--jpeg] [--format table|csv|json|jsonl] [-o FILE|-] [--plot FILE.svg|-] "
+    "[--title TEXT] [--full-size]";
 const std::string kBasisUsage = "Usage: blocklab-cli basis -t " + transform::kind_keys("|") +
                                 " -o FILE.png|- [--part real|imaginary] [--cell 1..64]";
 const std::string kDiffUsage = "Usage: blocklab-cli diff INPUT [-t " + transform::kind_keys("|") +
@@ -40,7 +41,8 @@ const std::string kDiffUsage = "Usage: blocklab-cli diff INPUT [-t " + transform
                                "--style heat [--scale own|shared|VALUE]] -o FILE.png|- "
                                "[--full-size]";
 constexpr const char* kCompactionUsage =
-    "Usage: blocklab-cli compaction INPUT [--format table|csv|json] [-o FILE|-] [--full-size]";
+    "Usage: blocklab-cli compaction INPUT... [--format table|csv|json|jsonl] [-o FILE|-] "
+    "[--full-size]";
 
 // Names are matched whatever their case; a wrong one is a usage error listing the right ones.
 template <typename T>
@@ -69,6 +71,12 @@ const std::map<std::string, transform::Mode> kModes = {{"transform", transform::
 const std::map<std::string, cli::SweepFormat> kFormats = {{"table", cli::SweepFormat::Table},
                                                           {"csv", cli::SweepFormat::Csv},
                                                           {"json", cli::SweepFormat::Json}};
+// The study commands' formats: the sweep's, and JSON Lines over several pictures.
+const std::map<std::string, cli::SweepFormat> kStudyFormats = [] {
+  auto formats = kFormats;
+  formats.emplace("jsonl", cli::SweepFormat::JsonLines);
+  return formats;
+}();
 const std::map<std::string, cli::SweepFormat> kTableOrJson = {{"table", cli::SweepFormat::Table},
                                                               {"json", cli::SweepFormat::Json}};
 const std::map<std::string, study::Method> kMethods = {{"zonal", study::Method::Mask},
@@ -164,7 +172,11 @@ int main(int argc, char** argv) {
   cli::RdCommandOptions rd;
   auto* rd_cmd = app.add_subcommand(
       "rd", "Rate (bits per pixel) against distortion (PSNR) of the five transforms");
-  rd_cmd->add_option("INPUT", rd.input, "picture file")->required()->type_name("FILE");
+  rd_cmd
+      ->add_option("INPUT", rd.inputs,
+                   "picture file; with --format jsonl any number of files and folders")
+      ->required()
+      ->type_name("FILE");
   rd_cmd
       ->add_option_function<std::string>(
           "--method",
@@ -188,7 +200,8 @@ int main(int argc, char** argv) {
       ->type_name("KIND");
   rd_cmd->add_flag("--jpeg", rd.jpeg,
                    "quantise the DCT with the JPEG luminance table at qualities 5..100");
-  add_choice(rd_cmd, "--format", rd.format, kFormats, "table|csv|json (default table)")
+  add_choice(rd_cmd, "--format", rd.format, kStudyFormats,
+             "table|csv|json|jsonl (default table; jsonl: a JSON object per picture and point)")
       ->type_name("FORMAT");
   rd_cmd->add_option("-o,--output", rd.output, "the data's file, - for standard output (default)")
       ->type_name("FILE");
@@ -251,11 +264,13 @@ int main(int argc, char** argv) {
   cli::CompactionOptions compaction;
   auto* compaction_cmd = app.add_subcommand(
       "compaction", "The share of the block energy in the first coefficients, per transform");
-  compaction_cmd->add_option("INPUT", compaction.input, "picture file")
+  compaction_cmd
+      ->add_option("INPUT", compaction.inputs,
+                   "picture file; with --format jsonl any number of files and folders")
       ->required()
       ->type_name("FILE");
-  add_choice(compaction_cmd, "--format", compaction.format, kFormats,
-             "table|csv|json (default table)")
+  add_choice(compaction_cmd, "--format", compaction.format, kStudyFormats,
+             "table|csv|json|jsonl (default table; jsonl: a JSON object per picture and transform)")
       ->type_name("FORMAT");
   compaction_cmd
       ->add_option("-o,--output", compaction.output, "the data's file, - for standard output")

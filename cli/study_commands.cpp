@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -38,6 +39,11 @@ constexpr std::string_view kNotCodedNote =
 constexpr std::string_view kGainNotForHeat =
     "--gain is for --style gray and diverging; a heat map's scale is set with --scale";
 constexpr std::string_view kScaleOnlyForHeat = "--scale is for --style heat";
+constexpr std::string_view kSeveralNeedLines =
+    "several pictures or a folder need --format jsonl (one JSON object per line)";
+constexpr std::string_view kPlotNeedsOne = "--plot is for one picture, not --format jsonl";
+// The extensions Picture::load opens.
+constexpr std::string_view kPictureExtensions[] = {"bmp", "ico", "emf", "wmf"};
 
 // The input matrix of a picture, loaded by the window's own steps.
 std::unique_ptr<Session> load(const std::string& input, bool full_size) {
@@ -373,7 +379,116 @@ void write_png(const std::string& path, const study::Image& image, std::ostream&
   write_output(path, {reinterpret_cast<const char*>(png.data()), png.size()}, out);
 }
 
+study::RdOptions rd_options(const RdCommandOptions& o) {
+  study::RdOptions options;
+  if (!o.kinds.empty()) options.kinds = o.kinds;
+  if (!o.methods.empty()) options.methods = o.methods;
+  options.jpeg_for_dct = o.jpeg;
+  return options;
+}
+
+std::string line_of(const nlohmann::json& row) {
+  return row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+// A picture that failed: its text as the one-picture command prints it, and the decoder's reason.
+nlohmann::json failure_row(const std::string& input, const std::exception& e) {
+  const auto* graphics_error = dynamic_cast<const graphics::GraphicsError*>(&e);
+  return {{"input", input},
+          {"error", failure_text(e)},
+          {"detail", graphics_error ? graphics_error->detail() : std::string()}};
+}
+
+// rows(picture) of every picture inputs name, one JSON object per line, to output as each
+// picture is done ("-": standard output, flushed after each); a picture that fails is a row of its
+// own and the rest go on. 1 when any failed.
+template <class Rows>
+int json_lines(const std::vector<std::string>& inputs, const std::string& output, std::ostream& out,
+               std::ostream& err, const Rows& rows) {
+  bool failed = false;
+  std::ostringstream kept;  // for a file, written whole at the end
+  std::ostream& lines = output == kStandardOutput ? out : kept;
+  const int code = guarded(out, err, [&] {
+    for (const auto& picture : pictures_of(inputs)) {
+      std::string text;
+      try {
+        for (const auto& row : rows(picture)) text += line_of(row);
+      } catch (const std::exception& e) {
+        text = line_of(failure_row(picture, e));
+        failed = true;
+      }
+      lines << text << std::flush;
+    }
+    if (output != kStandardOutput) write_output(output, kept.str(), out);
+  });
+  return code != 0 ? code : failed ? 1 : 0;
+}
+
+// With a format other than JsonLines a command takes one picture file: the message and exit code
+// 2 otherwise, as for a usage error.
+bool one_picture(const std::vector<std::string>& inputs, std::ostream& err) {
+  if (inputs.size() <= 1 && (inputs.empty() || !std::filesystem::is_directory(inputs.front())))
+    return true;
+  err << text::kProgramPrefix << kSeveralNeedLines << '\n';
+  return false;
+}
+
+std::vector<nlohmann::json> rd_rows(const RdCommandOptions& o, const std::string& input) {
+  const auto session = load(input, o.full_size);
+  nlohmann::json head = head_json(input, *session, o.full_size);
+  head["notice"] = text_or_null(study::few_blocks_notice(whole_blocks(session->extent())));
+  std::vector<nlohmann::json> rows;
+  for (const auto& p : study::rate_distortion(session->input_view(), rd_options(o))) {
+    rows.push_back(head);
+    rows.back().update(point_json(p));
+  }
+  return rows;
+}
+
+std::vector<nlohmann::json> compaction_rows(const CompactionOptions& o, const std::string& input) {
+  const auto session = load(input, o.full_size);
+  const nlohmann::json head = head_json(input, *session, o.full_size);
+  std::vector<nlohmann::json> rows;
+  const std::vector<transform::Kind> kinds(transform::kAllKinds.begin(),
+                                           transform::kAllKinds.end());
+  for (const auto& c : study::compaction_family(session->input_view(), kinds)) {
+    rows.push_back(head);
+    rows.back().update(compaction_json(c));
+  }
+  return rows;
+}
+
+// The options of the one picture, from the command line's inputs.
+template <class Options>
+Options for_one(Options o) {
+  if (!o.inputs.empty()) o.input = o.inputs.front();
+  return o;
+}
+
 }  // namespace
+
+std::vector<std::string> pictures_of(const std::vector<std::string>& inputs) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> pictures;
+  for (const auto& input : inputs) {
+    std::error_code error;
+    if (!fs::is_directory(input, error)) {
+      pictures.push_back(input);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(input, error)) {
+      std::string extension = entry.path().extension().string();
+      for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (const auto known : kPictureExtensions)
+        if (extension.size() > 1 && extension.substr(1) == known && !entry.is_directory(error))
+          found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    pictures.insert(pictures.end(), found.begin(), found.end());
+  }
+  return pictures;
+}
 
 std::optional<HeatScale> heat_scale_of(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -387,7 +502,17 @@ std::optional<HeatScale> heat_scale_of(std::string text) {
   return HeatScale{HeatScale::Kind::Fixed, value};
 }
 
-int rd_command(const RdCommandOptions& o, std::ostream& out, std::ostream& err) {
+int rd_command(const RdCommandOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.format == SweepFormat::JsonLines) {
+    if (!options.plot.empty()) {
+      err << text::kProgramPrefix << kPlotNeedsOne << '\n';
+      return 2;
+    }
+    return json_lines(options.inputs, options.output, out, err,
+                      [&](const std::string& input) { return rd_rows(options, input); });
+  }
+  if (!one_picture(options.inputs, err)) return 2;
+  const auto o = for_one(options);
   return guarded(out, err, [&] {
     if (!o.plot.empty() && o.methods.size() != 1)
       throw std::invalid_argument("--plot needs one --method");
@@ -395,11 +520,7 @@ int rd_command(const RdCommandOptions& o, std::ostream& out, std::ostream& err) 
     const std::string few_blocks = study::few_blocks_notice(whole_blocks(session->extent()));
     notify(out, err, crop_of(*session));
     notify(out, err, few_blocks);
-    study::RdOptions options;
-    if (!o.kinds.empty()) options.kinds = o.kinds;
-    if (!o.methods.empty()) options.methods = o.methods;
-    options.jpeg_for_dct = o.jpeg;
-    const auto points = study::rate_distortion(session->input_view(), options);
+    const auto points = study::rate_distortion(session->input_view(), rd_options(o));
     std::ostringstream data;
     switch (o.format) {
       case SweepFormat::Table:
@@ -410,6 +531,7 @@ int rd_command(const RdCommandOptions& o, std::ostream& out, std::ostream& err) 
         study::write_rd_csv(data, points);
         break;
       case SweepFormat::Json:
+      case SweepFormat::JsonLines:  // several pictures, above
         warn_extension(o.output, "json", err);
         data << rd_json(o, *session, points, few_blocks);
         break;
@@ -459,7 +581,12 @@ int diff_command(const DiffOptions& o, std::ostream& out, std::ostream& err) {
   });
 }
 
-int compaction_command(const CompactionOptions& o, std::ostream& out, std::ostream& err) {
+int compaction_command(const CompactionOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.format == SweepFormat::JsonLines)
+    return json_lines(options.inputs, options.output, out, err,
+                      [&](const std::string& input) { return compaction_rows(options, input); });
+  if (!one_picture(options.inputs, err)) return 2;
+  const auto o = for_one(options);
   return guarded(out, err, [&] {
     const auto session = load(o.input, o.full_size);
     notify(out, err, crop_of(*session));

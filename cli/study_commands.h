@@ -14,8 +14,13 @@
 
 namespace blocklab::cli {
 
+// The study commands rd and compaction take several inputs, files or folders (a folder's
+// picture files, by name), with the format JsonLines: one object per picture and setting, and a
+// picture that fails as a row of its own ({"input", "error", "detail"}) while the others go on.
+// With any other format they take one picture file.
 struct RdCommandOptions {
   std::string input;
+  std::vector<std::string> inputs;     // several, with JsonLines; input is the first
   std::vector<study::Method> methods;  // empty: all three
   std::vector<transform::Kind> kinds;  // empty: all five
   bool jpeg = false;                   // the DCT's quantiser is the JPEG table
@@ -64,10 +69,15 @@ struct DiffOptions {
 
 struct CompactionOptions {
   std::string input;
+  std::vector<std::string> inputs;  // several, with JsonLines; input is the first
   SweepFormat format = SweepFormat::Table;
   std::string output = "-";
   bool full_size = false;
 };
+
+// The picture files inputs name: a file as given, and a folder's files that Picture::load
+// opens by their extension (bmp, ico, emf, wmf, any case), sorted by name.
+std::vector<std::string> pictures_of(const std::vector<std::string>& inputs);
 
 int rd_command(const RdCommandOptions& options, std::ostream& out, std::ostream& err);
 int basis_command(const BasisOptions& options, std::ostream& out, std::ostream& err);
