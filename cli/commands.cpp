@@ -72,6 +72,7 @@ int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
   };
   std::string failure;
   const int code = guarded(out, err, [&] {
+    refuse_over_pictures({o.input}, {o.matrix});
     Session session(o.full_size, log, notice);
     session.open(o.input);
     progress.update(0.2);
@@ -83,9 +84,9 @@ int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
 
     session.run(o.settings, o.proof, &progress, 0.4, 0.8);
     progress.update(0.85);
-    if (!o.gray.empty()) session.input_picture().save(o.gray);
+    if (!o.gray.empty()) save_picture(session.input_picture(), o.gray, err);
     session.release_input_picture();
-    if (!o.output.empty()) session.output_picture().save(o.output);
+    if (!o.output.empty()) save_picture(session.output_picture(), o.output, err);
     session.release_output_picture();
     // Streamed, never held whole: a full-size matrix runs to hundreds of megabytes of text.
     if (o.matrix == kStandardOutput) {
@@ -198,12 +199,13 @@ int copy_command(const std::string& from, const std::string& to, std::ostream& e
   return guarded(none, err, [&] {
     graphics::Picture picture;
     picture.load(from);
-    picture.save(to);
+    save_picture(picture, to, err);
   });
 }
 
 int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
   return guarded(out, err, [&] {
+    refuse_over_pictures({o.input}, {o.plot});
     Session session(o.full_size, [](const std::string&) {}, {});
     session.open(o.input);
     const picture::Extent whole{session.input_picture().width(), session.input_picture().height()};

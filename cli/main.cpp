@@ -278,6 +278,24 @@ int main(int argc, char** argv) {
   compaction_cmd->add_flag("--full-size", compaction.full_size,
                            "use the whole picture, whatever its size");
 
+  // Every name given must name a file; a picture is read from a file, never from standard input.
+  const CLI::Validator names_a_file(
+      [](std::string& name) { return name.empty() ? std::string(cli::text::kNoName) : ""; }, "");
+  const CLI::Validator picture_file(
+      [](std::string& name) {
+        return name.empty()  ? std::string(cli::text::kNoName)
+               : name == "-" ? std::string(cli::text::kNotFromStandardInput)
+                             : std::string();
+      },
+      "");
+  for (CLI::App* cmd :
+       {run_cmd, info_cmd, copy_cmd, sweep_cmd, rd_cmd, basis_cmd, diff_cmd, compaction_cmd}) {
+    for (const char* name : {"INPUT", "FILE", "IN"})
+      if (CLI::Option* option = cmd->get_option_no_throw(name)) option->check(picture_file);
+    for (const char* name : {"--output", "--gray", "--matrix", "--plot", "OUT"})
+      if (CLI::Option* option = cmd->get_option_no_throw(name)) option->check(names_a_file);
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -297,6 +315,12 @@ int main(int argc, char** argv) {
                         : compaction_cmd->parsed() ? kCompactionUsage
                                                    : kUsage;
     std::cerr << cli::text::kProgramPrefix << e.what() << '\n' << usage << '\n';
+    return 2;
+  }
+  if (*rd_cmd && !rd.plot.empty() && rd.format != cli::SweepFormat::JsonLines &&
+      rd.methods.size() != 1) {
+    std::cerr << cli::text::kProgramPrefix << cli::text::kPlotNeedsOneMethod << '\n'
+              << kRdUsage << '\n';
     return 2;
   }
   run.analyse = !no_analyse;

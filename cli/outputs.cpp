@@ -1,6 +1,7 @@
 #include "cli/outputs.h"
 
 #include <spng.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -8,7 +9,9 @@
 #include <stdexcept>
 
 #include "cli/texts.h"
+#include "graphics/errors.h"
 #include "graphics/file_io.h"
+#include "graphics/picture.h"
 
 namespace blocklab::cli {
 
@@ -43,8 +46,35 @@ std::vector<std::uint8_t> png_of(const study::Image& image) {
   return {bytes, bytes + size};
 }
 
+namespace {
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void save_picture(const graphics::Picture& picture, const std::string& path, std::ostream& err) {
+  warn_extension(path, picture.saved_extension(path), err);
+  picture.save(path);
+}
+
+void refuse_over_pictures(const std::vector<std::string>& inputs,
+                          const std::vector<std::string>& outputs) {
+  for (const auto& output : outputs) {
+    if (output.empty() || output == kStandardOutput) continue;
+    struct stat st {};
+    bool over = graphics::is_picture_name(output) && ::stat(output.c_str(), &st) == 0;
+    for (const auto& input : inputs) over = over || same_file(input, output);
+    if (over) throw std::invalid_argument(graphics::format_text(text::kOverPicture, output));
+  }
+}
+
 void warn_extension(const std::string& path, std::string_view extension, std::ostream& err) {
-  if (path == kStandardOutput) return;
+  if (path == kStandardOutput || extension.empty()) return;
   const auto slash = path.find_last_of('/');
   const auto dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;

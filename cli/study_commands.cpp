@@ -18,6 +18,7 @@
 #include "cli/session.h"
 #include "cli/svg_plot.h"
 #include "cli/texts.h"
+#include "graphics/picture.h"
 #include "study/notices.h"
 #include "transform/kinds.h"
 
@@ -43,7 +44,6 @@ constexpr std::string_view kSeveralNeedLines =
     "several pictures or a folder need --format jsonl (one JSON object per line)";
 constexpr std::string_view kPlotNeedsOne = "--plot is for one picture, not --format jsonl";
 // The extensions Picture::load opens.
-constexpr std::string_view kPictureExtensions[] = {"bmp", "ico", "emf", "wmf"};
 
 // The input matrix of a picture, loaded by the window's own steps.
 std::unique_ptr<Session> load(const std::string& input, bool full_size) {
@@ -409,7 +409,9 @@ int json_lines(const std::vector<std::string>& inputs, const std::string& output
   std::ostringstream kept;  // for a file, written whole at the end
   std::ostream& lines = output == kStandardOutput ? out : kept;
   const int code = guarded(out, err, [&] {
-    for (const auto& picture : pictures_of(inputs)) {
+    const auto pictures = pictures_of(inputs);
+    refuse_over_pictures(pictures, {output});
+    for (const auto& picture : pictures) {
       std::string text;
       try {
         for (const auto& row : rows(picture)) text += line_of(row);
@@ -478,11 +480,8 @@ std::vector<std::string> pictures_of(const std::vector<std::string>& inputs) {
     }
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(input, error)) {
-      std::string extension = entry.path().extension().string();
-      for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      for (const auto known : kPictureExtensions)
-        if (extension.size() > 1 && extension.substr(1) == known && !entry.is_directory(error))
-          found.push_back(entry.path().string());
+      if (graphics::is_picture_name(entry.path().string()) && !entry.is_directory(error))
+        found.push_back(entry.path().string());
     }
     std::sort(found.begin(), found.end());
     pictures.insert(pictures.end(), found.begin(), found.end());
@@ -514,8 +513,7 @@ int rd_command(const RdCommandOptions& options, std::ostream& out, std::ostream&
   if (!one_picture(options.inputs, err)) return 2;
   const auto o = for_one(options);
   return guarded(out, err, [&] {
-    if (!o.plot.empty() && o.methods.size() != 1)
-      throw std::invalid_argument("--plot needs one --method");
+    refuse_over_pictures({o.input}, {o.output, o.plot});
     const auto session = load(o.input, o.full_size);
     const std::string few_blocks = study::few_blocks_notice(whole_blocks(session->extent()));
     notify(out, err, crop_of(*session));
@@ -546,6 +544,7 @@ int rd_command(const RdCommandOptions& options, std::ostream& out, std::ostream&
 
 int basis_command(const BasisOptions& o, std::ostream& out, std::ostream& err) {
   return guarded(out, err, [&] {
+    refuse_over_pictures({}, {o.output});
     warn_extension(o.output, "png", err);
     const auto kernels = study::kernels_of(o.kind);
     const study::AtlasStyle style{o.cell, 2, 40};
@@ -572,6 +571,7 @@ int diff_command(const DiffOptions& o, std::ostream& out, std::ostream& err) {
     const bool heat = o.style == DiffStyle::Heat;
     if (heat && o.gain_given) throw std::invalid_argument(std::string(kGainNotForHeat));
     if (!heat && o.scale_given) throw std::invalid_argument(std::string(kScaleOnlyForHeat));
+    refuse_over_pictures({o.input}, {o.output});
     warn_extension(o.output, "png", err);
     const auto session = load(o.input, o.full_size);
     notify(out, err, crop_of(*session));
@@ -588,6 +588,7 @@ int compaction_command(const CompactionOptions& options, std::ostream& out, std:
   if (!one_picture(options.inputs, err)) return 2;
   const auto o = for_one(options);
   return guarded(out, err, [&] {
+    refuse_over_pictures({o.input}, {o.output});
     const auto session = load(o.input, o.full_size);
     notify(out, err, crop_of(*session));
     const std::vector<transform::Kind> kinds(transform::kAllKinds.begin(),

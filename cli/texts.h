@@ -6,5 +6,13 @@ namespace blocklab::cli::text {
 inline constexpr const char* kProgramPrefix = "blocklab-cli: ";  // before usage errors and faults
 inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kDetailPrefix = "detail: ";  // info --verbose: why a file failed
+// An output that would write text, a chart or a PNG over a picture; %s is the output's name.
+inline constexpr const char* kOverPicture =
+    "will not write over the picture %s: give the output a name of its own";
+// Usage errors of names.
+inline constexpr const char* kPlotNeedsOneMethod = "--plot needs one --method";
+inline constexpr const char* kNoName = "an empty name names no file";
+inline constexpr const char* kNotFromStandardInput =
+    "pictures are read from files: - (standard input) cannot be one";
 
 }  // namespace blocklab::cli::text

@@ -27,10 +27,19 @@ std::string lower(std::string s) {
 
 }  // namespace
 
+std::string lower_extension(const std::string& path) { return lower(extension_of(path)); }
+
+bool is_picture_name(const std::string& path) {
+  const std::string kind = lower_extension(path);
+  for (const auto known : kPictureExtensions)
+    if (kind == known) return true;
+  return false;
+}
+
 void Picture::load(const std::string& path) {
   const std::string ext = extension_of(path);
   const std::string kind = lower(ext);
-  if (kind != "bmp" && kind != "ico" && kind != "emf" && kind != "wmf")
+  if (!is_picture_name(path))
     fail(format_text(text::kUnknownExtension, ext), "extension not bmp, ico, emf or wmf");
   const std::string_view invalid = kind == "bmp"   ? text::kBitmapInvalid
                                    : kind == "ico" ? text::kIconInvalid
@@ -79,6 +88,13 @@ void Picture::save(const std::string& path) const {
     }
     write_file_replacing(path, converted.bytes());
   }
+}
+
+std::string_view Picture::saved_extension(const std::string& path) const {
+  if (as_bitmap()) return "bmp";
+  if (as_icon()) return "ico";
+  if (as_metafile()) return lower(path).ends_with(".wmf") ? "wmf" : "emf";
+  return "";
 }
 
 GraphicKind Picture::kind() const {

@@ -2,8 +2,10 @@
 // by the name's extension (case-insensitive); saving writes the graphic in its own format.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -14,6 +16,13 @@
 namespace blocklab::graphics {
 
 enum class GraphicKind { Empty, Bitmap, Icon, Metafile };
+
+// The extensions (in lower case) a picture file opens by.
+inline constexpr std::array<std::string_view, 4> kPictureExtensions = {"bmp", "ico", "emf", "wmf"};
+// path's extension in lower case ("" without one).
+std::string lower_extension(const std::string& path);
+// Whether path's extension, in any case, is one a picture file opens by.
+bool is_picture_name(const std::string& path);
 
 class Picture {
  public:
@@ -28,6 +37,8 @@ class Picture {
   // name ends in ".wmf", else EMF), through write_file_replacing, so a failed save leaves the
   // old file as it was. An empty picture writes nothing. Throws "Cannot create file %s".
   void save(const std::string& path) const;
+  // The extension of the format save(path) writes: "bmp", "ico", "emf" or "wmf" ("" when empty).
+  std::string_view saved_extension(const std::string& path) const;
 
   GraphicKind kind() const;
   bool empty() const { return kind() == GraphicKind::Empty; }

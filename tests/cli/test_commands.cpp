@@ -1,5 +1,8 @@
 // blocklab-cli's command line (exit codes, usage lines, --help), info, copy and the sample chart.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "harness.h"
 
@@ -16,6 +19,10 @@ constexpr const char* kRunUsage =
 constexpr const char* kSweepUsage =
     "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg|-] [--title TEXT] "
     "[--full-size]";
+constexpr const char* kRdUsage =
+    "Usage: blocklab-cli rd INPUT... [--method zonal|threshold|quant] "
+    "[-t dft|dht|dct|walsh|hadamard] [--jpeg] [--format table|csv|json|jsonl] [-o FILE|-] "
+    "[--plot FILE.svg|-] [--title TEXT] [--full-size]";
 
 struct UsageCase {
   const char* name;
@@ -56,6 +63,22 @@ TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
        {"info", "a.bmp", "b.bmp"},
        "",
        "Usage: blocklab-cli info FILE [--format table|json]"},
+      {"a picture from standard input",
+       {"run", "-"},
+       "INPUT: pictures are read from files: - (standard input) cannot be one",
+       kRunUsage},
+      {"an output of no name",
+       {"rd", "x.bmp", "-o", ""},
+       "--output: an empty name names no file",
+       kRdUsage},
+      {"a matrix of no name",
+       {"run", "x.bmp", "--matrix", ""},
+       "--matrix: an empty name names no file",
+       kRunUsage},
+      {"a plot of several methods",
+       {"rd", "x.bmp", "--plot", "p.svg"},
+       "--plot needs one --method",
+       kRdUsage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,6 +93,64 @@ TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
     }
     EXPECT_EQ(lines[1], c.usage);
   }
+}
+
+// No text, chart or PNG goes over a picture: not over the input under any name, nor over another
+// picture file; the picture stays as it was. Pictures saved under
+// another format's extension are written with a warning.
+TEST(CommandLine, OutputsNeverGoOverAPicture) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "IN" the picture, "OUT" the output named
+    const char* out;                // the output's name in the scratch folder ("" for IN)
+  };
+  const Case kCases[] = {
+      {"rd over its input", {"rd", "IN", "-o", "OUT"}, ""},
+      {"rd's chart over its input", {"rd", "IN", "--method", "zonal", "--plot", "OUT"}, ""},
+      {"compaction over another picture", {"compaction", "IN", "-o", "OUT"}, "other.WMF"},
+      {"compaction's lines over an input",
+       {"compaction", "IN", "--format", "jsonl", "-o", "OUT"},
+       ""},
+      {"diff over its input through a link", {"diff", "IN", "-o", "OUT"}, "link.png"},
+      {"basis over a picture", {"basis", "-t", "dct", "-o", "OUT"}, "atlas.bmp"},
+      {"run's matrix over its input", {"run", "IN", "--matrix", "OUT"}, ""},
+      {"sweep's chart over its input", {"sweep", "IN", "--plot", "OUT"}, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string in = dir.path("in.bmp");
+    write_file(in, bmp24(16, 16, busy));
+    const auto before = read_file(in);
+    ::symlink(in.c_str(), dir.path("link.png").c_str());
+    write_file(dir.path("other.WMF"), before);
+    write_file(dir.path("atlas.bmp"), before);
+    const std::string out = *c.out ? dir.path(c.out) : in;
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(a == "IN" ? in : a == "OUT" ? out : a);
+    const auto r = run_cli(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "blocklab-cli: will not write over the picture " + out +
+                         ": give the output a name of its own\n");
+    EXPECT_EQ(read_file(in), before);
+    EXPECT_EQ(read_file(out), before);
+  }
+  // A picture over its own input is Save's business, as in the window; under another format's
+  // extension it is written with a warning.
+  ScratchDir dir;
+  const std::string in = dir.path("in.bmp");
+  write_file(in, bmp24(16, 16, busy));
+  const auto own = run_cli({"run", in, "--no-analyse", "-o", in});
+  EXPECT_EQ(own.code, 0) << own.err;
+  EXPECT_EQ(own.err, "");
+  const auto png = run_cli({"run", in, "--no-analyse", "-o", dir.path("out.png")});
+  EXPECT_EQ(png.code, 0);
+  EXPECT_EQ(png.err, "blocklab-cli: warning: " + dir.path("out.png") +
+                         " is written as bmp, not as its extension .png says\n");
+  const auto copy = run_cli({"copy", in, dir.path("copy.wmf")});
+  EXPECT_EQ(copy.code, 0);
+  EXPECT_EQ(copy.err, "blocklab-cli: warning: " + dir.path("copy.wmf") +
+                          " is written as bmp, not as its extension .wmf says\n");
 }
 
 TEST(CommandLine, HelpExitsZeroAndNamesEveryCommandAndOption) {

@@ -123,8 +123,8 @@ TEST(StudyCli, RdTableJsonAndPlot) {
   EXPECT_EQ(svg.find("Hadamand"), std::string::npos);
   // A plot of several methods at once would mix their curves.
   const auto mixed = run_cli({"rd", input, "--plot", plot});
-  EXPECT_EQ(mixed.code, 1);
-  EXPECT_EQ(mixed.err, "blocklab-cli: --plot needs one --method\n");
+  EXPECT_EQ(mixed.code, 2);
+  EXPECT_EQ(mixed.err.rfind("blocklab-cli: --plot needs one --method\n", 0), 0u) << mixed.err;
 }
 
 // A study of part of the picture says so on standard error, in its JSON and on its chart; a rate

@@ -77,6 +77,16 @@ TEST(WriterFaults, TheOldFileSurvivesAndNothingIsLeftBehind) {
       }
       give(folder);
       give(out);
+      // The program and the picture must be within nobody's reach: a clone in a folder only
+      // its owner may enter (mktemp -d as root) cannot be tested this way, which says nothing
+      // of the writer.
+      if (root) {
+        const auto probe =
+            t::run_program(t::Budget{20, 60, 0, 0, true}, {BLOCKLAB_CLI, "info", in});
+        if (!probe.finished() || probe.exit_code != 0)
+          GTEST_SKIP() << "the user nobody cannot run " << BLOCKLAB_CLI << " on " << in
+                       << " (a folder on the way is closed to others): " << probe.err;
+      }
       if (f.fault == Fault::ReadOnlyFolder) ::chmod(folder.c_str(), 0555);
       const auto before = names_in(folder);
 
