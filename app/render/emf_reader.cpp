@@ -274,16 +274,16 @@ std::vector<QRectF> region_rects(const Rec& r, std::size_t at) {
 // The region's rectangles, each cut to the far box first: QRegion's integer rectangles overflow
 // their width beyond it.
 QRegion logical_region(const Rec& r, std::size_t at) {
-  QRegion out;
+  std::vector<QRegion> parts;
   const auto rects = region_rects(r, at);
   for (std::size_t i = 0; i < rects.size() && i < static_cast<std::size_t>(kMaxClipRects); ++i) {
     const QRectF& f = rects[i];
-    out |= QRectF(QPointF(detail::tame(f.left()), detail::tame(f.top())),
-                  QPointF(detail::tame(f.right()), detail::tame(f.bottom())))
-               .normalized()
-               .toAlignedRect();
+    parts.emplace_back(QRectF(QPointF(detail::tame(f.left()), detail::tame(f.top())),
+                              QPointF(detail::tame(f.right()), detail::tame(f.bottom())))
+                           .normalized()
+                           .toAlignedRect());
   }
-  return out;
+  return detail::joined(std::move(parts));
 }
 
 constexpr Entry kPaths[] = {

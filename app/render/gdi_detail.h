@@ -1,12 +1,15 @@
-// Helpers the parts of the GDI player share: coordinates kept within what the rasterizer takes.
+// Helpers the parts of the GDI player share: coordinates kept within what the rasterizer takes,
+// paths cut to a box, regions joined.
 #pragma once
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace blocklab::render::detail {
 
@@ -35,6 +38,10 @@ inline QPainterPath tamed(QPainterPath path) {
 // unchanged) or as lines (pieces of each edge inside box, for a stroke). Paths inside box come
 // back as they are.
 QPainterPath within(const QPainterPath& path, const QRectF& box, bool areas);
+
+// Regions joined in pairs, then pairs of pairs (a merge tree): each join is of regions of about
+// equal size, where joining them one after another into one region grows quadratically.
+QRegion joined(std::vector<QRegion> parts);
 
 inline bool usable(const QTransform& t) {
   const double m[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};

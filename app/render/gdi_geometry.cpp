@@ -1,5 +1,6 @@
 // Cutting paths down to a box around the picture: Sutherland-Hodgman for areas, Liang-Barsky for
-// lines. Curves are flattened first, which only happens to paths that reach far outside.
+// lines. Curves are flattened first, which only happens to paths that reach far outside. Regions
+// joined by a merge tree.
 #include <QPolygonF>
 #include <array>
 
@@ -58,6 +59,13 @@ bool clip_line(QPointF& a, QPointF& b, const QRectF& box) {
 }
 
 }  // namespace
+
+QRegion joined(std::vector<QRegion> parts) {
+  if (parts.empty()) return {};
+  for (std::size_t step = 1; step < parts.size(); step *= 2)
+    for (std::size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i] |= parts[i + step];
+  return parts.front();
+}
 
 QPainterPath within(const QPainterPath& path, const QRectF& box, bool areas) {
   if (box.contains(path.controlPointRect())) return path;

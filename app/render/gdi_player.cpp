@@ -24,6 +24,7 @@
 namespace blocklab::render {
 
 using namespace graphics::gdi;
+using detail::joined;
 using detail::kFar;
 using detail::tame;
 using detail::tamed;
@@ -47,15 +48,6 @@ QPolygonF clamped(const QPolygonF& poly) {
 // Per pixel: a solid colour is copied, a pattern, hatch or gradient is worked out for each pixel.
 std::uint64_t fill_weight(const QBrush& brush) {
   return brush.style() == Qt::SolidPattern ? 1 : kWorkPerBlendedPixel;
-}
-
-// Regions joined in pairs, then pairs of pairs (a merge tree): each join is of regions of about
-// equal size, where joining them one after another into one region grows quadratically.
-QRegion joined(std::vector<QRegion> parts) {
-  if (parts.empty()) return {};
-  for (std::size_t step = 1; step < parts.size(); step *= 2)
-    for (std::size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i] |= parts[i + step];
-  return parts.front();
 }
 
 QPolygon to_int(const QPolygonF& poly) {
@@ -263,6 +255,7 @@ QColor GdiPlayer::colour(std::uint32_t colorref) const {
 // The table grows as far as objects are made in it, up to the size the header gives.
 void GdiPlayer::create_object(std::size_t index, GdiObject object) {
   if (index >= table_size_) return;
+  work_ += static_cast<std::uint64_t>(object.region.rectCount()) * kWorkPerClipRect;
   if (index >= objects_.size()) objects_.resize(index + 1);
   objects_[index] = std::move(object);
 }
@@ -487,29 +480,41 @@ void GdiPlayer::prepare_painter() {
   painter_.setTransform(base_);
   if (!clip_applied_) {
     painter_.setClipRegion(clip_region());
+    work_ += static_cast<std::uint64_t>(clip_region_.rectCount()) * kWorkPerPainterClipRect;
     clip_applied_ = true;
   }
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_.setRenderHint(QPainter::Antialiasing, true);
   painter_.setOpacity(1);
-  painter_.setBackgroundMode(dc_.opaque_background ? Qt::OpaqueMode : Qt::TransparentMode);
+  // The background mode is set where it shows (paint): under a clip of many rectangles Qt's
+  // opaque mode goes through path operations that take seconds for one line.
+  painter_.setBackgroundMode(Qt::TransparentMode);
   painter_.setBackground(dc_.background);
 }
 
-// What walking a path's edges costs, about: each edge by its length, at most the picture's
-// diagonal.
-std::uint64_t GdiPlayer::path_cost(const QPainterPath& device) const {
+// What drawing a path costs, about. Each edge is walked along its length (a thin line pixel by
+// pixel); a filled edge is met on every line of the picture it spans (the scanline rasterizer
+// keeps it among the edges of each line); a wide stroke paints its width along each edge and is
+// rasterized as an outline whose two sides span the edge's lines and the pen's width. Lengths stop
+// at the picture's diagonal, lines at its height.
+std::uint64_t GdiPlayer::path_cost(const QPainterPath& device, bool fill, double pen_width) const {
   const double diagonal = std::hypot(shown_.width(), shown_.height()) + 1;
+  const double height = shown_.height() + 1;
+  const double width = pen_width > 1 ? std::min(pen_width, diagonal) : 0;
+  const double row_sides = (fill ? 1 : 0) + (width > 0 ? 2 : 0);
   double cost = 1;
   const int n = device.elementCount();
   if (n == 0) return 1;
   QPointF a = device.elementAt(0);
   for (int i = 1; i < n; ++i) {
     const QPointF b = device.elementAt(i);
-    cost += std::min(std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()), diagonal) + 1;
+    const double length = std::min(std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()), diagonal);
+    const double rows = std::min(std::abs(b.y() - a.y()) + width, height);
+    cost += (length + 1) * kWorkPerEdgePixel + rows * row_sides * kWorkPerEdgeRow +
+            (length + width) * width;
     a = b;
   }
-  return static_cast<std::uint64_t>(std::min(cost * kWorkPerEdgePixel, 1e18));
+  return static_cast<std::uint64_t>(std::min(cost, 1e18));
 }
 
 void GdiPlayer::charge(const QRectF& device_box, std::uint64_t items, std::uint64_t per_pixel) {
@@ -578,13 +583,21 @@ bool GdiPlayer::apply_rop2(QPen& pen, QBrush& brush) {
 
 // Draws a path in the painter's coordinates. Fills are aliased, as GDI's are: writers tile areas
 // with shapes that share edges (a gradient as bands, a map as regions), and coverage-blended edges
-// would let the background show through every shared edge as a faint seam. Strokes keep the
-// painter's antialiasing. Nothing shows outside the clip, and the rasterizer's work grows with the
-// edges it is given, seen or not: a fill reaching out of the clip is cut to a box just around it
-// (each figure as an area, so what shows is unchanged), a stroke reaching far out of the picture
-// to a box around it.
+// would let the background show through every shared edge as a faint seam. Strokes of a pixel
+// keep the painter's antialiasing; wider ones are aliased, as GDI's are: Qt's antialiasing
+// rasterizer takes far more than linear time over a stroke outline whose edges cross many times
+// (seconds for a star of a hundred points). Nothing shows outside the clip, and the rasterizer's
+// work grows with the edges it is given, seen or not: a fill reaching out of the clip is cut to a
+// box just around it (each figure as an area, so what shows is unchanged), a stroke reaching far
+// out of the picture to a box around it.
 void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush) {
   const QRectF reach = device.controlPointRect();
+  // The background shows only through the gaps of a dashed pen and of a hatch or mono pattern.
+  const Qt::BrushStyle b = brush.style();
+  const bool gaps = (pen.style() != Qt::NoPen && pen.style() != Qt::SolidLine) ||
+                    (b >= Qt::Dense1Pattern && b <= Qt::DiagCrossPattern) ||
+                    (b == Qt::TexturePattern && brush.textureImage().depth() == 1);
+  painter_.setBackgroundMode(gaps && dc_.opaque_background ? Qt::OpaqueMode : Qt::TransparentMode);
   if (brush.style() != Qt::NoBrush) {
     // Two device pixels around the clip's bounds, in the painter's coordinates.
     const double scale = std::sqrt(std::abs(base_.determinant()));
@@ -601,6 +614,7 @@ void GdiPlayer::paint(QPainterPath device, const QPen& pen, const QBrush& brush)
   if (pen.style() != Qt::NoPen) {
     const double margin = std::hypot(shown_.width(), shown_.height()) + pen.widthF() + 16;
     const QRectF box = shown_.adjusted(-margin, -margin, margin, margin);
+    if (pen.widthF() > 1) painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setPen(pen);
     painter_.setBrush(Qt::NoBrush);
     painter_.drawPath(box.contains(reach) ? device : detail::within(device, box, false));
@@ -614,15 +628,12 @@ void GdiPlayer::draw_device(QPainterPath device, bool fill, bool stroke) {
   QPen pen = stroke ? pen_of(dc_.pen, device_scale()) : QPen(Qt::NoPen);
   QBrush brush = fill ? brush_of(dc_.brush) : QBrush(Qt::NoBrush);
   if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) return;
-  // The edges, the fill's box, and a stroke wider than a pixel over the box it reaches.
-  const QRectF reach = device.controlPointRect();
-  const double half = pen.style() == Qt::NoPen ? 0 : pen.widthF() / 2 + 1;
-  const bool wide = pen.style() != Qt::NoPen && pen.widthF() > 1;
-  work_ += path_cost(device);
+  // The edges and the stroke's area, and the fill's box.
+  const bool filled = brush.style() != Qt::NoBrush;
+  work_ += path_cost(device, filled, pen.style() == Qt::NoPen ? 0 : pen.widthF());
   const bool blended = static_cast<std::uint32_t>(dc_.rop2) != R2_COPYPEN;
-  if (brush.style() != Qt::NoBrush)
-    charge(reach, 0, blended ? kWorkPerBlendedPixel : fill_weight(brush));
-  if (wide) charge(reach.adjusted(-half, -half, half, half), 0, kWorkPerStrokeBoxPixel);
+  if (filled)
+    charge(device.controlPointRect(), 0, blended ? kWorkPerBlendedPixel : fill_weight(brush));
   if (exhausted()) return;
   prepare_painter();
   if (!apply_rop2(pen, brush)) return;
@@ -906,7 +917,7 @@ void GdiPlayer::fill_device(QPainterPath device, const QBrush& brush,
                             QPainter::CompositionMode mode) {
   if (exhausted()) return;
   device = tamed(std::move(device));
-  charge(device.controlPointRect(), path_cost(device),
+  charge(device.controlPointRect(), path_cost(device, true, 0),
          mode != QPainter::CompositionMode_SourceOver ? kWorkPerBlendedPixel : fill_weight(brush));
   if (exhausted()) return;
   prepare_painter();
@@ -918,25 +929,48 @@ void GdiPlayer::fill_device(QPainterPath device, const QBrush& brush,
 }
 
 void GdiPlayer::fill_region(const QRegion& logical, const QBrush& brush) {
-  QPainterPath path;
-  for (const QRect& r : logical) path.addRect(QRectF(r));
-  fill_device(full().map(path), brush);
+  if (exhausted()) return;
+  work_ += static_cast<std::uint64_t>(logical.rectCount()) * kWorkPerClipRect;
+  fill_device_region(device_region_of(logical), brush);
 }
 
+// The frame is the part of the region within the stroke's width and height of its edge: the
+// region less the region moved that far each way.
 void GdiPlayer::frame_region(const QRegion& logical, const QBrush& brush, QSizeF stroke) {
-  QPainterPath path;
-  path.addRegion(logical);
-  const QPainterPath device = tamed(full().map(path.simplified()));
-  const double w = std::clamp(std::abs(stroke.width()) * device_scale(), 1.0, 1e4);
-  QPainterPathStroker stroker;
-  stroker.setWidth(w);
-  fill_device(stroker.createStroke(device), brush);
+  if (exhausted()) return;
+  work_ += static_cast<std::uint64_t>(logical.rectCount()) * kWorkPerClipRect * 6;
+  if (exhausted()) return;
+  const QRegion device = device_region_of(logical);
+  const QTransform& t = full();
+  const auto reach = [](double v) {
+    return static_cast<int>(std::lround(std::clamp(std::abs(v), 1.0, 1e4)));
+  };
+  const int w = reach(std::hypot(t.m11(), t.m12()) * stroke.width());
+  const int h = reach(std::hypot(t.m21(), t.m22()) * stroke.height());
+  const QRegion inner = device & device.translated(w, 0) & device.translated(-w, 0) &
+                        device.translated(0, h) & device.translated(0, -h);
+  fill_device_region(device - inner, brush);
 }
 
 void GdiPlayer::invert_region(const QRegion& logical) {
-  QPainterPath path;
-  for (const QRect& r : logical) path.addRect(QRectF(r));
-  fill_device(full().map(path), Qt::black, QPainter::RasterOp_NotDestination);
+  if (exhausted()) return;
+  work_ += static_cast<std::uint64_t>(logical.rectCount()) * kWorkPerClipRect;
+  fill_device_region(device_region_of(logical), Qt::black, QPainter::RasterOp_NotDestination);
+}
+
+// A region is filled rectangle by rectangle, within the clip: a path of its rectangles would give
+// the scanline rasterizer every edge of the region on every line.
+void GdiPlayer::fill_device_region(const QRegion& device, const QBrush& brush,
+                                   QPainter::CompositionMode mode) {
+  const QRegion shown = device & clip_region();
+  charge(QRectF(shown.boundingRect()),
+         static_cast<std::uint64_t>(shown.rectCount()) * kWorkPerClipRect,
+         mode != QPainter::CompositionMode_SourceOver ? kWorkPerBlendedPixel : fill_weight(brush));
+  if (exhausted() || shown.isEmpty()) return;
+  prepare_painter();
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(mode);
+  for (const QRect& r : shown) painter_.fillRect(r, brush);
 }
 
 void GdiPlayer::gradient_rect(const QRectF& box, const QColor& from, const QColor& to,
@@ -1045,7 +1079,7 @@ void GdiPlayer::select_clip_path(int mode) {
   // memory for some.
   const QPainterPath cut = detail::within(tamed(dc_.path), clip_cut_box(), true);
   abort_path();
-  work_ += path_cost(cut);
+  work_ += path_cost(cut, true, 0);
   if (exhausted()) return;
   for (const QPolygonF& p : cut.toFillPolygons()) {
     r ^= QRegion(to_int(p), rule);

@@ -37,6 +37,7 @@
 #include <optional>
 #include <queue>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 namespace blocklab::render {
@@ -63,18 +64,23 @@ constexpr double kMaxGlyphStretch = 8;    // the mapping's largest stretch over 
 constexpr std::uint64_t kBaseWork = std::uint64_t{1} << 30;
 constexpr std::uint64_t kWorkPerDrawnPixel = 64;
 // What the painter does, in those units, measured on Qt's raster engine: a thin antialiased line
-// walks its pixels one by one; a wider stroke, and antialiased outlines of text, are rasterized
-// over the whole box they reach; raster operations, patterns and gradients blend each pixel; an
-// image scaled smoothly is sampled for each, a bitmap decoded twice over; FreeType outlines each
-// glyph anew; a clip region is rebuilt rectangle by rectangle.
+// walks its pixels one by one; the scanline rasterizer meets each edge of a fill on every line it
+// spans, at a cost that grows with the edges on the line; antialiased outlines of text are
+// rasterized over the whole box they reach; raster operations, patterns and gradients blend each
+// pixel; an image scaled smoothly is sampled for each, a bitmap decoded twice over; FreeType
+// renders each glyph once for the glyph cache at each size and mapping, and outlines each glyph
+// anew; a clip region is rebuilt rectangle by rectangle, and the painter's clip made from it anew
+// (its spans, through the antialiasing rasterizer) after each change.
 constexpr std::uint64_t kWorkPerEdgePixel = 32;
-constexpr std::uint64_t kWorkPerStrokeBoxPixel = 8;
+constexpr std::uint64_t kWorkPerEdgeRow = 256;
 constexpr std::uint64_t kWorkPerOutlinePixel = 16;
 constexpr std::uint64_t kWorkPerBlendedPixel = 6;
 constexpr std::uint64_t kWorkPerSampledPixel = 24;
 constexpr std::uint64_t kWorkPerDecodedPixel = 8;
 constexpr std::uint64_t kWorkPerOutlinedGlyph = std::uint64_t{1} << 17;
+constexpr std::uint64_t kWorkPerNewGlyph = std::uint64_t{1} << 16;  // rendered into the cache
 constexpr std::uint64_t kWorkPerClipRect = 64;
+constexpr std::uint64_t kWorkPerPainterClipRect = 4096;
 // Text drawn larger than this on the device (the em's pixels) is filled as glyph outlines by the
 // raster engine rather than from its glyph cache.
 constexpr double kMaxCachedGlyphPixels = 64;
@@ -292,7 +298,7 @@ class GdiPlayer {
   void clip_changed() { clip_applied_ = false, clip_made_ = false; }
   // Charges the box's part of what is drawn, per_pixel units a pixel, and the items given.
   void charge(const QRectF& device_box, std::uint64_t items = 0, std::uint64_t per_pixel = 1);
-  std::uint64_t path_cost(const QPainterPath& device) const;
+  std::uint64_t path_cost(const QPainterPath& device, bool fill, double pen_width) const;
   // The path of the state, about to change: a copy when a saved state shares it, charged as such.
   QPainterPath& edit_path();
   // Charges elements added to paths; past the file's path budget the player stops.
@@ -305,6 +311,8 @@ class GdiPlayer {
   void fill_device(QPainterPath device, const QBrush& brush,
                    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
   void set_clip(std::optional<QRegion> clip);
+  void fill_device_region(const QRegion& device, const QBrush& brush,
+                          QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
   QRegion device_region(const QRectF& logical) const;
   QRegion device_region_of(const QRegion& logical) const;
   void select_clip_object(std::uint32_t index, const QRegion& logical);
@@ -317,6 +325,7 @@ class GdiPlayer {
   bool draw_spaced_glyphs(const QString& text, const QFont& font, const std::vector<QPointF>& at,
                           QPointF offset);
   QFont font_for(double pixel_height) const;
+  std::uint64_t new_glyphs(const QFont& font, const QTransform& t, const QString& text);
 
   QPainter& painter_;
   QTransform base_;  // the painter's own transform when playback began
@@ -340,6 +349,7 @@ class GdiPlayer {
   };
   std::optional<RegionMade> region_made_;
   const std::atomic<bool>* stop_ = nullptr;
+  std::unordered_set<std::uint64_t> glyphs_seen_;  // font, mapping and character, hashed
   bool clip_applied_ = false, clip_made_ = false;
   QRegion clip_region_;  // whole picture, meta region and clip together, painter coordinates
   // set_pixel writes straight into the painter's image when it is 32-bit, drawn by the raster

@@ -236,7 +236,7 @@ void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const 
     charge(box, static_cast<std::uint64_t>(last - first) * kWorkPerOutlinedGlyph,
            kWorkPerOutlinePixel);
   } else {
-    charge(box, count);
+    charge(box, count + new_glyphs(font, glyphs * base_, text) * kWorkPerNewGlyph);
   }
   if (exhausted()) return;
   const QRectF cell(dx, dy - metrics.ascent(), width, metrics.height());
@@ -261,6 +261,22 @@ void GdiPlayer::draw_text_glyphs(const TextRun& run, const QString& text, const 
       draw_spaced_glyphs(text, font, at, QPointF(dx, dy)))
     return;
   pieces([&](QPointF p, const QString& piece) { painter_.drawText(p, piece); });
+}
+
+// Glyphs the glyph cache has not yet drawn in this font under this mapping: each is rendered once
+// through FreeType (a file that asks for thousands of sizes and characters makes as many). Past a
+// million kept, every glyph counts as new.
+std::uint64_t GdiPlayer::new_glyphs(const QFont& font, const QTransform& t, const QString& text) {
+  constexpr std::size_t kMaxKept = std::size_t{1} << 20;
+  std::uint64_t key = qHash(font.key());
+  for (const double v : {t.m11(), t.m12(), t.m21(), t.m22()})
+    key = key * 31 + static_cast<std::uint64_t>(
+                         std::isfinite(v) ? std::llround(std::clamp(v, -1e6, 1e6) * 64) : 0);
+  std::uint64_t fresh = 0;
+  for (const QChar c : text)
+    fresh +=
+        glyphs_seen_.size() >= kMaxKept || glyphs_seen_.insert(key * 65599 + c.unicode()).second;
+  return fresh;
 }
 
 // Characters the writer spaced, drawn as one run of the font's own glyphs at their places: the

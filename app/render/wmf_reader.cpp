@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "gdi_detail.h"
 #include "gdi_player.h"
 #include "graphics/byte_reader.h"
 #include "graphics/wmf.h"
@@ -129,13 +130,17 @@ void create_region(GdiPlayer& p, const Rec& r) {
   o.kind = GdiObject::Kind::Region;
   const int scans = r.s(5);
   std::size_t at = 11;
-  for (int i = 0; i < scans && at + 2 < r.words() && o.region.rectCount() < kMaxClipRects; ++i) {
+  std::vector<QRegion> parts;
+  const auto most = static_cast<std::size_t>(kMaxClipRects);
+  for (int i = 0; i < scans && at + 2 < r.words() && parts.size() < most; ++i) {
     const std::size_t xs = static_cast<std::size_t>(r.u(at));
     const int top = r.s(at + 1), bottom = r.s(at + 2);
-    for (std::size_t k = 0; k + 1 < xs && at + 4 + k < r.words(); k += 2)
-      o.region |= QRect(QPoint(r.s(at + 3 + k), top), QPoint(r.s(at + 4 + k) - 1, bottom - 1));
+    for (std::size_t k = 0; k + 1 < xs && at + 4 + k < r.words() && parts.size() < most; k += 2)
+      parts.emplace_back(
+          QRect(QPoint(r.s(at + 3 + k), top), QPoint(r.s(at + 4 + k) - 1, bottom - 1)));
     at += 4 + xs;
   }
+  o.region = detail::joined(std::move(parts));
   if (scans == 0 && r.words() > 10)
     o.region = QRect(QPoint(r.s(7), r.s(8)), QPoint(r.s(9) - 1, r.s(10) - 1));
   p.create_in_free_slot(std::move(o));

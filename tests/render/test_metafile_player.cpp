@@ -552,8 +552,10 @@ std::vector<std::uint8_t> wide_pen(std::uint16_t side, int lines) {
   return wmf(r, 1, side);
 }
 
-// A 4096-rectangle checkerboard region made once, then selected as the clip again and again.
-std::vector<std::uint8_t> checkerboard_clips(int selections) {
+// A 4096-rectangle checkerboard region made once, then used again and again: selected as the
+// clip; selected as the clip with a line drawn and the clip cut by a rectangle after each; filled.
+enum class Checkerboard { SelectedAsClip, ClipChangedAroundLines, Filled };
+std::vector<std::uint8_t> checkerboard(Checkerboard use, int times) {
   std::vector<std::uint8_t> region(12, 0);  // words 5 to 10: scans, longest scan, bounds
   region[0] = 64;
   std::vector<std::uint8_t> scans;
@@ -569,10 +571,25 @@ std::vector<std::uint8_t> checkerboard_clips(int selections) {
   std::vector<std::uint8_t> r;
   std::vector<std::uint8_t> tail = region;
   tail.insert(tail.end(), scans.begin(), scans.end());
-  record(r, 0x06FF, {0, 6, 0, 0, 0}, tail);  // CREATEREGION: next, type, count, size, then tail
-  for (int i = 0; i < selections; ++i) record(r, 0x012C, {0});  // SELECTCLIPREGION
-  record(r, 0x041B, {4000, 4000, 0, 0});                        // a rectangle through it
-  return wmf(r, 1, 4096);
+  record(r, 0x02FC, {0, 0xFF, 0, 0});        // CREATEBRUSHINDIRECT: red, slot 0
+  record(r, 0x06FF, {0, 6, 0, 0, 0}, tail);  // CREATEREGION, slot 1
+  for (int i = 0; i < times; ++i) {
+    switch (use) {
+      case Checkerboard::SelectedAsClip:
+        record(r, 0x012C, {1});  // SELECTCLIPREGION
+        break;
+      case Checkerboard::ClipChangedAroundLines:
+        record(r, 0x012C, {1});
+        record(r, 0x0213, {static_cast<std::uint16_t>(i % 4096), 2048});  // LINETO
+        record(r, 0x0416, {4000, 4000, 0, 0});                            // INTERSECTCLIPRECT
+        break;
+      case Checkerboard::Filled:
+        record(r, 0x0228, {1, 0});  // FILLREGION
+        break;
+    }
+  }
+  record(r, 0x041B, {4000, 4000, 0, 0});  // a rectangle through it
+  return wmf(r, 2, 4096);
 }
 
 // 45 degrees about (2048, 2048), the middle of what the window draws of a larger picture.
@@ -721,7 +738,11 @@ TEST(MetafilePlayer, HostileFilesStayWithinTheGuarantee) {
       {"EMF text at -3000 px, 100 x 1000 characters, half far off", huge_text(100, 1000)},
       {"WMF 4096^2, pen 32767 wide, 1000 lines between corners", wide_pen(4096, 1000)},
       {"WMF 400^2, pen 32767 wide, 20000 lines between corners", wide_pen(400, 20000)},
-      {"WMF 4096^2, 4096-rectangle region selected as clip 5000 times", checkerboard_clips(5000)},
+      {"WMF 4096^2, 4096-rectangle region selected as clip 5000 times",
+       checkerboard(Checkerboard::SelectedAsClip, 5000)},
+      {"WMF 4096^2, that region as clip, a line, the clip cut; 2000 times",
+       checkerboard(Checkerboard::ClipChangedAroundLines, 2000)},
+      {"WMF 4096^2, that region filled 60 times", checkerboard(Checkerboard::Filled, 60)},
       {"EMF 32768^2, 3000 raster-op fills of the drawn part",
        declared_large(Costly::RasterOpFill, 3000)},
       {"EMF 32768^2, 2000 turned gradients over the drawn part",
