@@ -1,7 +1,7 @@
 # make run      installs what is missing, builds the two programs and starts the window (or,
 #               without a display, the headless demo)
 # make test     installs what is missing, builds everything and runs every test through CTest
-# make package  builds blocklab_<version>_amd64.deb here
+# make package  builds blocklab_<version>_amd64.deb here, and python3-blocklab_<version>_amd64.deb
 # SKIP_DEPS=1 make ...  leaves the Debian packages to you (see scripts/install-deps).
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
@@ -39,10 +39,10 @@ test: build
 # What the package installs, then CPack; the .deb is copied beside this Makefile.
 package: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target blocklab_installed
-	@rm -f $(BUILD)/blocklab_*.deb
+	@rm -f $(BUILD)/*.deb
 	@cd $(BUILD) && cpack -G DEB >/dev/null
-	@cp $(BUILD)/blocklab_*.deb .
-	@ls blocklab_*.deb
+	@cp $(BUILD)/*.deb .
+	@ls *.deb
 
 # The core and its tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
