@@ -335,19 +335,26 @@ struct CompactionSums {
 
   void add(std::array<double, kCoefficients> energy, double total) {
     const double share = 1.0 / total;
-    // The top-left n x n, and what lies outside it: row n and column n of the square grow it.
-    std::array<bool, kCoefficients> inside{};
+    // The top-left n x n grows by row n - 1 and column n - 1 of the n x n square, its ring; what
+    // lies outside it is the rings beyond, summed from the outermost in.
+    std::array<double, kBlock> ring{};
+    double part = 0.0;
     for (int n = 1; n <= kBlock; ++n) {
-      double in = 0.0, out = 0.0;
-      for (int p = 0; p < kCoefficients; ++p) {
-        inside[p] = p / kBlock < n && p % kBlock < n;
-        (inside[p] ? in : out) += energy[p];
-      }
-      zonal[n - 1] += in * share;
-      zonal_left[n - 1] += out * share;
+      const auto add_term = [&](int p) {
+        part += energy[p];
+        ring[n - 1] += energy[p];
+      };
+      for (int t = 0; t < n; ++t) add_term(kBlock * (n - 1) + t);
+      for (int s = 0; s + 1 < n; ++s) add_term(kBlock * s + n - 1);
+      zonal[n - 1] += part * share;
+    }
+    double outside = 0.0;
+    for (int n = kBlock; n >= 1; --n) {
+      zonal_left[n - 1] += outside * share;
+      outside += ring[n - 1];
     }
     detail::sort_larger_first(energy);  // total > 0: no energy is NaN
-    double part = 0.0;
+    part = 0.0;
     for (int k = 0; k < kCoefficients; ++k) {
       part += energy[k];
       largest[k] += part * share;
