@@ -343,32 +343,9 @@ nlohmann::json compaction_json(const study::Compaction& c) {
   return r;
 }
 
-// What Run leaves for a keep-mask: the window's own output, the difference picture's rebuild.
-picture::DynamicMatrix runs_output(picture::ConstMatrixView input, transform::Kind kind,
-                                   const transform::KeepMask& mask) {
-  const auto kernels = study::kernels_of(kind);
-  return study::run_rebuild(study::forward_blocks(input, kernels), kernels, mask);
-}
-
-double heat_full_scale(const DiffOptions& o, picture::ConstMatrixView input,
-                       picture::ConstMatrixView rebuilt) {
-  switch (o.scale.kind) {
-    case HeatScale::Kind::Fixed:
-      return o.scale.value;
-    case HeatScale::Kind::Shared:
-      return study::shared_heat_scale(input, o.keep);
-    case HeatScale::Kind::Own:
-      break;
-  }
-  return study::largest_error(input, rebuilt);
-}
-
 study::Image diff_picture(const DiffOptions& o, picture::ConstMatrixView input,
                           picture::ConstMatrixView rebuilt) {
-  if (o.style == DiffStyle::Heat) {
-    const double full = heat_full_scale(o, input, rebuilt);
-    return study::with_heat_scale(study::error_heat_map(input, rebuilt, full), full);
-  }
+  if (o.style == DiffStyle::Heat) return study::scaled_heat_map(input, rebuilt, o.keep, o.scale);
   return study::difference_picture(input, rebuilt, o.gain,
                                    o.style == DiffStyle::Gray ? study::DifferenceStyle::Gray
                                                               : study::DifferenceStyle::Diverging);
@@ -576,7 +553,8 @@ int diff_command(const DiffOptions& o, std::ostream& out, std::ostream& err) {
     const auto session = load(o.input, o.full_size);
     notify(out, err, crop_of(*session));
     const auto in = session->input_view();
-    const auto rebuilt = runs_output(in, o.kind, transform::zonal_mask(o.keep));
+    // What Run leaves: the window's own output, the difference picture's rebuild.
+    const auto rebuilt = study::run_rebuild(in, o.kind, transform::zonal_mask(o.keep));
     write_png(o.output, diff_picture(o, in, rebuilt.view()), out);
   });
 }

@@ -40,16 +40,7 @@ struct BasisOptions {
 
 enum class DiffStyle { Gray, Diverging, Heat };
 
-// The error a heat map shows at full colour.
-struct HeatScale {
-  enum class Kind {
-    Own,     // the picture's own largest error
-    Shared,  // the largest error of the five transforms at the same N, to compare them by eye
-    Fixed,   // value gray levels
-  };
-  Kind kind = Kind::Own;
-  double value = 0.0;
-};
+using study::HeatScale;
 // "own", "shared" (any case) or a number of gray levels greater than 0; empty for anything else.
 std::optional<HeatScale> heat_scale_of(std::string text);
 

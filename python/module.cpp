@@ -377,17 +377,16 @@ py::array difference(const py::array& input, int kind, int keep, int style, int 
   const auto in = matrix_view(input);
   check_keep(keep);
   return image_array(released([&] {
-    const auto kernels = study::kernels_of(kind_of(kind));
-    const auto rebuilt = study::run_rebuild(study::forward_blocks(in, kernels), kernels,
-                                            transform::zonal_mask(keep));
+    const auto rebuilt = study::run_rebuild(in, kind_of(kind), transform::zonal_mask(keep));
     if (style != 2)
       return study::difference_picture(
           in, rebuilt.view(), gain,
           style == 0 ? study::DifferenceStyle::Gray : study::DifferenceStyle::Diverging);
-    const double full = scale > 0    ? scale
-                        : scale == 0 ? study::shared_heat_scale(in, keep)
-                                     : study::largest_error(in, rebuilt.view());
-    return study::with_heat_scale(study::error_heat_map(in, rebuilt.view(), full), full);
+    using Scale = study::HeatScale;
+    const Scale heat = scale > 0    ? Scale{Scale::Kind::Fixed, scale}
+                       : scale == 0 ? Scale{Scale::Kind::Shared, 0.0}
+                                    : Scale{Scale::Kind::Own, 0.0};
+    return study::scaled_heat_map(in, rebuilt.view(), keep, heat);
   }));
 }
 

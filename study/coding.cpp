@@ -550,6 +550,12 @@ picture::DynamicMatrix run_rebuild(const BlockCoefficients& coefficients, const 
   return output;
 }
 
+picture::DynamicMatrix run_rebuild(picture::ConstMatrixView input, Kind kind,
+                                   const KeepMask& mask) {
+  const Kernels kernels = kernels_of(kind);
+  return run_rebuild(forward_blocks(input, kernels), kernels, mask);
+}
+
 void run_rebuild_into(const BlockCoefficients& coefficients, const Kernels& kernels,
                       const KeepMask& mask, BlockCoefficients& kept,
                       picture::DynamicMatrix& output) {

@@ -171,6 +171,8 @@ void code_blocks_into(const BlockCoefficients& coefficients, const Kernels& kern
 // (SUM ERROR, PSNR, SNR) describe.
 picture::DynamicMatrix run_rebuild(const BlockCoefficients& coefficients, const Kernels& kernels,
                                    const KeepMask& mask);
+// The same from the picture itself, for one kind.
+picture::DynamicMatrix run_rebuild(picture::ConstMatrixView input, Kind kind, const KeepMask& mask);
 void run_rebuild_into(const BlockCoefficients& coefficients, const Kernels& kernels,
                       const KeepMask& mask, BlockCoefficients& kept,
                       picture::DynamicMatrix& output);

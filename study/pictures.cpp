@@ -239,14 +239,30 @@ Image basis_atlas(const Kernels& kernels, Part part, AtlasStyle style) {
 }
 
 double shared_heat_scale(picture::ConstMatrixView input, int keep) {
+  BlockCoefficients coefficients;
+  return shared_heat_scale(input, keep, [&](Kind kind) -> const BlockCoefficients& {
+    detail::forward_blocks_into(input, kernels_of(kind), coefficients);
+    return coefficients;
+  });
+}
+
+double shared_heat_scale(picture::ConstMatrixView input, int keep,
+                         const std::function<const BlockCoefficients&(Kind)>& coefficients_of) {
   double largest = 0.0;
   for (const Kind kind : kKinds) {
-    const Kernels kernels = kernels_of(kind);
     const picture::DynamicMatrix rebuilt =
-        run_rebuild(forward_blocks(input, kernels), kernels, transform::zonal_mask(keep));
+        run_rebuild(coefficients_of(kind), kernels_of(kind), transform::zonal_mask(keep));
     largest = std::max(largest, largest_error(input, rebuilt.view()));
   }
   return largest;
+}
+
+Image scaled_heat_map(picture::ConstMatrixView input, picture::ConstMatrixView output, int keep,
+                      HeatScale scale) {
+  const double full = scale.kind == HeatScale::Kind::Fixed    ? scale.value
+                      : scale.kind == HeatScale::Kind::Shared ? shared_heat_scale(input, keep)
+                                                              : largest_error(input, output);
+  return with_heat_scale(error_heat_map(input, output, full), full);
 }
 
 }  // namespace blocklab::study

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,28 @@ Image error_heat_map(picture::ConstMatrixView input, picture::ConstMatrixView ou
 Rgb heat_colour(double v);  // v in [0, 1]
 double largest_error(picture::ConstMatrixView input, picture::ConstMatrixView output);
 
+// The error a heat map shows at full colour.
+struct HeatScale {
+  enum class Kind {
+    Own,     // the picture's own largest error
+    Shared,  // the largest error of the five transforms at the same N, to compare them by eye
+    Fixed,   // value gray levels
+  };
+  Kind kind = Kind::Own;
+  double value = 0.0;
+};
+
+// The heat map of Run's output for the top-left keep x keep against input, on scale, with its
+// colour bar.
+Image scaled_heat_map(picture::ConstMatrixView input, picture::ConstMatrixView output, int keep,
+                      HeatScale scale);
+
 // One scale for the heat maps of the five transforms: the largest |output - input| over what Run
 // leaves for each kind keeping the top-left keep x keep, so that five maps compare by eye.
 double shared_heat_scale(picture::ConstMatrixView input, int keep);
+// The same from each kind's block coefficients of input, for a caller that holds them already.
+double shared_heat_scale(picture::ConstMatrixView input, int keep,
+                         const std::function<const BlockCoefficients&(Kind)>& coefficients_of);
 
 // A heat map with its colour bar in a white band below it: the colours from 0 at the bar's left
 // to full_scale (in gray levels) at its right, each end labelled with its number in a small

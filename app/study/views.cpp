@@ -317,7 +317,11 @@ void DifferenceView::show_heat_map(StudyModel& model, picture::ConstMatrixView i
                                    picture::ConstMatrixView out) {
   const bool shared = scale_->isEnabled() && scale_->currentIndex() == 1;
   const double full =
-      shared ? core::shared_heat_scale(in, model.settings().keep) : core::largest_error(in, out);
+      shared ? core::shared_heat_scale(in, model.settings().keep,
+                                       [&](core::Kind k) -> const core::BlockCoefficients& {
+                                         return model.coefficients(k);
+                                       })
+             : core::largest_error(in, out);
   difference_->set_image(
       to_qimage(core::with_heat_scale(core::error_heat_map(in, out, full), full)));
   legend_->setText((
