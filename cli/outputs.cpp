@@ -3,7 +3,6 @@
 #include <spng.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -75,11 +74,7 @@ void refuse_over_pictures(const std::vector<std::string>& inputs,
 
 void warn_extension(const std::string& path, std::string_view extension, std::ostream& err) {
   if (path == kStandardOutput || extension.empty()) return;
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
-  std::string given = path.substr(dot + 1);
-  for (auto& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string given = graphics::lower_extension(path);
   if (given.empty() || given == extension) return;
   err << text::kProgramPrefix << "warning: " << path << " is written as " << std::string(extension)
       << ", not as its extension ." << given << " says\n";

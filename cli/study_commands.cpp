@@ -267,7 +267,9 @@ std::string rd_svg(const RdCommandOptions& o, const Session& session,
   }
   const auto extent = session.extent();
   const std::string crop = crop_of(session);
-  const std::string method(study::method_key(o.methods.front()));
+  // The points' own method: --plot takes one.
+  const std::string method(
+      study::method_key(points.empty() ? study::Method::Mask : points.front().method));
   PlotText text{
       o.title.empty() ? "PSNR against bits per pixel (" + method + ")" : o.title,
       o.input.substr(o.input.find_last_of('/') + 1) + ", " +

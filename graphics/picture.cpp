@@ -74,7 +74,7 @@ void Picture::save(const std::string& path) const {
     // A Windows metafile when the name ends in ".wmf", in any case; else an enhanced one. The
     // conversion is made in memory first and must load again, so that a failed one leaves any old
     // file as it was and a file that would not open is never written.
-    const bool wmf = lower(path).ends_with(".wmf");
+    const bool wmf = saved_extension(path) == "wmf";
     const auto to = wmf ? Metafile::Format::Wmf : Metafile::Format::Emf;
     if (m->format() == to) {
       write_file_replacing(path, m->bytes());
