@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "study/figures.h"
+
 namespace blocklab::cli {
 
 struct PlotSeries {
@@ -29,7 +31,7 @@ struct PlotText {
 
 // Values above kOffScaleDb (a rebuild exact to rounding), and infinite ones, would squash the rest
 // of the chart: each is an arrow above the frame, and a note says so.
-inline constexpr double kOffScaleDb = 100.0;
+using study::kOffScaleDb;
 
 // The chart is this wide; it grows downwards as its title, subtitle and notes take more lines.
 inline constexpr double kPlotWidth = 760;

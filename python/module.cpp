@@ -365,8 +365,10 @@ std::string compaction(const py::array& input, const std::vector<int>& kinds) {
 py::array basis(int kind, bool imaginary, int cell) {
   if (cell < 1 || cell > 64) throw py::value_error("cell must be from 1 to 64");
   const auto k = study::kernels_of(kind_of(kind));
-  return image_array(study::basis_atlas(k, imaginary ? study::Part::Imaginary : study::Part::Real,
-                                        study::AtlasStyle{cell, 2, 40}));
+  return image_array(released([&] {
+    return study::basis_atlas(k, imaginary ? study::Part::Imaginary : study::Part::Real,
+                              study::AtlasStyle{cell, 2, 40});
+  }));
 }
 
 // The difference between Run's output keeping the top-left keep x keep and the input.

@@ -108,6 +108,9 @@ double whole_block_mse(picture::ConstMatrixView input, picture::ConstMatrixView 
 std::vector<double> whole_block_mses(picture::ConstMatrixView input,
                                      std::span<const picture::ConstMatrixView> outputs);
 double psnr_255(double mse);
+// Charts draw a PSNR above this as off their scale: such a rebuild differs from the input by
+// rounding only, and its figure would squash every other point.
+inline constexpr double kOffScaleDb = 100.0;
 
 // How the block energy (the sum of a block's squared coefficient magnitudes, re^2 + im^2 for the
 // DFT) gathers in few coefficients, averaged over the blocks whose energy is not zero. A block's

@@ -99,7 +99,6 @@ inline constexpr const char* kChartCompaction = "能量集中：保留的係數�
 inline constexpr const char* kChartLeftOver = "能量集中：留在其餘係數的能量";
 
 // Chart notes.
-inline constexpr double kPsnrCeiling = 100.0;  // dB: above it a decode differs by rounding only
 inline constexpr const char* kOffScale =
     "畫在上緣的箭頭：PSNR 超過 100 dB（解碼與輸入只差捨入誤差或完全相同），在圖表刻度之外；"
     "游標移到箭頭上可看實際數值。";

@@ -637,7 +637,7 @@ QString point_tip(const core::RdPoint& p) {
     tip += QStringLiteral("\n%1：SUM ERROR=%2　PSNR=%3　SNR=%4")
                .arg(tr8(text::kRunFigures), real(p.distortion.window->sum_error),
                     real(p.distortion.window->psnr), real(p.distortion.window->snr));
-  if (p.distortion.psnr > text::kPsnrCeiling) tip += QLatin1Char('\n') + tr8(text::kOffScaleTip);
+  if (p.distortion.psnr > core::kOffScaleDb) tip += QLatin1Char('\n') + tr8(text::kOffScaleTip);
   return tip;
 }
 
@@ -685,7 +685,7 @@ ChartAxes rd_axes(const QString& method) {
   axes.x_title = tr8(text::kAxisBpp);
   axes.x_from_zero = true;
   axes.y_title = tr8(text::kAxisPsnr);
-  axes.y_ceiling = text::kPsnrCeiling;
+  axes.y_ceiling = core::kOffScaleDb;
   axes.off_scale_note = tr8(text::kOffScale);
   return axes;
 }
