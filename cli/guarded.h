@@ -25,12 +25,16 @@ inline std::string failure_text(const std::exception& e) {
   return std::string(text::kProgramPrefix) + e.what();
 }
 
-// Runs body; a failure prints its text and gives exit code 1.
+// Runs body; a failure prints its text and gives exit code 1. Standard output that could not take
+// everything written to it (a full disk, a file-size limit) fails as a file that cannot be made.
 template <typename Body>
 int guarded(std::ostream& out, std::ostream& err, Body&& body) {
   try {
     body();
     out.flush();
+    if (out.fail())
+      graphics::fail(graphics::format_text(graphics::text::kCannotCreate, "-"),
+                     "standard output refused a write");
     return 0;
   } catch (const std::exception& e) {
     out.flush();

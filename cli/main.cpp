@@ -3,6 +3,7 @@
 // exit 0.
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <string>
@@ -91,6 +92,9 @@ const std::map<std::string, cli::DiffStyle> kStyles = {{"gray", cli::DiffStyle::
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and says so, on standard output as in every file the
+  // program writes, instead of ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{
       "blocklab-cli: 8 x 8 block transforms of a picture without a window.\n"
       "Prints the lines the window's log would show, UTF-8, one per line.",

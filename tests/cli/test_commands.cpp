@@ -153,6 +153,17 @@ TEST(CommandLine, OutputsNeverGoOverAPicture) {
                           " is written as bmp, not as its extension .wmf says\n");
 }
 
+// Standard output in a file past the file-size limit: the failure's text, not a silent death by
+// SIGXFSZ.
+TEST(CommandLine, AFileSizeLimitOnStandardOutputIsAFailedWrite) {
+  ScratchDir dir;
+  write_file(dir.path("in.bmp"), bmp24(128, 128, busy));  // 256 blocks: no few-blocks notice
+  const auto r = run_shell("ulimit -f 1; " + std::string(BLOCKLAB_CLI) + " rd " +
+                           dir.path("in.bmp") + " --format csv");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Cannot create file -\n");
+}
+
 TEST(CommandLine, HelpExitsZeroAndNamesEveryCommandAndOption) {
   const auto top = run_cli({"--help"});
   EXPECT_EQ(top.code, 0);
