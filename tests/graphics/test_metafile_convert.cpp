@@ -1,9 +1,11 @@
-// EMF <-> WMF conversion: every loadable corpus metafile converts both ways and keeps its size;
+// EMF <-> WMF conversion: every loadable corpus metafile converts both ways and keeps its size
+// (those that do not load are listed once, in one line);
 // hand-made files check the records that are hard to carry (world transform, Bézier, text with
 // alignment and code pages, bitmaps with alpha) and the bounds on what a file can make us write.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -29,17 +31,52 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 // ---- the corpus: load, convert, load again; and back ----
 
+Metafile decode_corpus_file(const std::string& path) {
+  return Metafile::decode(file_bytes(corpus_dir() + "/" + path),
+                          ends_with(path, ".wmf") ? Metafile::Format::Wmf : Metafile::Format::Emf);
+}
+
+// The manifest's metafiles split by whether they load: those that do are the cases, the others
+// have nothing to convert and are left out (the decoder's tests check that they fail).
+struct Corpus {
+  std::vector<ManifestRow> loading, not_loading;
+};
+
+const Corpus& corpus() {
+  static const Corpus split = [] {
+    Corpus out;
+    for (const auto& row : manifest()) {
+      if ((!ends_with(row.path, ".emf") && !ends_with(row.path, ".wmf")) ||
+          row.expect == "reference" || row.expect == "doc")
+        continue;
+      try {
+        decode_corpus_file(row.path);
+        out.loading.push_back(row);
+      } catch (const GraphicsError&) {
+        out.not_loading.push_back(row);
+      }
+    }
+    return out;
+  }();
+  return split;
+}
+
+// Only files that need not load are left out: one that should and stops fails here instead of
+// leaving the conversion tests unseen.
+TEST(CorpusConversionFiles, LeavesOutOnlyFilesThatNeedNotLoad) {
+  std::string left_out;
+  for (const ManifestRow& row : corpus().not_loading) {
+    EXPECT_NE(row.expect, "load") << row.path << " does not load";
+    left_out += " " + row.path;
+  }
+  std::printf("%zu corpus metafiles do not load and are not converted:%s\n",
+              corpus().not_loading.size(), left_out.c_str());
+}
+
 class CorpusConversion : public ::testing::TestWithParam<ManifestRow> {};
 
 TEST_P(CorpusConversion, KeepsTheSizeBothWays) {
-  Metafile m;
-  try {
-    m = Metafile::decode(
-        file_bytes(corpus_dir() + "/" + GetParam().path),
-        ends_with(GetParam().path, ".wmf") ? Metafile::Format::Wmf : Metafile::Format::Emf);
-  } catch (const GraphicsError&) {
-    GTEST_SKIP() << "does not load";
-  }
+  const Metafile m = decode_corpus_file(GetParam().path);
   const auto other =
       m.format() == Metafile::Format::Emf ? Metafile::Format::Wmf : Metafile::Format::Emf;
   const std::vector<std::uint8_t> converted = convert_metafile(m, other);
@@ -55,14 +92,7 @@ TEST_P(CorpusConversion, KeepsTheSizeBothWays) {
   EXPECT_EQ(convert_metafile(m, m.format()), m.bytes());  // the same kind: the bytes as loaded
 }
 
-std::vector<ManifestRow> metafiles() {
-  std::vector<ManifestRow> rows;
-  for (const auto& row : manifest())
-    if ((ends_with(row.path, ".emf") || ends_with(row.path, ".wmf")) && row.expect != "reference" &&
-        row.expect != "doc")
-      rows.push_back(row);
-  return rows;
-}
+std::vector<ManifestRow> metafiles() { return corpus().loading; }
 
 std::string test_name(const ::testing::TestParamInfo<ManifestRow>& info) {
   std::string s = info.param.path;

@@ -1,6 +1,6 @@
 // Saving under the other kind draws like the original: every loadable corpus metafile is
 // converted (EMF -> WMF, WMF -> EMF), loaded again and drawn, and the drawing is compared with the
-// original's.
+// original's. Files that do not load are not cases: they are listed once, in one line.
 //
 // The measure: both drawings in grey, averaged over cells of 4 × 4 pixels (so that a line moved
 // by a pixel or drawn with other antialiasing counts little), then
@@ -73,17 +73,58 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.path; }
 
-std::vector<Case> cases() {
-  std::vector<Case> out;
-  for (const char* kind : {"emf", "wmf"})
-    for (const char* folder : {"good", "questionable", "bad"}) {
-      const fs::path dir = fs::path(corpus_dir()) / kind / folder;
-      if (!fs::exists(dir)) continue;
-      for (const auto& e : fs::directory_iterator(dir))
-        out.push_back({std::string(kind) + "/" + folder + "/" + e.path().filename().string()});
+bool loads(const std::string& path) {
+  try {
+    graphics::Picture picture;
+    picture.load(corpus_dir() + "/" + path);
+    return true;
+  } catch (const graphics::GraphicsError&) {
+    return false;
+  }
+}
+
+// The corpus metafiles, sorted, split by whether they load: those that do are the cases, the
+// others have nothing to convert and are left out (the decoder's tests say why they fail).
+struct Corpus {
+  std::vector<Case> loading;
+  std::vector<std::string> not_loading;
+};
+
+const Corpus& corpus() {
+  static const Corpus split = [] {
+    std::vector<std::string> paths;
+    for (const char* kind : {"emf", "wmf"})
+      for (const char* folder : {"good", "questionable", "bad"}) {
+        const fs::path dir = fs::path(corpus_dir()) / kind / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::directory_iterator(dir))
+          paths.push_back(std::string(kind) + "/" + folder + "/" + e.path().filename().string());
+      }
+    std::sort(paths.begin(), paths.end());
+    Corpus out;
+    for (auto& path : paths) {
+      if (loads(path))
+        out.loading.push_back({std::move(path)});
+      else
+        out.not_loading.push_back(std::move(path));
     }
-  std::sort(out.begin(), out.end(), [](const Case& a, const Case& b) { return a.path < b.path; });
-  return out;
+    return out;
+  }();
+  return split;
+}
+
+std::vector<Case> cases() { return corpus().loading; }
+
+// Only broken files are left out: a good one that stops loading fails here instead of leaving
+// the conversion tests unseen.
+TEST(ConvertDrawCorpus, LeavesOutOnlyBrokenFiles) {
+  std::string left_out;
+  for (const std::string& path : corpus().not_loading) {
+    EXPECT_EQ(path.find("/good/"), std::string::npos) << path << " does not load";
+    left_out += " " + path;
+  }
+  std::printf("%zu corpus metafiles do not load and are not converted:%s\n",
+              corpus().not_loading.size(), left_out.c_str());
 }
 
 class ConvertDraw : public ::testing::TestWithParam<Case> {
@@ -98,11 +139,7 @@ class ConvertDraw : public ::testing::TestWithParam<Case> {
 
 TEST_P(ConvertDraw, DrawsLikeTheOriginal) {
   graphics::Picture original;
-  try {
-    original.load(corpus_dir() + "/" + GetParam().path);
-  } catch (const graphics::GraphicsError&) {
-    GTEST_SKIP() << "does not load";
-  }
+  original.load(corpus_dir() + "/" + GetParam().path);
   const graphics::Metafile& m = *original.as_metafile();
   const bool to_wmf = m.format() == graphics::Metafile::Format::Emf;
   const std::string saved = (dir_ / (to_wmf ? "converted.wmf" : "converted.emf")).string();
