@@ -11,21 +11,21 @@
 
 #include "graphics/byte_reader.h"
 #include "graphics/emf.h"
+#include "graphics/gdi/frame.h"
+#include "graphics/gdi/record.h"
+#include "graphics/gdi/units.h"
 #include "graphics/wmf.h"
 
 namespace blocklab::graphics {
 namespace {
 
-constexpr std::int64_t kHundredthMmPerInch = 2540;
-constexpr std::int64_t kScreenDpi = 96;
-constexpr std::int64_t kMaxSize = 1 << 15;  // pixels, either way
+using gdi::kHundredthMmPerInch;
+using gdi::kScreenDpi;
+using gdi::mul_div;
+namespace poly = gdi::emf_layout::poly;
+namespace poly_poly = gdi::emf_layout::poly_poly;
 
-// a × b / c rounded to nearest, halves away from zero (the Windows MulDiv rule).
-std::int64_t mul_div(std::int64_t a, std::int64_t b, std::int64_t c) {
-  const std::int64_t n = a * b;
-  const std::int64_t q = (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c);
-  return (n < 0) != (c < 0) ? -q : q;
-}
+constexpr std::int64_t kMaxSize = 1 << 15;  // pixels, either way
 
 // Checks what the common records say about their own contents.
 void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
@@ -34,51 +34,52 @@ void check_emf_record(Bytes rec, std::uint32_t type, std::uint32_t handles) {
   auto points = [&](std::uint64_t count, std::uint64_t start, std::uint64_t each) {
     if (start + count * each > size) fail(text::kMetafileInvalid, "points past the record");
   };
+  auto counted = [&](std::uint64_t each) {
+    r.seek(poly::kCount);
+    points(r.u32(), poly::kPoints, each);
+  };
   switch (type) {
     case emf::EMR_POLYBEZIER:
     case emf::EMR_POLYGON:
     case emf::EMR_POLYLINE:
     case emf::EMR_POLYBEZIERTO:
     case emf::EMR_POLYLINETO:
-      r.seek(24);
-      points(r.u32(), 28, 8);
+      counted(poly::kPointBytes);
       break;
     case emf::EMR_POLYBEZIER16:
     case emf::EMR_POLYGON16:
     case emf::EMR_POLYLINE16:
     case emf::EMR_POLYBEZIERTO16:
     case emf::EMR_POLYLINETO16:
-      r.seek(24);
-      points(r.u32(), 28, 4);
+      counted(poly::kPoint16Bytes);
       break;
     case emf::EMR_POLYDRAW:
-      r.seek(24);
-      points(r.u32(), 28, 9);
+      counted(poly::kPointBytes + 1);  // a point and its type
       break;
     case emf::EMR_POLYDRAW16:
-      r.seek(24);
-      points(r.u32(), 28, 5);
+      counted(poly::kPoint16Bytes + 1);
       break;
     case emf::EMR_POLYPOLYLINE:
     case emf::EMR_POLYPOLYGON:
     case emf::EMR_POLYPOLYLINE16:
     case emf::EMR_POLYPOLYGON16: {
-      r.seek(24);
+      r.seek(poly_poly::kPolys);
       const std::uint64_t polys = r.u32();
       const std::uint64_t count = r.u32();
       const bool small = type == emf::EMR_POLYPOLYLINE16 || type == emf::EMR_POLYPOLYGON16;
-      points(polys, 32, 4);
+      points(polys, poly_poly::kCounts, 4);
       std::uint64_t total = 0;
       for (std::uint64_t i = 0; i < polys; ++i) total += r.u32();
       if (total != count) fail(text::kMetafileInvalid, "polygon point counts do not add up");
-      points(count, 32 + polys * 4, small ? 4 : 8);
+      points(count, poly_poly::kCounts + polys * 4,
+             small ? poly::kPoint16Bytes : poly::kPointBytes);
       break;
     }
     case emf::EMR_SELECTOBJECT:
     case emf::EMR_DELETEOBJECT: {
       r.seek(8);
       const std::uint32_t index = r.u32();
-      if ((index & 0x80000000u) == 0 && (index == 0 || index >= handles))
+      if ((index & emf::STOCK_OBJECT) == 0 && (index == 0 || index >= handles))
         fail(text::kMetafileInvalid, "object index out of range");
       break;
     }
@@ -106,10 +107,9 @@ void decode_emf(Bytes b, int& width, int& height) {
   const std::uint32_t header_size = r.u32();
   if (header_size < emf::header::kBaseBytes || header_size % 4 != 0 || header_size > b.size())
     fail(r.error(), "header size out of range");
-  const std::int64_t bounds_left = r.i32(), bounds_top = r.i32(), bounds_right = r.i32(),
-                     bounds_bottom = r.i32();
-  const std::int64_t frame_left = r.i32(), frame_top = r.i32(), frame_right = r.i32(),
-                     frame_bottom = r.i32();
+  gdi::Rect32 bounds, frame;
+  for (gdi::Rect32* box : {&bounds, &frame})
+    box->left = r.i32(), box->top = r.i32(), box->right = r.i32(), box->bottom = r.i32();
   if (r.u32() != emf::ENHMETA_SIGNATURE) fail(r.error(), "signature not EMF");
   r.seek(emf::header::kHandles);
   const std::uint32_t handles = r.u16();
@@ -134,14 +134,9 @@ void decode_emf(Bytes b, int& width, int& height) {
     at += size;
   }
 
-  // The frame is in hundredths of a millimetre. Some writers leave it empty; then the bounds,
-  // inclusive device pixels, give the size.
-  std::int64_t w = mul_div(frame_right - frame_left, kScreenDpi, kHundredthMmPerInch);
-  std::int64_t h = mul_div(frame_bottom - frame_top, kScreenDpi, kHundredthMmPerInch);
-  if (w < 1 || h < 1) {
-    w = bounds_right - bounds_left + 1;
-    h = bounds_bottom - bounds_top + 1;
-  }
+  // The frame, or the bounds when some writer left the frame empty (gdi/frame.h).
+  const gdi::PictureBox box = gdi::emf_picture_box(frame, bounds);
+  const std::int64_t w = box.width, h = box.height;
   if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) fail(r.error(), "frame size out of range");
   width = static_cast<int>(w);
   height = static_cast<int>(h);
@@ -322,8 +317,8 @@ void decode_wmf(Bytes b, int& width, int& height, Metafile::Frame& frame) {
 
 // The content decides, as an enhanced metafile saved under a .wmf name is still one.
 Metafile::Format format_of(Bytes bytes, Metafile::Format format) {
-  if (bytes.size() >= 44 && le32(bytes, 0) == emf::EMR_HEADER &&
-      le32(bytes, 40) == emf::ENHMETA_SIGNATURE)
+  if (bytes.size() >= emf::header::kSignature + 4 && le32(bytes, 0) == emf::EMR_HEADER &&
+      le32(bytes, emf::header::kSignature) == emf::ENHMETA_SIGNATURE)
     return Metafile::Format::Emf;
   if (bytes.size() >= 4 && (le32(bytes, 0) == wmf::placeable::kKey || le16(bytes, 2) == 9))
     return Metafile::Format::Wmf;
@@ -339,7 +334,7 @@ std::uint64_t Metafile::bytes_needed(Bytes head, std::uint64_t file_size, Format
     if (type != emf::EMR_HEADER) fail(r.error(), "first record not a header");
     if (header_size < emf::header::kBaseBytes || header_size > file_size)
       fail(r.error(), "header size out of range");
-    r.seek(40);
+    r.seek(emf::header::kSignature);
     if (r.u32() != emf::ENHMETA_SIGNATURE) fail(r.error(), "signature not EMF");
   } else {
     // after a placeable header

@@ -13,6 +13,8 @@
 #include <queue>
 
 #include "graphics/emf.h"
+#include "graphics/gdi/dib.h"
+#include "graphics/gdi/units.h"
 #include "graphics/metafile_convert.h"
 #include "graphics/metafile_text.h"
 #include "graphics/metafile_writer.h"
@@ -23,7 +25,6 @@ namespace {
 
 using namespace gdi;
 
-constexpr std::size_t kMaxSavedStates = 256;
 constexpr std::size_t kMaxSlots = 0xFFFE;  // slot i is handle i + 1; the header counts 16 bits
 constexpr std::int32_t kDeviceWidth = 1920, kDeviceHeight = 1440;  // pixels at 96 dpi
 constexpr std::int32_t kDeviceWidthMm = 508, kDeviceHeightMm = 381;
@@ -63,57 +64,6 @@ class Params {
  private:
   Bytes rec_;
 };
-
-// A packed DIB split into its header with colours and its bits; nothing when it is not one.
-struct Dib {
-  Bytes info, bits;
-};
-std::optional<Dib> split_dib(Bytes d, std::uint32_t usage) {
-  if (d.size() < 12) return std::nullopt;
-  const std::uint32_t header = le32(d, 0);
-  std::uint64_t colours = 0, entry = usage == DIB_PAL_COLORS ? 2 : 4, bpp = 0, extra = 0;
-  if (header == 12) {
-    bpp = le16(d, 10);
-    if (usage != DIB_PAL_COLORS) entry = 3;
-  } else if (header >= 40 && header <= d.size()) {
-    bpp = le16(d, 14);
-    colours = le32(d, 32);
-    if (le32(d, 16) == BI_BITFIELDS && header == 40) extra = 12;
-  } else {
-    return std::nullopt;
-  }
-  if (colours == 0 && bpp <= 8) colours = std::uint64_t{1} << bpp;
-  if (colours > 256) colours = 256;
-  const std::uint64_t info = header + extra + colours * entry;
-  if (info > d.size()) return std::nullopt;
-  return Dib{d.first(static_cast<std::size_t>(info)), d.subspan(static_cast<std::size_t>(info))};
-}
-
-// A device-dependent BITMAP16 (1, 24 or 32 bits a pixel, one plane) as a top-down DIB.
-std::vector<std::uint8_t> bitmap16_dib(Bytes b) {
-  if (b.size() < 10) return {};
-  const std::int32_t width = static_cast<std::int16_t>(le16(b, 2)),
-                     height = static_cast<std::int16_t>(le16(b, 4));
-  const std::size_t stride = le16(b, 6);
-  const std::uint8_t planes = b[8], bpp = b[9];
-  if (width <= 0 || height <= 0 || planes != 1 || (bpp != 1 && bpp != 24 && bpp != 32)) return {};
-  const std::size_t row = (static_cast<std::size_t>(width) * bpp + 31) / 32 * 4;
-  const std::size_t used = (static_cast<std::size_t>(width) * bpp + 7) / 8;
-  const std::size_t at = 10 + 4;  // header, then the (unused) pointer to the bits
-  if (stride < used ||
-      stride * static_cast<std::size_t>(height) > b.size() - std::min(b.size(), at))
-    return {};
-  ByteWriter w(SIZE_MAX);
-  w.u32(40), w.i32(width), w.i32(-height), w.u16(1), w.u16(bpp), w.u32(BI_RGB);
-  w.u32(static_cast<std::uint32_t>(row * height)), w.u32(0), w.u32(0);
-  w.u32(bpp == 1 ? 2 : 0), w.u32(0);
-  if (bpp == 1) w.u32(0), w.u32(0xFFFFFF);
-  for (std::int32_t y = 0; y < height; ++y) {
-    w.append(b.subspan(at + static_cast<std::size_t>(y) * stride, used));
-    for (std::size_t i = used; i < row; ++i) w.u8(0);
-  }
-  return std::move(w.bytes());
-}
 
 class WmfToEmf {
  public:
@@ -179,8 +129,10 @@ class WmfToEmf {
   void bounds() { out_.i32(0), out_.i32(0), out_.i32(width_ - 1), out_.i32(height_ - 1); }
 
   void header() {
-    const std::int32_t frame_w = static_cast<std::int32_t>(std::lround(width_ * 2540.0 / 96));
-    const std::int32_t frame_h = static_cast<std::int32_t>(std::lround(height_ * 2540.0 / 96));
+    const std::int32_t frame_w =
+        static_cast<std::int32_t>(gdi::mul_div(width_, gdi::kHundredthMmPerInch, gdi::kScreenDpi));
+    const std::int32_t frame_h =
+        static_cast<std::int32_t>(gdi::mul_div(height_, gdi::kHundredthMmPerInch, gdi::kScreenDpi));
     begin(emf::EMR_HEADER);
     bounds();
     out_.i32(0), out_.i32(0), out_.i32(frame_w), out_.i32(frame_h);
@@ -275,7 +227,7 @@ class WmfToEmf {
         }
         return true;
       case wmf::META_SAVEDC:
-        if (saved_.size() < kMaxSavedStates) {
+        if (saved_.size() < gdi::kMaxSavedStates) {
           saved_.push_back({window_, charset_});
           simple(emf::EMR_SAVEDC, {});
         }
@@ -359,7 +311,7 @@ class WmfToEmf {
           usage = p.u(1) == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS;
           d = p.from(2);
         } else {
-          converted = bitmap16_dib(p.from(0));
+          converted = gdi::bitmap16_dib(p.from(0));
           d = converted;
         }
         pattern_brush(slot, d, usage);
@@ -416,7 +368,7 @@ class WmfToEmf {
   }
 
   void pattern_brush(std::size_t slot, Bytes d, std::uint32_t usage) {
-    const auto dib = split_dib(d, usage);
+    const auto dib = gdi::split_dib(d, usage);
     if (!dib) {
       // Not a bitmap we can carry: a gray brush keeps the slot and the fill.
       simple(emf::EMR_CREATEBRUSHINDIRECT, {handle(slot), BS_SOLID, 0x808080, 0});
@@ -675,7 +627,7 @@ class WmfToEmf {
           pattern_blt(p.u32(0), {p.s(10), p.s(9), p.s(8), p.s(7)});
         } else {
           std::vector<std::uint8_t> converted;
-          if (function == wmf::META_STRETCHBLT) converted = bitmap16_dib(p.from(10));
+          if (function == wmf::META_STRETCHBLT) converted = gdi::bitmap16_dib(p.from(10));
           blt(p.u32(0), {p.s(9), p.s(8), p.s(7), p.s(6)}, {p.s(5), p.s(4), p.s(3), p.s(2)},
               function == wmf::META_STRETCHBLT ? Bytes(converted) : p.from(10));
         }
@@ -686,7 +638,7 @@ class WmfToEmf {
           pattern_blt(p.u32(0), {p.s(8), p.s(7), p.s(6), p.s(5)});
         } else {
           std::vector<std::uint8_t> converted;
-          if (function == wmf::META_BITBLT) converted = bitmap16_dib(p.from(8));
+          if (function == wmf::META_BITBLT) converted = gdi::bitmap16_dib(p.from(8));
           blt(p.u32(0), {p.s(7), p.s(6), p.s(5), p.s(4)}, {p.s(3), p.s(2), p.s(5), p.s(4)},
               function == wmf::META_BITBLT ? Bytes(converted) : p.from(8));
         }
@@ -703,7 +655,7 @@ class WmfToEmf {
   void stretch_dib(std::uint32_t rop, std::uint32_t usage, const Rect& dst, const Rect& src,
                    Bytes d) {
     usage = usage == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS;
-    const auto dib = split_dib(d, usage);
+    const auto dib = gdi::split_dib(d, usage);
     if (!dib) return;
     const std::uint32_t info = static_cast<std::uint32_t>(dib->info.size());
     begin(emf::EMR_STRETCHDIBITS);
@@ -720,7 +672,7 @@ class WmfToEmf {
 
   // EMR_STRETCHBLT with a source bitmap, or EMR_BITBLT without one.
   void blt(std::uint32_t rop, const Rect& dst, const Rect& src, Bytes d) {
-    const auto dib = split_dib(d, DIB_RGB_COLORS);
+    const auto dib = gdi::split_dib(d, DIB_RGB_COLORS);
     if (!dib) return;
     begin(emf::EMR_STRETCHBLT);
     blt_fields(rop, dst, src[0], src[1]);

@@ -15,6 +15,10 @@
 #include "gdi_player.h"
 #include "graphics/byte_reader.h"
 #include "graphics/emf.h"
+#include "graphics/gdi/dib.h"
+#include "graphics/gdi/frame.h"
+#include "graphics/gdi/record.h"
+#include "graphics/gdi/units.h"
 #include "metafile_player.h"
 
 namespace blocklab::render {
@@ -22,17 +26,17 @@ namespace {
 
 using namespace graphics::emf;
 using graphics::Bytes;
+using graphics::gdi::packed_dib;
+namespace poly = graphics::gdi::emf_layout::poly;
+namespace poly_poly = graphics::gdi::emf_layout::poly_poly;
+namespace blt_at = graphics::gdi::emf_layout::blt;
+namespace dibits = graphics::gdi::emf_layout::dibits;
+namespace pattern_brush = graphics::gdi::emf_layout::pattern_brush;
 
-struct Rec {
-  Bytes bytes;  // the whole record
-  std::uint32_t u32(std::size_t at) const {
-    return at + 4 <= bytes.size() ? graphics::le32(bytes, at) : 0;
-  }
-  std::int32_t i32(std::size_t at) const { return static_cast<std::int32_t>(u32(at)); }
-  std::uint16_t u16(std::size_t at) const {
-    return at + 2 <= bytes.size() ? graphics::le16(bytes, at) : 0;
-  }
-  std::uint8_t u8(std::size_t at) const { return at < bytes.size() ? bytes[at] : 0; }
+// The lenient reader of the model (a field past the end reads as 0), with Qt's shapes.
+struct Rec : graphics::gdi::LenientRecord {
+  explicit Rec(Bytes b) : LenientRecord(b) {}
+  using LenientRecord::size;
   double f32(std::size_t at) const {
     const float f = std::bit_cast<float>(u32(at));
     return std::isfinite(f) ? f : 0;
@@ -44,18 +48,9 @@ struct Rec {
   QTransform xform(std::size_t at) const {
     return QTransform(f32(at), f32(at + 4), f32(at + 8), f32(at + 12), f32(at + 16), f32(at + 20));
   }
-  // Bytes [at, at + n) of the record, or nothing when they are not all there.
-  Bytes span(std::size_t at, std::size_t n) const {
-    return at <= bytes.size() && n <= bytes.size() - at ? bytes.subspan(at, n) : Bytes{};
-  }
-  // How many items of each bytes fit from at, at most count.
-  std::size_t fit(std::uint64_t count, std::size_t at, std::size_t each) const {
-    if (at >= bytes.size()) return 0;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(count, (bytes.size() - at) / each));
-  }
   QPolygonF points(std::size_t count, std::size_t at, bool small) const {
     QPolygonF out;
-    const std::size_t n = fit(count, at, small ? 4 : 8);
+    const std::size_t n = fit(count, at, small ? poly::kPoint16Bytes : poly::kPointBytes);
     out.reserve(static_cast<qsizetype>(n));
     for (std::size_t i = 0; i < n; ++i)
       out << (small ? QPointF(static_cast<std::int16_t>(u16(at + i * 4)),
@@ -117,16 +112,6 @@ GdiObject pen_object(int style, double width, std::uint32_t colorref, const GdiP
   return o;
 }
 
-// A DIB whose header and bits a record gives at offsets of its own.
-std::vector<std::uint8_t> dib_of(const Rec& r, std::size_t header_at, std::size_t bits_at) {
-  const Bytes header = r.span(r.u32(header_at), r.u32(header_at + 4));
-  const Bytes bits = r.span(r.u32(bits_at), r.u32(bits_at + 4));
-  if (header.empty()) return {};
-  std::vector<std::uint8_t> out(header.begin(), header.end());
-  out.insert(out.end(), bits.begin(), bits.end());
-  return out;
-}
-
 void ext_create_pen(Ctx& c, const Rec& r) {
   const std::uint32_t style = r.u32(28);
   const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
@@ -151,7 +136,8 @@ void create_pattern_brush(Ctx& c, const Rec& r) {
   GdiObject o;
   o.kind = GdiObject::Kind::Brush;
   o.brush.style = BS_DIBPATTERNPT;
-  if (auto img = c.p.dib(dib_of(r, 16, 24), true)) o.brush.pattern = *img;
+  if (auto img = c.p.dib(packed_dib(r, pattern_brush::kHeader, pattern_brush::kBits), true))
+    o.brush.pattern = *img;
   c.p.create_object(r.u32(8), std::move(o));
 }
 
@@ -199,19 +185,20 @@ constexpr Entry kObjects[] = {
 // ---- shapes --------------------------------------------------------------------------------
 
 template <void (GdiPlayer::*Draw)(const QPolygonF&), bool Small>
-void poly(Ctx& c, const Rec& r) {
-  (c.p.*Draw)(r.points(r.u32(24), 28, Small));
+void poly_shape(Ctx& c, const Rec& r) {
+  (c.p.*Draw)(r.points(r.u32(poly::kCount), poly::kPoints, Small));
 }
 
 // nPolys counts, then all the points: polygons or polylines.
 template <bool Polygons, bool Small>
-void poly_poly(Ctx& c, const Rec& r) {
-  const std::size_t polys = r.fit(r.u32(24), 32, 4);
+void poly_poly_shape(Ctx& c, const Rec& r) {
+  const std::size_t polys = r.fit(r.u32(poly_poly::kPolys), poly_poly::kCounts, 4);
   std::vector<QPolygonF> shapes;
-  std::size_t at = 32 + polys * 4;
-  for (std::size_t i = 0; i < polys && at < r.bytes.size(); ++i) {
-    shapes.push_back(r.points(r.u32(32 + i * 4), at, Small));
-    at += static_cast<std::size_t>(shapes.back().size()) * (Small ? 4 : 8);
+  std::size_t at = poly_poly::kCounts + polys * 4;
+  for (std::size_t i = 0; i < polys && at < r.size(); ++i) {
+    shapes.push_back(r.points(r.u32(poly_poly::kCounts + i * 4), at, Small));
+    at += static_cast<std::size_t>(shapes.back().size()) *
+          (Small ? poly::kPoint16Bytes : poly::kPointBytes);
   }
   if (Polygons)
     c.p.poly_polygon(shapes);
@@ -221,8 +208,10 @@ void poly_poly(Ctx& c, const Rec& r) {
 
 template <bool Small>
 void poly_draw(Ctx& c, const Rec& r) {
-  const QPolygonF points = r.points(r.u32(24), 28, Small);
-  const std::size_t types_at = 28 + static_cast<std::size_t>(points.size()) * (Small ? 4 : 8);
+  const QPolygonF points = r.points(r.u32(poly::kCount), poly::kPoints, Small);
+  const std::size_t types_at =
+      poly::kPoints +
+      static_cast<std::size_t>(points.size()) * (Small ? poly::kPoint16Bytes : poly::kPointBytes);
   c.p.poly_draw(points, r.span(types_at, static_cast<std::size_t>(points.size())));
 }
 
@@ -233,20 +222,20 @@ void arc(Ctx& c, const Rec& r) {
 
 constexpr Entry kShapes[] = {
     {EMR_LINETO, [](Ctx& c, const Rec& r) { c.p.line_to(r.point(8)); }},
-    {EMR_POLYLINE, poly<&GdiPlayer::polyline, false>},
-    {EMR_POLYLINE16, poly<&GdiPlayer::polyline, true>},
-    {EMR_POLYLINETO, poly<&GdiPlayer::polyline_to, false>},
-    {EMR_POLYLINETO16, poly<&GdiPlayer::polyline_to, true>},
-    {EMR_POLYGON, poly<&GdiPlayer::polygon, false>},
-    {EMR_POLYGON16, poly<&GdiPlayer::polygon, true>},
-    {EMR_POLYBEZIER, poly<&GdiPlayer::poly_bezier, false>},
-    {EMR_POLYBEZIER16, poly<&GdiPlayer::poly_bezier, true>},
-    {EMR_POLYBEZIERTO, poly<&GdiPlayer::poly_bezier_to, false>},
-    {EMR_POLYBEZIERTO16, poly<&GdiPlayer::poly_bezier_to, true>},
-    {EMR_POLYPOLYGON, poly_poly<true, false>},
-    {EMR_POLYPOLYGON16, poly_poly<true, true>},
-    {EMR_POLYPOLYLINE, poly_poly<false, false>},
-    {EMR_POLYPOLYLINE16, poly_poly<false, true>},
+    {EMR_POLYLINE, poly_shape<&GdiPlayer::polyline, false>},
+    {EMR_POLYLINE16, poly_shape<&GdiPlayer::polyline, true>},
+    {EMR_POLYLINETO, poly_shape<&GdiPlayer::polyline_to, false>},
+    {EMR_POLYLINETO16, poly_shape<&GdiPlayer::polyline_to, true>},
+    {EMR_POLYGON, poly_shape<&GdiPlayer::polygon, false>},
+    {EMR_POLYGON16, poly_shape<&GdiPlayer::polygon, true>},
+    {EMR_POLYBEZIER, poly_shape<&GdiPlayer::poly_bezier, false>},
+    {EMR_POLYBEZIER16, poly_shape<&GdiPlayer::poly_bezier, true>},
+    {EMR_POLYBEZIERTO, poly_shape<&GdiPlayer::poly_bezier_to, false>},
+    {EMR_POLYBEZIERTO16, poly_shape<&GdiPlayer::poly_bezier_to, true>},
+    {EMR_POLYPOLYGON, poly_poly_shape<true, false>},
+    {EMR_POLYPOLYGON16, poly_poly_shape<true, true>},
+    {EMR_POLYPOLYLINE, poly_poly_shape<false, false>},
+    {EMR_POLYPOLYLINE16, poly_poly_shape<false, true>},
     {EMR_POLYDRAW, poly_draw<false>},
     {EMR_POLYDRAW16, poly_draw<true>},
     {EMR_RECTANGLE, [](Ctx& c, const Rec& r) { c.p.rectangle(r.rect(8)); }},
@@ -326,7 +315,7 @@ constexpr Entry kPaths[] = {
 void ext_text_out(Ctx& c, const Rec& r, bool wide) {
   TextRun run;
   run.reference = r.point(36);
-  const std::size_t count = std::min<std::size_t>(r.u32(44), r.bytes.size());
+  const std::size_t count = std::min<std::size_t>(r.u32(44), r.size());
   const std::size_t text_at = r.u32(48);
   run.options = static_cast<int>(r.u32(52));
   if (run.options & (ETO_OPAQUE | ETO_CLIPPED)) run.box = r.rect(56);
@@ -362,7 +351,7 @@ void ext_text_out(Ctx& c, const Rec& r, bool wide) {
 void small_text_out(Ctx& c, const Rec& r) {
   TextRun run;
   run.reference = r.point(8);
-  const std::size_t count = std::min<std::size_t>(r.u32(16), r.bytes.size());
+  const std::size_t count = std::min<std::size_t>(r.u32(16), r.size());
   run.options = static_cast<int>(r.u32(20));
   std::size_t at = 36;
   if (!(run.options & ETO_NO_RECT)) {
@@ -390,55 +379,56 @@ constexpr Entry kText[] = {
 
 // ---- bitmaps -------------------------------------------------------------------------------
 
-// BITBLT, STRETCHBLT, MASKBLT, ALPHABLEND and TRANSPARENTBLT share their first fields: the
-// destination at 24, the operation at 40, the source at 44, the DIB's offsets at 84 and 92, and
-// (but for BITBLT and MASKBLT) the source size at 100.
+// BITBLT, STRETCHBLT, MASKBLT, ALPHABLEND and TRANSPARENTBLT share their first fields
+// (emf_layout::blt); BITBLT and MASKBLT copy their source at the destination's size.
 void blt(Ctx& c, const Rec& r, bool stretch, int alpha = -1, bool alpha_channel = false) {
-  const QRectF dest(r.point(24), r.size(32));
-  const std::uint32_t rop = r.u32(40);
-  if (r.u32(88) == 0) {
+  const QRectF dest(r.point(blt_at::kDest), r.size(blt_at::kDestSize));
+  const std::uint32_t rop = r.u32(blt_at::kRop);
+  if (r.u32(blt_at::kHeader + 4) == 0) {
     c.p.pattern_blit(dest, rop);
     return;
   }
-  const auto image = c.p.dib(dib_of(r, 84, 92), false, alpha_channel);
+  const auto image = c.p.dib(packed_dib(r, blt_at::kHeader, blt_at::kBits), false, alpha_channel);
   if (!image) return;
-  const QSizeF source_size = stretch ? r.size(100) : dest.size();
+  const QSizeF source_size = stretch ? r.size(blt_at::kSourceSize) : dest.size();
   // Source rows count from the top of the picture here, as GDI's device bitmaps do.
-  const QRectF source(r.point(44), source_size);
+  const QRectF source(r.point(blt_at::kSource), source_size);
   c.p.blit(dest, *image, source, alpha >= 0 ? SRCCOPY : rop, alpha);
 }
 
 void alpha_blend(Ctx& c, const Rec& r) {
-  const std::uint32_t blend = r.u32(40);
+  const std::uint32_t blend = r.u32(blt_at::kRop);
   const int constant = static_cast<int>((blend >> 16) & 0xFF);
   const bool per_pixel = ((blend >> 24) & 0xFF) & AC_SRC_ALPHA;
   blt(c, r, true, constant, per_pixel);
 }
 
 void transparent_blt(Ctx& c, const Rec& r) {
-  const auto image = c.p.dib(dib_of(r, 84, 92), false);
+  const auto image = c.p.dib(packed_dib(r, blt_at::kHeader, blt_at::kBits), false);
   if (!image) return;
   QImage keyed = image->convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = c.p.colour(r.u32(40)).rgb();
+  const QRgb key = c.p.colour(r.u32(blt_at::kRop)).rgb();
   for (int y = 0; y < keyed.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
     for (int x = 0; x < keyed.width(); ++x)
       if (line[x] == key) line[x] = 0;
   }
-  c.p.blit(QRectF(r.point(24), r.size(32)), keyed, QRectF(r.point(44), r.size(100)), SRCCOPY);
+  c.p.blit(QRectF(r.point(blt_at::kDest), r.size(blt_at::kDestSize)), keyed,
+           QRectF(r.point(blt_at::kSource), r.size(blt_at::kSourceSize)), SRCCOPY);
 }
 
-// STRETCHDIBITS: destination at 8.. and 72, source at 32, the DIB at 48 and 56, the rop at 68.
-// SETDIBITSTODEVICE copies the source rectangle unscaled.
+// STRETCHDIBITS and SETDIBITSTODEVICE (emf_layout::dibits); SETDIBITSTODEVICE copies the source
+// rectangle unscaled.
 void stretch_dibits(Ctx& c, const Rec& r, bool stretch) {
-  const auto image = c.p.dib(dib_of(r, 48, 56), false);
+  const auto image = c.p.dib(packed_dib(r, dibits::kHeader, dibits::kBits), false);
   if (!image) return;
-  const QSizeF source_size = r.size(40);
-  const QRectF dest(r.point(24), stretch ? r.size(72) : source_size);
+  const QSizeF source_size = r.size(dibits::kSourceSize);
+  const QRectF dest(r.point(dibits::kDest), stretch ? r.size(dibits::kDestSize) : source_size);
   // A DIB's source rectangle counts its rows from the bottom.
-  const QRectF source(r.i32(32), image->height() - r.i32(36) - source_size.height(),
+  const QRectF source(r.i32(dibits::kSource),
+                      image->height() - r.i32(dibits::kSource + 4) - source_size.height(),
                       source_size.width(), source_size.height());
-  c.p.blit(dest, *image, source, stretch ? r.u32(68) : SRCCOPY);
+  c.p.blit(dest, *image, source, stretch ? r.u32(dibits::kRop) : SRCCOPY);
 }
 
 void gradient_fill(Ctx& c, const Rec& r) {
@@ -494,21 +484,26 @@ Table make_table() {
   return t;
 }
 
-// The reference device's pixels onto the target: the frame (0.01 mm) in those pixels fills it.
-// Without a usable frame the bounds (inclusive pixels) do. The device's pixels per millimetre
-// may differ between x and y (1280 x 800 pixels on 320 x 240 mm is a common header).
+// The reference device's pixels onto the target: the rectangle of the frame rule
+// (gdi/frame.h) fills it, the frame (0.01 mm) in those pixels or the bounds (inclusive pixels).
+// The device's pixels per millimetre may differ between x and y (1280 x 800 pixels on
+// 320 x 240 mm is a common header).
 QTransform device_transform(const Rec& h, const QRectF& target, QSizeF& pixels_per_mm) {
   const QSizeF px = h.size(header::kDevice), mm = h.size(header::kMillimeters);
-  pixels_per_mm = px.width() > 0 && px.height() > 0 && mm.width() > 0 && mm.height() > 0
-                      ? QSizeF(px.width() / mm.width(), px.height() / mm.height())
-                      : QSizeF(96 / 25.4, 96 / 25.4);
+  pixels_per_mm =
+      px.width() > 0 && px.height() > 0 && mm.width() > 0 && mm.height() > 0
+          ? QSizeF(px.width() / mm.width(), px.height() / mm.height())
+          : QSizeF(graphics::gdi::kScreenPixelsPerMm, graphics::gdi::kScreenPixelsPerMm);
   const auto device = [&](QPointF hundredths) {
     return QPointF(hundredths.x() * pixels_per_mm.width() / 100,
                    hundredths.y() * pixels_per_mm.height() / 100);
   };
-  QRectF frame(device(h.point(header::kFrame)), device(h.point(header::kFrame + 8)));
-  if (frame.width() <= 0 || frame.height() <= 0)
-    frame = QRectF(h.point(header::kBounds), h.point(header::kBounds + 8) + QPointF(1, 1));
+  const auto rect32 = [&](std::size_t at) {
+    return graphics::gdi::Rect32{h.i32(at), h.i32(at + 4), h.i32(at + 8), h.i32(at + 12)};
+  };
+  QRectF frame(h.point(header::kBounds), h.point(header::kBounds + 8) + QPointF(1, 1));
+  if (graphics::gdi::emf_picture_box(rect32(header::kFrame), rect32(header::kBounds)).from_frame)
+    frame = QRectF(device(h.point(header::kFrame)), device(h.point(header::kFrame + 8)));
   if (frame.width() <= 0 || frame.height() <= 0) frame = target;
   return QTransform::fromTranslate(-frame.x(), -frame.y()) *
          QTransform::fromScale(target.width() / frame.width(), target.height() / frame.height()) *

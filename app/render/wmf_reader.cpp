@@ -11,6 +11,7 @@
 #include "gdi_detail.h"
 #include "gdi_player.h"
 #include "graphics/byte_reader.h"
+#include "graphics/gdi/dib.h"
 #include "graphics/wmf.h"
 #include "metafile_player.h"
 
@@ -315,43 +316,14 @@ void set_dib_to_dev(GdiPlayer& p, const Rec& r) {
        QRectF(QPointF(r.s(4), r.s(3)), size.size()), r.from(9));
 }
 
-// A device-dependent Bitmap16 (type, width, height, bytes per row, planes and bits per pixel,
-// rows from the top) at word i, as a DIB. Its colours are the device's: 1 bit is black and white,
-// 4 and 8 bits are shown as gray ramps.
-std::vector<std::uint8_t> dib_of_bitmap16(const Rec& r, std::size_t i) {
-  const int width = r.s(i + 1), height = r.s(i + 2), stride = r.s(i + 3), bits = r.u(i + 4) >> 8;
-  const Bytes rows = r.from(i + 5);
-  if (width <= 0 || height <= 0 || stride <= 0 ||
-      (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
-    return {};
-  const std::size_t dib_stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-  if (rows.size() / static_cast<std::size_t>(stride) < static_cast<std::size_t>(height)) return {};
-  std::vector<std::uint8_t> dib;
-  const auto put = [&](std::uint32_t v, int bytes) {
-    for (int k = 0; k < bytes; ++k) dib.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-  };
-  const std::uint32_t colours = bits <= 8 ? 1u << bits : 0;
-  put(40, 4), put(static_cast<std::uint32_t>(width), 4),
-      put(static_cast<std::uint32_t>(-height), 4);
-  put(1, 2), put(static_cast<std::uint32_t>(bits), 2), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
-  put(colours, 4), put(0, 4);
-  for (std::uint32_t c = 0; c < colours; ++c) put((c * 255 / (colours - 1)) * 0x010101u, 4);
-  for (int y = 0; y < height; ++y) {
-    const Bytes row = rows.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(stride));
-    const std::size_t n = std::min<std::size_t>(dib_stride, static_cast<std::size_t>(stride));
-    dib.insert(dib.end(), row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n));
-    dib.resize(dib.size() + dib_stride - n, 0);
-  }
-  return dib;
-}
-
 // BITBLT and STRETCHBLT with a Bitmap16 at word bitmap, or without one a pattern blit.
 void ddb_blit(GdiPlayer& p, const Rec& r, QRectF dest, QRectF source, std::size_t bitmap) {
   if (r.words() <= bitmap + 5) {
     p.pattern_blit(dest, r.u32(0));
     return;
   }
-  if (const auto img = p.dib(dib_of_bitmap16(r, bitmap), false))
+  // The device's colours are unknown: graphics::gdi::bitmap16_dib gives gray ones.
+  if (const auto img = p.dib(graphics::gdi::bitmap16_dib(r.from(bitmap)), false))
     p.blit(dest, *img, source, r.u32(0));
 }
 

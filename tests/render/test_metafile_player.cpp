@@ -24,6 +24,7 @@
 #include "gdi_player.h"
 #include "graphic_image.h"
 #include "graphics/errors.h"
+#include "graphics/metafile_convert.h"
 #include "graphics/picture.h"
 #include "likeness.h"
 #include "metafile_player.h"
@@ -136,13 +137,17 @@ struct Emf {
   void put(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
-  // The whole file, its frame side x side pixels of the reference device.
-  std::vector<std::uint8_t> bytes(int side = 100) const {
+  // The whole file: bounds of side x side pixels, and a frame of as many pixels of the
+  // reference device, or of frame_w x frame_h hundredths of a millimetre when given.
+  std::vector<std::uint8_t> bytes(int side = 100, std::uint32_t frame_w = 0,
+                                  std::uint32_t frame_h = 0) const {
     Emf file;
     const auto s = static_cast<std::uint32_t>(side);
     const auto frame = static_cast<std::uint32_t>(std::lround(side * 2540.0 / 96));
-    file.add(1, {0, 0, s - 1, s - 1, 0, 0, frame, frame, 0x464D4520, 0x10000,
-                 0, 0, 16,    0,     0, 0, 480,   480,   127,        127});
+    if (frame_w == 0) frame_w = frame;
+    if (frame_h == 0) frame_h = frame;
+    file.add(1, {0, 0, s - 1, s - 1, 0, 0, frame_w, frame_h, 0x464D4520, 0x10000,
+                 0, 0, 16,    0,     0, 0, 480,     480,     127,        127});
     file.body.insert(file.body.end(), body.begin(), body.end());
     file.add(14, {0, 16, 20});
     return file.body;
@@ -773,6 +778,83 @@ TEST(MetafilePlayer, FuzzRegressionsDrawWithinTheGuarantee) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
     EXPECT_TRUE(draw_in_child(bytes).finished);
+  }
+}
+
+// ---- one model under the player, the validator and the converters -------------------------
+
+// The picture as it opens (the validator's size) and as it is drawn, by the player and by the
+// player after saving under the other kind: at each point the colour expected.
+void expect_drawn(const graphics::Metafile& m, QSize size,
+                  const std::vector<std::pair<QPoint, QRgb>>& points) {
+  const graphics::Metafile::Format other = m.format() == graphics::Metafile::Format::Emf
+                                               ? graphics::Metafile::Format::Wmf
+                                               : graphics::Metafile::Format::Emf;
+  const graphics::Metafile converted =
+      graphics::Metafile::decode(graphics::convert_metafile(m, other), other);
+  for (const auto* file : {&m, &converted}) {
+    SCOPED_TRACE(file == &m ? "as loaded" : "converted");
+    EXPECT_EQ(QSize(file->width(), file->height()), size);
+    const QImage img = metafile_image(*file);
+    for (const auto& [at, expected] : points) {
+      const QRgb got = img.pixel(at);
+      EXPECT_TRUE(near(got, expected)) << "at " << at.x() << "," << at.y() << ": " << qRed(got)
+                                       << "," << qGreen(got) << "," << qBlue(got);
+    }
+  }
+}
+
+// A frame under one pixel at 96 dpi gives way to the bounds (100 x 100 pixels here) in the
+// drawing as in the size; a red rectangle over the bounds' left half shows there.
+TEST(MetafilePlayer, TheFrameRuleSetsSizeAndDrawingAlike) {
+  struct Case {
+    const char* name;
+    std::uint32_t frame_w, frame_h;  // hundredths of a millimetre
+  };
+  const Case cases[] = {
+      {"frame of 100 pixels", 2646, 2646},
+      {"frame under a pixel both ways", 10, 10},
+      {"frame under a pixel across", 10, 2646},
+      {"frame under a pixel down", 2646, 10},
+      {"frame inside out", 0xFFFFF000u, 0xFFFFF000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emf e;
+    solid(e, kRed).add(43, {0, 0, 50, 100});
+    const auto m = graphics::Metafile::decode(e.bytes(100, c.frame_w, c.frame_h),
+                                              graphics::Metafile::Format::Emf);
+    expect_drawn(m, {100, 100}, {{{25, 50}, qRgb(255, 0, 0)}, {{75, 50}, qRgb(255, 255, 255)}});
+  }
+}
+
+// A Bitmap16 (WMF's device-dependent bitmap) of two pixels, black then white, in each depth it
+// may have, stretched over the picture by META_STRETCHBLT: its rows start right after its 10-byte
+// header, and the player and the converted EMF both draw it.
+TEST(MetafilePlayer, Bitmap16InEveryDepthDrawsConvertedAlike) {
+  struct Case {
+    std::uint16_t bits;
+    std::vector<std::uint8_t> row;  // a whole number of words, as a Bitmap16's rows are
+  };
+  const Case cases[] = {
+      {1, {0x40, 0}},
+      {4, {0x0F, 0}},
+      {8, {0x00, 0xFF}},
+      {16, {0x00, 0x00, 0xFF, 0x7F}},
+      {24, {0, 0, 0, 0xFF, 0xFF, 0xFF}},
+      {32, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " bits a pixel");
+    std::vector<std::uint8_t> bitmap;
+    bitmap << 0 << 2 << 1 << static_cast<std::uint16_t>(c.row.size())
+           << static_cast<std::uint16_t>(1 | (c.bits << 8));  // type, size, stride, planes, bits
+    bitmap.insert(bitmap.end(), c.row.begin(), c.row.end());
+    std::vector<std::uint8_t> records;
+    // META_STRETCHBLT: SRCCOPY, source 2 x 1 at (0, 0), destination 100 x 100 at (0, 0).
+    record(records, 0x0B23, {0x0020, 0x00CC, 1, 2, 0, 0, 100, 100, 0, 0}, bitmap);
+    const auto m = graphics::Metafile::decode(wmf(records, 0), graphics::Metafile::Format::Wmf);
+    expect_drawn(m, {100, 100}, {{{25, 50}, qRgb(0, 0, 0)}, {{75, 50}, qRgb(255, 255, 255)}});
   }
 }
 
