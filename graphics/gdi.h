@@ -132,6 +132,8 @@ constexpr std::uint32_t SRCPAINT = 0x00EE0086;
 constexpr std::uint32_t PATCOPY = 0x00F00021;
 constexpr std::uint32_t PATPAINT = 0x00FB0A09;
 constexpr std::uint32_t WHITENESS = 0x00FF0062;
+// "D": the destination left as it is. Not one of GDI's names, but files use it to draw nothing.
+constexpr std::uint32_t DSTCOPY = 0x00AA0029;
 
 // Stretch-blit modes.
 constexpr std::uint32_t BLACKONWHITE = 1;

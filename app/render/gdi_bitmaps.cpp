@@ -76,7 +76,7 @@ RopMode rop_mode(std::uint32_t rop) {
       return {QPainter::RasterOp_NotSourceAndNotDestination};
     case MERGEPAINT:
       return {QPainter::RasterOp_NotSourceOrDestination};
-    case 0x00AA0029:
+    case DSTCOPY:
       return {QPainter::CompositionMode_SourceOver, false, true};  // destination
     default:
       return {QPainter::CompositionMode_SourceOver, false};

@@ -20,6 +20,9 @@
 #include "graphics/emf.h"
 #include "graphics/errors.h"
 #include "graphics/gdi.h"
+#include "graphics/gdi/page.h"
+#include "graphics/gdi/stock.h"
+#include "graphics/gdi/units.h"
 
 namespace blocklab::render {
 
@@ -68,9 +71,10 @@ GdiPlayer::GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& 
       base_(painter.transform()),
       target_(target),
       device_(device),
-      pixels_per_mm_(device_pixels_per_mm.width() > 0 && device_pixels_per_mm.height() > 0
-                         ? device_pixels_per_mm
-                         : QSizeF(96 / 25.4, 96 / 25.4)),
+      pixels_per_mm_(
+          device_pixels_per_mm.width() > 0 && device_pixels_per_mm.height() > 0
+              ? device_pixels_per_mm
+              : QSizeF(graphics::gdi::kScreenPixelsPerMm, graphics::gdi::kScreenPixelsPerMm)),
       window_default_(window_default),
       table_size_(objects) {
   // What the painter's device holds of the target: the window draws at most 4096 x 4096 of a
@@ -121,7 +125,7 @@ GdiPlayer::~GdiPlayer() { painter_.restore(); }
 // ---- state -------------------------------------------------------------------------------
 
 void GdiPlayer::save_dc() {
-  if (saved_.size() >= static_cast<std::size_t>(kMaxSavedStates)) return;
+  if (saved_.size() >= graphics::gdi::kMaxSavedStates) return;
   if (!dc_.path.isEmpty()) dc_.path_shared = true;
   saved_.push_back(dc_);
 }
@@ -141,7 +145,7 @@ void GdiPlayer::restore_dc(int relative) {
 void GdiPlayer::set_map_mode(int mode) {
   mapped_ = false;
   if (mode >= static_cast<int>(MM_TEXT) && mode <= static_cast<int>(MM_ANISOTROPIC))
-    dc_.map_mode = static_cast<MapMode>(mode);
+    dc_.map_mode = static_cast<std::uint32_t>(mode);
 }
 
 void GdiPlayer::set_window_ext(QSizeF s) {
@@ -201,39 +205,12 @@ QTransform GdiPlayer::page() const {
            QTransform::fromScale(target_.width() / w.width(), target_.height() / w.height()) *
            QTransform::fromTranslate(target_.x(), target_.y());
   }
-  double sx = 1, sy = 1;
-  switch (dc_.map_mode) {
-    case MapMode::Text:
-      break;
-    case MapMode::LoMetric:
-      sx = pixels_per_mm_.width() / 10, sy = -pixels_per_mm_.height() / 10;
-      break;
-    case MapMode::HiMetric:
-      sx = pixels_per_mm_.width() / 100, sy = -pixels_per_mm_.height() / 100;
-      break;
-    case MapMode::LoEnglish:
-      sx = pixels_per_mm_.width() * 0.254, sy = -pixels_per_mm_.height() * 0.254;
-      break;
-    case MapMode::HiEnglish:
-      sx = pixels_per_mm_.width() * 0.0254, sy = -pixels_per_mm_.height() * 0.0254;
-      break;
-    case MapMode::Twips:
-      sx = pixels_per_mm_.width() * 25.4 / 1440;
-      sy = -pixels_per_mm_.height() * 25.4 / 1440;
-      break;
-    case MapMode::Isotropic:
-    case MapMode::Anisotropic:
-      sx = dc_.viewport_ext.width() / dc_.window_ext.width();
-      sy = dc_.viewport_ext.height() / dc_.window_ext.height();
-      if (dc_.map_mode == MapMode::Isotropic) {
-        const double m = std::min(std::abs(sx), std::abs(sy));
-        sx = std::copysign(m, sx), sy = std::copysign(m, sy);
-      }
-      break;
-  }
-  return QTransform::fromTranslate(-dc_.window_org.x(), -dc_.window_org.y()) *
-         QTransform::fromScale(sx, sy) *
-         QTransform::fromTranslate(dc_.viewport_org.x(), dc_.viewport_org.y());
+  const auto pair = [](auto p) { return graphics::gdi::Pair{p.x(), p.y()}; };
+  const auto ext = [](QSizeF s) { return graphics::gdi::Pair{s.width(), s.height()}; };
+  const graphics::gdi::Page p = graphics::gdi::page_transform(
+      dc_.map_mode, ext(pixels_per_mm_), pair(dc_.window_org), ext(dc_.window_ext),
+      pair(dc_.viewport_org), ext(dc_.viewport_ext));
+  return QTransform(p.scale.x, 0, 0, p.scale.y, p.offset.x, p.offset.y);
 }
 
 double GdiPlayer::device_scale() const {
@@ -276,64 +253,34 @@ const GdiObject* GdiPlayer::object(std::uint32_t index) const {
 }
 
 namespace {
+QColor colour_of(std::uint32_t colorref) {
+  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
+}
+
+// A stock object of the model (graphics/gdi/stock.h) as the player's object.
 GdiObject stock(std::uint32_t which) {
+  using Kind = graphics::gdi::StockObject::Kind;
+  const graphics::gdi::StockObject s = graphics::gdi::stock_object(which);
   GdiObject o;
-  const auto brush = [&](int style, QColor c) {
-    o.kind = GdiObject::Kind::Brush;
-    o.brush.style = style;
-    o.brush.colour = c;
-  };
-  const auto pen = [&](int style, QColor c) {
-    o.kind = GdiObject::Kind::Pen;
-    o.pen.style = style;
-    o.pen.colour = c;
-  };
-  switch (which) {
-    case WHITE_BRUSH:
-    case DC_BRUSH:
-      brush(BS_SOLID, Qt::white);
+  switch (s.kind) {
+    case Kind::Brush:
+      o.kind = GdiObject::Kind::Brush;
+      o.brush.style = static_cast<int>(s.style);
+      o.brush.colour = colour_of(s.colour);
       break;
-    case LTGRAY_BRUSH:
-      brush(BS_SOLID, QColor(192, 192, 192));
+    case Kind::Pen:
+      o.kind = GdiObject::Kind::Pen;
+      o.pen.style = static_cast<int>(s.style);
+      o.pen.colour = colour_of(s.colour);
       break;
-    case GRAY_BRUSH:
-      brush(BS_SOLID, QColor(128, 128, 128));
-      break;
-    case DKGRAY_BRUSH:
-      brush(BS_SOLID, QColor(64, 64, 64));
-      break;
-    case BLACK_BRUSH:
-      brush(BS_SOLID, Qt::black);
-      break;
-    case NULL_BRUSH:
-      brush(BS_NULL, Qt::white);
-      break;
-    case WHITE_PEN:
-      pen(PS_SOLID, Qt::white);
-      break;
-    case BLACK_PEN:
-    case DC_PEN:
-      pen(PS_SOLID, Qt::black);
-      break;
-    case NULL_PEN:
-      pen(PS_NULL, Qt::black);
-      break;
-    case OEM_FIXED_FONT:
-    case ANSI_FIXED_FONT:
-    case SYSTEM_FIXED_FONT:
+    case Kind::Font:
       o.kind = GdiObject::Kind::Font;
-      o.font.face = QStringLiteral("Monospace");
+      if (s.fixed_pitch) o.font.face = QStringLiteral("Monospace");
       break;
-    case ANSI_VAR_FONT:
-    case SYSTEM_FONT:
-    case DEVICE_DEFAULT_FONT:
-    case DEFAULT_GUI_FONT:
-      o.kind = GdiObject::Kind::Font;
-      break;
-    case DEFAULT_PALETTE:
+    case Kind::Palette:
       o.kind = GdiObject::Kind::Palette;
       break;
-    default:
+    case Kind::None:
       break;
   }
   return o;

@@ -12,13 +12,13 @@
 // at most 4096 x 4096 in the window), never at the size the file declares; once the file's work
 // passes its budget the player stops and what was drawn stays.
 //
-// Budgets: saved states stop at kMaxSavedStates (more SaveDCs fail, as GDI's do); a saved state is
-// a fixed-size copy (regions, paths and images are shared, not copied), and a shared path that is
-// then changed is charged for its copy, in work and against kMaxPathElements; the clip keeps at
-// most kMaxClipRects rectangles and each rebuild is charged by its rectangles; bitmaps decode only
-// while the file's total stays under kMaxFilePixels, and a pattern brush under kMaxBrushPixels;
-// drawing charges the pixels and points it touches, weighted by what the painter does per pixel
-// (a wide pen for the area it paints, outlined text per glyph).
+// Budgets: saved states stop at graphics::gdi::kMaxSavedStates (more SaveDCs fail, as GDI's do); a
+// saved state is a fixed-size copy (regions, paths and images are shared, not copied), and a shared
+// path that is then changed is charged for its copy, in work and against kMaxPathElements; the clip
+// keeps at most kMaxClipRects rectangles and each rebuild is charged by its rectangles; bitmaps
+// decode only while the file's total stays under kMaxFilePixels, and a pattern brush under
+// kMaxBrushPixels; drawing charges the pixels and points it touches, weighted by what the painter
+// does per pixel (a wide pen for the area it paints, outlined text per glyph).
 #pragma once
 
 #include <QBrush>
@@ -40,13 +40,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "graphics/gdi.h"
+
 namespace blocklab::render {
 
 constexpr std::uint64_t kGuaranteedFileBytes = std::uint64_t{1} << 20;
 constexpr int kGuaranteedCpuSeconds = 2;
 constexpr std::uint64_t kGuaranteedMemoryBytes = std::uint64_t{512} << 20;
 
-constexpr int kMaxSavedStates = 256;
 constexpr int kMaxClipRects = 4096;
 // Elements of the path a bracket builds, the copies made when a saved state shared it included:
 // about 50 MB of QPainterPath elements.
@@ -84,18 +85,6 @@ constexpr std::uint64_t kWorkPerPainterClipRect = 4096;
 // Text drawn larger than this on the device (the em's pixels) is filled as glyph outlines by the
 // raster engine rather than from its glyph cache.
 constexpr double kMaxCachedGlyphPixels = 64;
-
-// How logical units map to device units (GDI's MM_ values).
-enum class MapMode {
-  Text = 1,
-  LoMetric,
-  HiMetric,
-  LoEnglish,
-  HiEnglish,
-  Twips,
-  Isotropic,
-  Anisotropic
-};
 
 struct PenDef {
   int style = 0;     // PS_ style, end cap and join bits; PS_GEOMETRIC for wide pens
@@ -271,7 +260,7 @@ class GdiPlayer {
     bool opaque_background = true, winding = false, clockwise = false, in_path = false;
     int text_align = 0, rop2 = 13, stretch_mode = 1;
     double char_extra = 0, miter_limit = 10;
-    MapMode map_mode = MapMode::Text;
+    std::uint32_t map_mode = graphics::gdi::MM_TEXT;
     QPointF window_org{0, 0}, viewport_org{0, 0};
     QSizeF window_ext{1, 1}, viewport_ext{1, 1};
     bool window_set = false;
