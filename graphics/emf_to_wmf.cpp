@@ -4,6 +4,11 @@
 // window (L, T) + (W, H), W = width × k, with k logical units per pixel so that the window uses
 // the 16-bit range well. Pens and fonts are recreated at the scale and angle they are drawn at;
 // shapes under a rotating transform, Béziers and paths become polygons and polylines.
+//
+// Three parts: DeviceContext follows the EMF's state and maps points; WmfWriter
+// (graphics/wmf_writer.h) writes records and keeps the WMF's object slots; EmfToWmf reads the
+// records group by group (state, clipping, objects, shapes, paths, regions, gradients, text,
+// bitmaps) through the shared model (graphics/gdi/) and writes through the other two.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,25 +18,33 @@
 #include <string>
 
 #include "graphics/emf.h"
+#include "graphics/gdi/dib.h"
+#include "graphics/gdi/frame.h"
+#include "graphics/gdi/page.h"
+#include "graphics/gdi/record.h"
+#include "graphics/gdi/stock.h"
+#include "graphics/gdi/units.h"
 #include "graphics/metafile_convert.h"
 #include "graphics/metafile_text.h"
-#include "graphics/metafile_writer.h"
 #include "graphics/wmf.h"
+#include "graphics/wmf_writer.h"
 
 namespace blocklab::graphics {
 namespace {
 
 using namespace gdi;
+namespace poly = gdi::emf_layout::poly;
+namespace poly_poly = gdi::emf_layout::poly_poly;
+namespace blt_at = gdi::emf_layout::blt;
+namespace dibits = gdi::emf_layout::dibits;
+namespace pattern_brush = gdi::emf_layout::pattern_brush;
 
 constexpr std::int32_t kMaxExtent = 32767;     // a WMF window's extent, either way
-constexpr std::size_t kMaxSavedStates = 256;   // deeper saves are ignored, with their restores
-constexpr std::size_t kMaxLiveObjects = 32;    // WMF objects kept for reuse before deletion
 constexpr int kBezierSteps = 12;               // segments per cubic Bézier
 constexpr int kEllipseSteps = 32;              // segments per full ellipse
 constexpr std::size_t kMaxPolyPoints = 16000;  // per WMF record
 constexpr int kGradientBands = 16;
 constexpr double kPi = std::numbers::pi;
-constexpr std::uint32_t kKeepDestination = 0x00AA0029;  // the raster operation "D": draws nothing
 
 struct Point {
   double x = 0, y = 0;
@@ -88,19 +101,86 @@ std::int32_t to16(double v) {
   return static_cast<std::int32_t>(std::lround(v));
 }
 
+// The device context as far as the conversion follows it: the EMF's mapping mode, window,
+// viewport and world transform over its reference device, what is selected, the saved states;
+// and the one WMF window every point is written in, (left, top) + (w, h), w = width × k with k
+// units a pixel.
+class DeviceContext {
+ public:
+  DeviceContext(Bytes in, int width, int height) {
+    ByteReader r(in, text::kMetafileInvalid);
+    r.seek(emf::header::kBounds);
+    gdi::Rect32 bounds, frame;
+    for (gdi::Rect32* box : {&bounds, &frame})
+      box->left = r.i32(), box->top = r.i32(), box->right = r.i32(), box->bottom = r.i32();
+    r.seek(emf::header::kDevice);
+    const double dev_x = r.i32(), dev_y = r.i32(), mm_x = r.i32(), mm_y = r.i32();
+    px_per_mm_ = {dev_x > 0 && mm_x > 0 ? dev_x / mm_x : kScreenPixelsPerMm,
+                  dev_y > 0 && mm_y > 0 ? dev_y / mm_y : kScreenPixelsPerMm};
+    // The picture: the rectangle of the frame rule, the frame (0.01 mm) in device pixels or the
+    // bounds (inclusive pixels).
+    Point org{static_cast<double>(bounds.left), static_cast<double>(bounds.top)};
+    Point ext{static_cast<double>(bounds.right - bounds.left + 1),
+              static_cast<double>(bounds.bottom - bounds.top + 1)};
+    if (emf_picture_box(frame, bounds).from_frame) {
+      const double fl = static_cast<double>(frame.left), ft = static_cast<double>(frame.top);
+      org = {fl * px_per_mm_.x / 100, ft * px_per_mm_.y / 100};
+      ext = {(static_cast<double>(frame.right) - fl) * px_per_mm_.x / 100,
+             (static_cast<double>(frame.bottom) - ft) * px_per_mm_.y / 100};
+    }
+    k = std::clamp(16000 / std::max(width, height), 1, 682);
+    frame_w = width * k;
+    frame_h = height * k;
+    // A window extent is a signed 16-bit number: an axis of 32768 units (a picture of 32768
+    // pixels) is written at half a unit a pixel, the other axis as it is (the mapping is
+    // anisotropic).
+    w = frame_w > kMaxExtent ? (frame_w + 1) / 2 : frame_w;
+    h = frame_h > kMaxExtent ? (frame_h + 1) / 2 : frame_h;
+    left = -(w / 2);
+    top = -(h / 2);
+    device_to_out = {w / ext.x, 0, 0, h / ext.y, left - org.x * w / ext.x, top - org.y * h / ext.y};
+  }
+
+  // Logical units to output units under the current state.
+  Affine total() const {
+    const Page p =
+        page_transform(dc.map_mode, px_per_mm_, {dc.window_org.x, dc.window_org.y},
+                       {dc.window_ext.x, dc.window_ext.y}, {dc.viewport_org.x, dc.viewport_org.y},
+                       {dc.viewport_ext.x, dc.viewport_ext.y});
+    const Affine page{p.scale.x, 0, 0, p.scale.y, p.offset.x, p.offset.y};
+    return dc.world.then(page).then(device_to_out);
+  }
+
+  Dc dc;
+  std::vector<Dc> saved;
+  std::int32_t k = 1, frame_w = 1, frame_h = 1, w = 1, h = 1, left = 0, top = 0;
+  Affine device_to_out;  // the reference device's pixels to output units
+
+ private:
+  Pair px_per_mm_{1, 1};
+};
+
+// The EMF's records, group by group, onto the WMF writer through the device context.
 class EmfToWmf {
  public:
   EmfToWmf(Bytes in, int width, int height)
       : in_(in),
-        out_(output_budget(in.size(), kMaxGrowth, kSlackBytes)),
+        ctx_(in, width, height),
+        wmf_(output_budget(in.size(), kMaxGrowth, kSlackBytes)),
         pattern_budget_(4 * in.size()),
         gradient_budget_(in.size() / 32 + 4096) {
-    read_header(width, height);
+    objects_.assign(le16(in_, emf::header::kHandles), Object{});
   }
 
   std::vector<std::uint8_t> run() {
-    write_headers();
-    ByteReader r(in_, text::kMetafileInvalid);
+    // The frame counts k units a pixel from -16384 at most to 16384 at most, whatever the
+    // window's units.
+    const std::int32_t left = -(ctx_.frame_w / 2), top = -(ctx_.frame_h / 2);
+    wmf_.begin(left, top, left + ctx_.frame_w, top + ctx_.frame_h,
+               static_cast<std::uint16_t>(kScreenDpi * ctx_.k));
+    emit(wmf::META_SETMAPMODE, {MM_ANISOTROPIC});
+    emit(wmf::META_SETWINDOWORG, {ctx_.top, ctx_.left});
+    emit(wmf::META_SETWINDOWEXT, {ctx_.h, ctx_.w});
     std::size_t at = le32(in_, emf::kRecordSize);
     while (at + emf::kRecordHeaderBytes <= in_.size()) {
       const std::uint32_t type = le32(in_, at);
@@ -109,218 +189,36 @@ class EmfToWmf {
       try {
         record(type, ByteReader(in_.subspan(at, size), text::kMetafileInvalid));
       } catch (const GraphicsError&) {
-        if (out_.full()) throw;  // out of room: the output would be cut short
+        if (wmf_.full()) throw;  // out of room: the output would be cut short
         // A record that is shorter than its contents say is passed over, as a player does.
       }
       at += size;
     }
-    emit(wmf::META_EOF, {});
-    finish_headers();
-    return std::move(out_.bytes());
+    return wmf_.finish();
   }
 
  private:
-  // ---- header and mapping ----
-
-  void read_header(int width, int height) {
-    ByteReader r(in_, text::kMetafileInvalid);
-    r.seek(emf::header::kBounds);
-    const double bl = r.i32(), bt = r.i32(), br = r.i32(), bb = r.i32();
-    const double fl = r.i32(), ft = r.i32(), fr = r.i32(), fb = r.i32();
-    handles_ = le16(in_, emf::header::kHandles);
-    objects_.assign(handles_, Object{});
-    r.seek(emf::header::kDevice);
-    const double dev_x = r.i32(), dev_y = r.i32(), mm_x = r.i32(), mm_y = r.i32();
-    px_per_mm_x_ = dev_x > 0 && mm_x > 0 ? dev_x / mm_x : 96 / 25.4;
-    px_per_mm_y_ = dev_y > 0 && mm_y > 0 ? dev_y / mm_y : 96 / 25.4;
-    // The picture: the frame (0.01 mm) in device pixels, or the bounds when the size came from
-    // them (as Metafile::decode decides).
-    const bool frame =
-        std::lround((fr - fl) * 96 / 2540) >= 1 && std::lround((fb - ft) * 96 / 2540) >= 1;
-    Point org{bl, bt}, ext{br - bl + 1, bb - bt + 1};
-    if (frame) {
-      org = {fl * px_per_mm_x_ / 100, ft * px_per_mm_y_ / 100};
-      ext = {(fr - fl) * px_per_mm_x_ / 100, (fb - ft) * px_per_mm_y_ / 100};
-    }
-    k_ = std::clamp(16000 / std::max(width, height), 1, 682);
-    frame_w_ = width * k_;
-    frame_h_ = height * k_;
-    // A window extent is a signed 16-bit number: an axis of 32768 units (a picture of 32768
-    // pixels) is written at half a unit a pixel, the other axis as it is (the mapping is
-    // anisotropic).
-    w_ = frame_w_ > kMaxExtent ? (frame_w_ + 1) / 2 : frame_w_;
-    h_ = frame_h_ > kMaxExtent ? (frame_h_ + 1) / 2 : frame_h_;
-    left_ = -(w_ / 2);
-    top_ = -(h_ / 2);
-    device_to_out_ = {
-        w_ / ext.x, 0, 0, h_ / ext.y, left_ - org.x * w_ / ext.x, top_ - org.y * h_ / ext.y};
-  }
-
-  // Logical units to output units under the current state.
-  Affine total() const {
-    Point scale{1, 1};
-    double units_per_mm = 0;  // of a fixed mapping mode
-    switch (dc_.map_mode) {
-      case MM_LOMETRIC:
-        units_per_mm = 10;
-        break;
-      case MM_HIMETRIC:
-        units_per_mm = 100;
-        break;
-      case MM_LOENGLISH:
-        units_per_mm = 100 / 25.4;
-        break;
-      case MM_HIENGLISH:
-        units_per_mm = 1000 / 25.4;
-        break;
-      case MM_TWIPS:
-        units_per_mm = 1440 / 25.4;
-        break;
-      case MM_ISOTROPIC:
-      case MM_ANISOTROPIC:
-        if (dc_.window_ext.x != 0 && dc_.window_ext.y != 0)
-          scale = {dc_.viewport_ext.x / dc_.window_ext.x, dc_.viewport_ext.y / dc_.window_ext.y};
-        if (dc_.map_mode == MM_ISOTROPIC) {
-          const double m = std::min(std::abs(scale.x), std::abs(scale.y));
-          scale = {std::copysign(m, scale.x), std::copysign(m, scale.y)};
-        }
-        break;
-      default:
-        break;
-    }
-    if (units_per_mm > 0) scale = {px_per_mm_x_ / units_per_mm, -px_per_mm_y_ / units_per_mm};
-    const Affine page{scale.x,
-                      0,
-                      0,
-                      scale.y,
-                      dc_.viewport_org.x - dc_.window_org.x * scale.x,
-                      dc_.viewport_org.y - dc_.window_org.y * scale.y};
-    return dc_.world.then(page).then(device_to_out_);
-  }
-
-  void write_headers() {
-    // The frame counts k_ units a pixel from -16384 at most to 16384 at most, whatever the
-    // window's units.
-    const std::int32_t left = -(frame_w_ / 2), top = -(frame_h_ / 2);
-    const std::int32_t right = left + frame_w_, bottom = top + frame_h_;
-    const std::array<std::uint16_t, 10> words{
-        static_cast<std::uint16_t>(wmf::placeable::kKey & 0xFFFF),
-        static_cast<std::uint16_t>(wmf::placeable::kKey >> 16),
-        0,
-        static_cast<std::uint16_t>(left),
-        static_cast<std::uint16_t>(top),
-        static_cast<std::uint16_t>(right),
-        static_cast<std::uint16_t>(bottom),
-        static_cast<std::uint16_t>(96 * k_),
-        0,
-        0};
-    std::uint16_t sum = 0;
-    for (const std::uint16_t w : words) {
-      out_.u16(w);
-      sum ^= w;
-    }
-    out_.u16(sum);
-    out_.u16(wmf::header::MEMORYMETAFILE);
-    out_.u16(wmf::header::kWords);
-    out_.u16(wmf::header::METAVERSION300);
-    out_.u32(0);  // size, set at the end
-    out_.u16(0);  // objects, set at the end
-    out_.u32(0);  // largest record, set at the end
-    out_.u16(0);
-    emit(wmf::META_SETMAPMODE, {MM_ANISOTROPIC});
-    emit(wmf::META_SETWINDOWORG, {top_, left_});
-    emit(wmf::META_SETWINDOWEXT, {h_, w_});
-  }
-
-  void finish_headers() {
-    const std::size_t start = wmf::placeable::kBytes;
-    out_.set_u32(start + wmf::header::kSizeWords,
-                 static_cast<std::uint32_t>((out_.size() - start) / 2));
-    out_.set_u16(start + wmf::header::kObjects, static_cast<std::uint32_t>(slots_.size()));
-    out_.set_u32(start + wmf::header::kMaxRecordWords, max_record_words_);
-  }
-
   // ---- WMF records ----
 
   void emit(std::uint16_t function, std::initializer_list<std::int32_t> words, Bytes tail = {}) {
-    const std::size_t total = 3 + words.size() + (tail.size() + 1) / 2;
-    max_record_words_ =
-        std::max<std::uint32_t>(max_record_words_, static_cast<std::uint32_t>(total));
-    out_.u32(static_cast<std::uint32_t>(total));
-    out_.u16(function);
-    for (const std::int32_t w : words) out_.u16(static_cast<std::uint32_t>(w) & 0xFFFF);
-    out_.append(tail);
-    out_.pad_to(2);
+    wmf_.emit(function, words, tail);
   }
+  // n points of pts from from, as a POLYLINE or POLYGON.
   void emit_points(std::uint16_t function, const Figure& pts, std::size_t from, std::size_t n) {
-    std::vector<std::uint8_t> tail;
-    tail.reserve(2 + n * 4);
-    auto put = [&](std::int32_t v) {
-      tail.push_back(static_cast<std::uint8_t>(v));
-      tail.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    put(static_cast<std::int32_t>(n));
-    for (std::size_t i = from; i < from + n; ++i) {
-      put(to16(pts[i].x));
-      put(to16(pts[i].y));
-    }
-    emit(function, {}, tail);
+    WmfRecord r(function);
+    r.word(static_cast<std::int32_t>(n));
+    for (std::size_t i = from; i < from + n; ++i) r.word(to16(pts[i].x)).word(to16(pts[i].y));
+    wmf_.emit(r);
   }
   static std::int32_t lo(std::uint32_t v) { return static_cast<std::int32_t>(v & 0xFFFF); }
   static std::int32_t hi(std::uint32_t v) { return static_cast<std::int32_t>(v >> 16); }
 
-  // ---- objects: WMF puts a new object in its lowest free slot ----
+  // ---- objects: the WMF writer keeps the slots, the state what each kind has selected ----
 
-  struct WmfObject {
-    std::vector<std::uint8_t> record;  // function and parameters
-    std::uint64_t source = 0;          // the serial of the pattern brush it was made from
-    int refs = 0;                      // selections, current and saved, that name it
-    bool live = false;
-  };
-
-  int acquire(const std::vector<std::uint8_t>& record) {
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].live && slots_[i].record == record) return static_cast<int>(i);
-    std::size_t live = 0;
-    for (const auto& s : slots_) live += s.live;
-    if (live >= kMaxLiveObjects)
-      for (std::size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].live && slots_[i].refs == 0) {
-          emit(wmf::META_DELETEOBJECT, {static_cast<std::int32_t>(i)});
-          slots_[i] = WmfObject{};
-        }
-    std::size_t i = 0;
-    while (i < slots_.size() && slots_[i].live) ++i;
-    if (i == slots_.size()) slots_.emplace_back();
-    const std::uint16_t function = static_cast<std::uint16_t>(record[0] | (record[1] << 8));
-    emit(function, {}, Bytes(record).subspan(2));
-    slots_[i].record = record;
-    slots_[i].live = true;
-    return static_cast<int>(i);
+  void select(Slot kind, const WmfRecord& definition) {
+    select_slot(kind, wmf_.acquire(definition));
   }
-
-  void select(Slot kind, const std::vector<std::uint8_t>& record) {
-    select_slot(kind, acquire(record));
-  }
-  void select_slot(Slot kind, int slot) {
-    int& current = dc_.selected[kind];
-    if (current == slot) return;
-    emit(wmf::META_SELECTOBJECT, {slot});
-    if (current >= 0) --slots_[static_cast<std::size_t>(current)].refs;
-    ++slots_[static_cast<std::size_t>(slot)].refs;
-    current = slot;
-  }
-
-  static std::vector<std::uint8_t> words_record(std::uint16_t function,
-                                                std::initializer_list<std::int32_t> words) {
-    std::vector<std::uint8_t> r{static_cast<std::uint8_t>(function),
-                                static_cast<std::uint8_t>(function >> 8)};
-    for (const std::int32_t w : words) {
-      r.push_back(static_cast<std::uint8_t>(w));
-      r.push_back(static_cast<std::uint8_t>(w >> 8));
-    }
-    return r;
-  }
+  void select_slot(Slot kind, int slot) { wmf_.select(ctx_.dc.selected[kind], slot); }
 
   const Object* object(std::uint32_t handle, Object::Kind kind) const {
     if (handle & STOCK_OBJECT || handle >= objects_.size()) return nullptr;
@@ -331,40 +229,37 @@ class EmfToWmf {
   void use_pen(const Affine& t, bool null = false) {
     std::uint32_t style = PS_SOLID, colour = 0;
     double width = 0;
-    const std::uint32_t stock = dc_.pen & ~STOCK_OBJECT;
-    if (const Object* o = object(dc_.pen, Object::Kind::Pen)) {
+    if (const Object* o = object(ctx_.dc.pen, Object::Kind::Pen)) {
       style = o->style & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK);
       colour = o->colour;
       width = o->cosmetic ? 0 : o->width * t.x_scale();
-    } else if (dc_.pen & STOCK_OBJECT) {
-      if (stock == NULL_PEN) style = PS_NULL;
-      if (stock == WHITE_PEN) colour = 0xFFFFFF;
+    } else if (const gdi::StockObject s = gdi::stock_object(ctx_.dc.pen & ~STOCK_OBJECT);
+               ctx_.dc.pen & STOCK_OBJECT && s.kind == gdi::StockObject::Kind::Pen) {
+      style = s.style, colour = s.colour;
     }
     if (null) style = PS_NULL;
     select(kPenSlot,
-           words_record(wmf::META_CREATEPENINDIRECT, {static_cast<std::int32_t>(style), to16(width),
-                                                      0, lo(colour), hi(colour)}));
+           WmfRecord(wmf::META_CREATEPENINDIRECT)
+               .words({static_cast<std::int32_t>(style), to16(width), 0, lo(colour), hi(colour)}));
   }
 
   void use_brush(bool null = false) {
     std::uint32_t style = BS_SOLID, colour = 0xFFFFFF, hatch = 0;
-    const Object* o = object(dc_.brush, Object::Kind::Brush);
+    const Object* o = object(ctx_.dc.brush, Object::Kind::Brush);
     if (o && !null) {
       // A pattern brush already written is found by its serial, not by comparing its bitmap;
       // each one written is charged to the pattern budget.
-      for (std::size_t i = 0; !o->pattern.empty() && i < slots_.size(); ++i)
-        if (slots_[i].live && slots_[i].source == o->serial) {
-          select_slot(kBrushSlot, static_cast<int>(i));
-          return;
-        }
+      if (const auto slot = o->pattern.empty() ? std::nullopt : wmf_.slot_of_source(o->serial)) {
+        select_slot(kBrushSlot, *slot);
+        return;
+      }
       if (!o->pattern.empty() && pattern_budget_ >= o->pattern.size()) {
-        std::vector<std::uint8_t> r = words_record(
-            wmf::META_DIBCREATEPATTERNBRUSH,
-            {static_cast<std::int32_t>(BS_DIBPATTERNPT), static_cast<std::int32_t>(o->usage)});
-        r.insert(r.end(), o->pattern.begin(), o->pattern.end());
+        WmfRecord r(wmf::META_DIBCREATEPATTERNBRUSH);
+        r.words({static_cast<std::int32_t>(BS_DIBPATTERNPT), static_cast<std::int32_t>(o->usage)})
+            .append(o->pattern);
         pattern_budget_ -= o->pattern.size();
-        const int slot = acquire(r);
-        slots_[static_cast<std::size_t>(slot)].source = o->serial;
+        const int slot = wmf_.acquire(r);
+        wmf_.set_source(slot, o->serial);
         select_slot(kBrushSlot, slot);
         return;
       }
@@ -373,20 +268,18 @@ class EmfToWmf {
       hatch = o->hatch;
     } else if (null) {
       style = BS_NULL;
-    } else {
-      static constexpr std::uint32_t kStock[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
-      const std::uint32_t stock = dc_.brush & ~STOCK_OBJECT;
-      if (stock < 5) colour = kStock[stock];
-      if (stock == NULL_BRUSH) style = BS_NULL;
+    } else if (const gdi::StockObject s = gdi::stock_object(ctx_.dc.brush & ~STOCK_OBJECT);
+               s.kind == gdi::StockObject::Kind::Brush) {
+      style = s.style, colour = s.colour;
     }
-    select(kBrushSlot, words_record(wmf::META_CREATEBRUSHINDIRECT,
-                                    {static_cast<std::int32_t>(style), lo(colour), hi(colour),
-                                     static_cast<std::int32_t>(hatch)}));
+    select(kBrushSlot, WmfRecord(wmf::META_CREATEBRUSHINDIRECT)
+                           .words({static_cast<std::int32_t>(style), lo(colour), hi(colour),
+                                   static_cast<std::int32_t>(hatch)}));
   }
 
   // The font at the current scale and angle; returns its character set.
   std::uint8_t use_font(const Affine& t) {
-    const Object* o = object(dc_.font, Object::Kind::Font);
+    const Object* o = object(ctx_.dc.font, Object::Kind::Font);
     Object stock;
     if (!o) {
       stock.font = {0, 0, 0, 0, FW_NORMAL};
@@ -398,16 +291,15 @@ class EmfToWmf {
     const std::int32_t escapement = to16(std::remainder(o->font[2] * turn + angle, 3600.0));
     const std::int32_t orientation = to16(std::remainder(o->font[3] * turn + angle, 3600.0));
     const auto& f = o->font_flags;
-    std::vector<std::uint8_t> r =
-        words_record(wmf::META_CREATEFONTINDIRECT,
-                     {to16(o->font[0] * t.y_scale()), to16(o->font[1] * t.x_scale()), escapement,
-                      orientation, o->font[4], f[0] | (f[1] << 8), f[2] | (f[3] << 8),
-                      f[4] | (f[5] << 8), f[6] | (f[7] << 8)});
+    WmfRecord r(wmf::META_CREATEFONTINDIRECT);
+    r.words({to16(o->font[0] * t.y_scale()), to16(o->font[1] * t.x_scale()), escapement,
+             orientation, o->font[4], f[0] | (f[1] << 8), f[2] | (f[3] << 8), f[4] | (f[5] << 8),
+             f[6] | (f[7] << 8)});
     std::vector<std::uint8_t> face = encode_text(o->face, f[3]);
     face.resize(std::min<std::size_t>(face.size(), wmf::kFaceNameBytes - 1));
     face.push_back(0);
     if (face.size() % 2) face.push_back(0);
-    r.insert(r.end(), face.begin(), face.end());
+    r.append(face);
     select(kFontSlot, r);
     return f[3];
   }
@@ -427,26 +319,26 @@ class EmfToWmf {
     switch (type) {
       case emf::EMR_SETMAPMODE: {
         const std::uint32_t mode = r.u32();
-        if (mode >= MM_TEXT && mode <= MM_ANISOTROPIC) dc_.map_mode = mode;
+        if (mode >= MM_TEXT && mode <= MM_ANISOTROPIC) ctx_.dc.map_mode = mode;
         return true;
       }
       case emf::EMR_SETWINDOWEXTEX:
-        if (dc_.map_mode >= MM_ISOTROPIC) dc_.window_ext = point(r);
+        if (ctx_.dc.map_mode >= MM_ISOTROPIC) ctx_.dc.window_ext = point(r);
         return true;
       case emf::EMR_SETWINDOWORGEX:
-        dc_.window_org = point(r);
+        ctx_.dc.window_org = point(r);
         return true;
       case emf::EMR_SETVIEWPORTEXTEX:
-        if (dc_.map_mode >= MM_ISOTROPIC) dc_.viewport_ext = point(r);
+        if (ctx_.dc.map_mode >= MM_ISOTROPIC) ctx_.dc.viewport_ext = point(r);
         return true;
       case emf::EMR_SETVIEWPORTORGEX:
-        dc_.viewport_org = point(r);
+        ctx_.dc.viewport_org = point(r);
         return true;
       case emf::EMR_SCALEVIEWPORTEXTEX:
       case emf::EMR_SCALEWINDOWEXTEX: {
         const double xn = r.i32(), xd = r.i32(), yn = r.i32(), yd = r.i32();
-        Point& ext = type == emf::EMR_SCALEWINDOWEXTEX ? dc_.window_ext : dc_.viewport_ext;
-        if (xd != 0 && yd != 0 && xn != 0 && yn != 0 && dc_.map_mode >= MM_ISOTROPIC)
+        Point& ext = type == emf::EMR_SCALEWINDOWEXTEX ? ctx_.dc.window_ext : ctx_.dc.viewport_ext;
+        if (xd != 0 && yd != 0 && xn != 0 && yn != 0 && ctx_.dc.map_mode >= MM_ISOTROPIC)
           ext = {ext.x * xn / xd, ext.y * yn / yd};
         return true;
       }
@@ -455,10 +347,10 @@ class EmfToWmf {
         world(type, r);
         return true;
       case emf::EMR_SAVEDC:
-        if (saved_.size() < kMaxSavedStates) {
-          saved_.push_back(dc_);
-          for (const int s : dc_.selected)
-            if (s >= 0) ++slots_[static_cast<std::size_t>(s)].refs;
+        if (ctx_.saved.size() < gdi::kMaxSavedStates) {
+          ctx_.saved.push_back(ctx_.dc);
+          for (const int s : ctx_.dc.selected)
+            if (s >= 0) wmf_.retain(s);
           emit(wmf::META_SAVEDC, {});
         }
         return true;
@@ -466,7 +358,7 @@ class EmfToWmf {
         restore(r.i32());
         return true;
       case emf::EMR_SETARCDIRECTION:
-        dc_.clockwise = r.u32() == AD_CLOCKWISE;
+        ctx_.dc.clockwise = r.u32() == AD_CLOCKWISE;
         return true;
       case emf::EMR_SETBKMODE:
         emit(wmf::META_SETBKMODE, {static_cast<std::int32_t>(r.u32() & 0xFFFF), 0});
@@ -525,25 +417,25 @@ class EmfToWmf {
     for (const double v : {x.a, x.b, x.c, x.d, x.e, x.f})
       if (!std::isfinite(v) || std::abs(v) > 1e9) return;
     if (mode == emf::MWT_IDENTITY)
-      dc_.world = Affine{};
+      ctx_.dc.world = Affine{};
     else if (mode == emf::MWT_LEFTMULTIPLY)
-      dc_.world = x.then(dc_.world);
+      ctx_.dc.world = x.then(ctx_.dc.world);
     else if (mode == emf::MWT_RIGHTMULTIPLY)
-      dc_.world = dc_.world.then(x);
+      ctx_.dc.world = ctx_.dc.world.then(x);
     else if (mode == emf::MWT_SET)
-      dc_.world = x;
+      ctx_.dc.world = x;
   }
 
   void restore(std::int32_t relative) {
     // EMF counts back from the current state (-1 is the last save); WMF does the same.
     if (relative >= 0 ||
-        static_cast<std::size_t>(-static_cast<std::int64_t>(relative)) > saved_.size())
+        static_cast<std::size_t>(-static_cast<std::int64_t>(relative)) > ctx_.saved.size())
       return;
     for (std::int32_t i = 0; i < -relative; ++i) {
-      for (const int s : dc_.selected)
-        if (s >= 0) --slots_[static_cast<std::size_t>(s)].refs;
-      dc_ = saved_.back();
-      saved_.pop_back();
+      for (const int s : ctx_.dc.selected)
+        if (s >= 0) wmf_.release(s);
+      ctx_.dc = ctx_.saved.back();
+      ctx_.saved.pop_back();
     }
     emit(wmf::META_RESTOREDC, {relative});
   }
@@ -554,14 +446,14 @@ class EmfToWmf {
     switch (type) {
       case emf::EMR_INTERSECTCLIPRECT:
       case emf::EMR_EXCLUDECLIPRECT: {
-        const auto box = box_of(rect_points(r, total()));
+        const auto box = box_of(rect_points(r, ctx_.total()));
         emit(type == emf::EMR_INTERSECTCLIPRECT ? wmf::META_INTERSECTCLIPRECT
                                                 : wmf::META_EXCLUDECLIPRECT,
              {box[3], box[2], box[1], box[0]});
         return true;
       }
       case emf::EMR_OFFSETCLIPRGN: {
-        const Affine t = total();
+        const Affine t = ctx_.total();
         const Point p = point(r);
         emit(wmf::META_OFFSETCLIPRGN, {to16(p.x * t.b + p.y * t.d), to16(p.x * t.a + p.y * t.c)});
         return true;
@@ -570,7 +462,7 @@ class EmfToWmf {
         const std::uint32_t bytes = r.u32();
         const std::uint32_t mode = r.u32();
         std::vector<std::array<std::int32_t, 4>> rects;
-        if (bytes != 0) rects = region(r, device_to_out_);
+        if (bytes != 0) rects = region(r, ctx_.device_to_out);
         select_clip(mode, rects);
         return true;
       }
@@ -593,14 +485,12 @@ class EmfToWmf {
   void select_clip(std::uint32_t mode, const std::vector<std::array<std::int32_t, 4>>& rects) {
     if (mode == RGN_COPY) {
       // A new clip: the region, or the whole picture when there is none.
-      write_region(rects.empty() ? std::vector<std::array<std::int32_t, 4>>{{left_, top_,
-                                                                             left_ + w_, top_ + h_}}
+      write_region(rects.empty() ? std::vector<std::array<std::int32_t, 4>>{{ctx_.left, ctx_.top,
+                                                                             ctx_.left + ctx_.w,
+                                                                             ctx_.top + ctx_.h}}
                                  : rects);
     } else if (mode == RGN_AND && !rects.empty()) {
-      std::array<std::int32_t, 4> box = rects[0];
-      for (const auto& q : rects)
-        box = {std::min(box[0], q[0]), std::min(box[1], q[1]), std::max(box[2], q[2]),
-               std::max(box[3], q[3])};
+      const auto box = box_around(rects);
       emit(wmf::META_INTERSECTCLIPRECT, {box[3], box[2], box[1], box[0]});
     } else if (mode == RGN_DIFF) {
       for (const auto& q : rects) emit(wmf::META_EXCLUDECLIPRECT, {q[3], q[2], q[1], q[0]});
@@ -608,29 +498,30 @@ class EmfToWmf {
     // RGN_OR and RGN_XOR widen the clip, which WMF's clip records cannot do: left as it is.
   }
 
-  // META_CREATEREGION with one scan per rectangle, selected as the clip and deleted.
-  void write_region(const std::vector<std::array<std::int32_t, 4>>& rects) {
+  // The box around rectangles (left, top, right, bottom), of which there is at least one.
+  static std::array<std::int32_t, 4> box_around(
+      const std::vector<std::array<std::int32_t, 4>>& rects) {
     std::array<std::int32_t, 4> box = rects[0];
     for (const auto& q : rects)
       box = {std::min(box[0], q[0]), std::min(box[1], q[1]), std::max(box[2], q[2]),
              std::max(box[3], q[3])};
+    return box;
+  }
+
+  // META_CREATEREGION with one scan per rectangle, selected as the clip and deleted.
+  void write_region(const std::vector<std::array<std::int32_t, 4>>& rects) {
+    const auto box = box_around(rects);
     // Next in chain, object type 6, object count (2 words), size in bytes, scans, the largest
     // scan in words, the bounding box; then the scans.
     std::vector<std::int32_t> w{
         0, 6, 0, 0, 0, static_cast<std::int32_t>(rects.size()), 6, box[0], box[1], box[2], box[3]};
     for (const auto& q : rects) w.insert(w.end(), {2, q[1], q[3], q[0], q[2], 2});
     w[4] = static_cast<std::int32_t>(w.size() * 2);
-    std::vector<std::uint8_t> rec = words_record(wmf::META_CREATEREGION, {});
-    for (const std::int32_t v : w) {
-      rec.push_back(static_cast<std::uint8_t>(v));
-      rec.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    const int slot = acquire(rec);
+    WmfRecord region(wmf::META_CREATEREGION);
+    for (const std::int32_t v : w) region.word(v);
+    const int slot = wmf_.acquire(region);
     emit(wmf::META_SELECTCLIPREGION, {slot});
-    if (slots_[static_cast<std::size_t>(slot)].refs == 0) {
-      emit(wmf::META_DELETEOBJECT, {slot});
-      slots_[static_cast<std::size_t>(slot)] = WmfObject{};
-    }
+    wmf_.drop_unless_held(slot);
   }
 
   bool objects(std::uint32_t type, ByteReader& r) {
@@ -639,17 +530,16 @@ class EmfToWmf {
       case emf::EMR_SELECTOBJECT: {
         const std::uint32_t h = r.u32();
         if (h & STOCK_OBJECT) {
-          const std::uint32_t s = h & ~STOCK_OBJECT;
-          if (s <= NULL_BRUSH || s == DC_BRUSH) dc_.brush = h;
-          if ((s >= WHITE_PEN && s <= NULL_PEN) || s == DC_PEN) dc_.pen = h;
-          if ((s >= OEM_FIXED_FONT && s <= DEVICE_DEFAULT_FONT) || s == SYSTEM_FIXED_FONT ||
-              s == DEFAULT_GUI_FONT)
-            dc_.font = h;
+          using Kind = gdi::StockObject::Kind;
+          const Kind k = gdi::stock_object(h & ~STOCK_OBJECT).kind;
+          if (k == Kind::Brush) ctx_.dc.brush = h;
+          if (k == Kind::Pen) ctx_.dc.pen = h;
+          if (k == Kind::Font) ctx_.dc.font = h;
         } else if (h < objects_.size()) {
           const Object::Kind k = objects_[h].kind;
-          if (k == Object::Kind::Pen) dc_.pen = h;
-          if (k == Object::Kind::Brush) dc_.brush = h;
-          if (k == Object::Kind::Font) dc_.font = h;
+          if (k == Object::Kind::Pen) ctx_.dc.pen = h;
+          if (k == Object::Kind::Brush) ctx_.dc.brush = h;
+          if (k == Object::Kind::Font) ctx_.dc.font = h;
         }
         return true;
       }
@@ -696,7 +586,7 @@ class EmfToWmf {
         o = Object{};
         o.kind = Object::Kind::Brush;
         o.usage = r.u32() & 0xFFFF;
-        o.pattern = dib(r, 16);
+        o.pattern = gdi::packed_dib(r, pattern_brush::kHeader, pattern_brush::kBits);
         o.serial = ++serials_;
         return true;
       }
@@ -725,17 +615,6 @@ class EmfToWmf {
       if (c == 0) break;
       o.face += c;
     }
-  }
-
-  // A packed DIB from the (offset, size) pairs of the header and bits at byte pos of the record.
-  std::vector<std::uint8_t> dib(ByteReader& r, std::size_t pos) {
-    r.seek(pos);
-    const std::uint32_t off_bmi = r.u32(), cb_bmi = r.u32(), off_bits = r.u32(), cb_bits = r.u32();
-    if (cb_bmi < 12) return {};
-    const Bytes head = r.at(off_bmi, cb_bmi), bits = r.at(off_bits, cb_bits);
-    std::vector<std::uint8_t> out(head.begin(), head.end());
-    out.insert(out.end(), bits.begin(), bits.end());
-    return out;
   }
 
   // ---- shapes ----
@@ -778,7 +657,7 @@ class EmfToWmf {
     const double a0 = std::atan2(-(s.y - cy) / ry, (s.x - cx) / rx);
     const double a1 = std::atan2(-(e.y - cy) / ry, (e.x - cx) / rx);
     double sweep = a1 - a0;
-    if (dc_.clockwise) {
+    if (ctx_.dc.clockwise) {
       if (sweep >= 0) sweep -= 2 * kPi;
     } else if (sweep <= 0) {
       sweep += 2 * kPi;
@@ -813,7 +692,7 @@ class EmfToWmf {
       case emf::EMR_MOVETOEX:
       case emf::EMR_LINETO: {
         r.seek(8);
-        const Point p = total()(point(r));
+        const Point p = ctx_.total()(point(r));
         if (type == emf::EMR_MOVETOEX) {
           if (path_)
             path_->push_back({p});
@@ -822,19 +701,19 @@ class EmfToWmf {
         } else {
           line_to({p});
         }
-        dc_.position = p;
+        ctx_.dc.position = p;
         return true;
       }
       case emf::EMR_SETPIXELV: {
         r.seek(8);
-        const Point p = total()(point(r));
+        const Point p = ctx_.total()(point(r));
         const std::uint32_t c = r.u32() & 0xFFFFFF;
         emit(wmf::META_SETPIXEL, {lo(c), hi(c), to16(p.y), to16(p.x)});
         return true;
       }
       case emf::EMR_EXTFLOODFILL: {
         r.seek(8);
-        const Point p = total()(point(r));
+        const Point p = ctx_.total()(point(r));
         const std::uint32_t c = r.u32() & 0xFFFFFF;
         const std::int32_t mode = static_cast<std::int32_t>(r.u32() & 1);
         use_brush();
@@ -850,30 +729,30 @@ class EmfToWmf {
   void line_to(const Figure& pts) {
     if (pts.empty()) return;
     if (path_) {
-      if (path_->empty()) path_->push_back({dc_.position});
+      if (path_->empty()) path_->push_back({ctx_.dc.position});
       path_->back().insert(path_->back().end(), pts.begin(), pts.end());
     } else if (pts.size() == 1) {
-      use_pen(total());
+      use_pen(ctx_.total());
       emit(wmf::META_LINETO, {to16(pts[0].y), to16(pts[0].x)});
     } else {
-      Figure f{dc_.position};
+      Figure f{ctx_.dc.position};
       f.insert(f.end(), pts.begin(), pts.end());
       stroke(f);
       emit(wmf::META_MOVETO, {to16(pts.back().y), to16(pts.back().x)});
     }
-    dc_.position = pts.back();
+    ctx_.dc.position = pts.back();
   }
 
   void stroke(const Figure& f) {
     if (f.size() < 2) return;
-    use_pen(total());
+    use_pen(ctx_.total());
     for (std::size_t at = 0; at + 1 < f.size(); at += kMaxPolyPoints - 1)
       emit_points(wmf::META_POLYLINE, f, at, std::min(kMaxPolyPoints, f.size() - at));
   }
 
   void fill(const Figure& f) {
     if (f.size() < 2) return;
-    use_pen(total());
+    use_pen(ctx_.total());
     use_brush();
     emit_points(wmf::META_POLYGON, f, 0, std::min(kMaxPolyPoints, f.size()));
   }
@@ -927,13 +806,13 @@ class EmfToWmf {
   void poly(std::uint32_t type, ByteReader& r) {
     const bool small = type >= emf::EMR_POLYBEZIER16;
     const std::uint32_t base = small ? type - emf::EMR_POLYBEZIER16 + emf::EMR_POLYBEZIER : type;
-    r.seek(24);
+    r.seek(poly::kCount);
     const std::size_t count = r.u32();
     if (count > r.remaining() / (small ? 4 : 8)) fail(r.error(), "points past the record");
     const bool curve = base == emf::EMR_POLYBEZIER || base == emf::EMR_POLYBEZIERTO;
     const bool to = base == emf::EMR_POLYLINETO || base == emf::EMR_POLYBEZIERTO;
-    Figure f = read_points(r, count, small, total(), curve,
-                           to ? std::optional<Point>(dc_.position) : std::nullopt);
+    Figure f = read_points(r, count, small, ctx_.total(), curve,
+                           to ? std::optional<Point>(ctx_.dc.position) : std::nullopt);
     if (to) {
       line_to(f);
     } else if (base == emf::EMR_POLYGON) {
@@ -948,13 +827,13 @@ class EmfToWmf {
   void poly_poly(std::uint32_t type, ByteReader& r) {
     const bool small = type == emf::EMR_POLYPOLYGON16 || type == emf::EMR_POLYPOLYLINE16;
     const bool polygon = type == emf::EMR_POLYPOLYGON || type == emf::EMR_POLYPOLYGON16;
-    r.seek(24);
+    r.seek(poly_poly::kPolys);
     const std::size_t polys = r.u32();
     r.skip(4);
     if (polys > r.remaining() / 4) fail(r.error(), "polygon counts past the record");
     std::vector<std::size_t> counts;
     for (std::size_t i = 0; i < polys; ++i) counts.push_back(r.u32());
-    const Affine t = total();
+    const Affine t = ctx_.total();
     std::vector<Figure> figures;
     for (const std::size_t n : counts) {
       if (n > r.remaining() / (small ? 4 : 8)) fail(r.error(), "points past the record");
@@ -975,39 +854,31 @@ class EmfToWmf {
 
   // META_POLYPOLYGON of the figures, with the pen (or a null one) and the brush.
   void fill_figures(const std::vector<Figure>& figures, bool null_pen) {
-    std::vector<std::uint8_t> tail;
-    auto put = [&](std::int32_t v) {
-      tail.push_back(static_cast<std::uint8_t>(v));
-      tail.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    std::size_t polys = 0, points = 0;
-    for (const Figure& f : figures)
-      if (f.size() >= 2 && points + f.size() <= kMaxPolyPoints) ++polys, points += f.size();
-    if (polys == 0) return;
-    put(static_cast<std::int32_t>(polys));
-    points = 0;
+    // The figures of two points or more while they fit in one record.
+    std::vector<const Figure*> kept;
+    std::size_t points = 0;
     for (const Figure& f : figures)
       if (f.size() >= 2 && points + f.size() <= kMaxPolyPoints) {
-        put(static_cast<std::int32_t>(f.size()));
+        kept.push_back(&f);
         points += f.size();
       }
-    points = 0;
-    for (const Figure& f : figures)
-      if (f.size() >= 2 && points + f.size() <= kMaxPolyPoints) {
-        points += f.size();
-        for (const Point& p : f) put(to16(p.x)), put(to16(p.y));
-      }
-    use_pen(total(), null_pen);
+    if (kept.empty()) return;
+    WmfRecord r(wmf::META_POLYPOLYGON);
+    r.word(static_cast<std::int32_t>(kept.size()));
+    for (const Figure* f : kept) r.word(static_cast<std::int32_t>(f->size()));
+    for (const Figure* f : kept)
+      for (const Point& p : *f) r.word(to16(p.x)).word(to16(p.y));
+    use_pen(ctx_.total(), null_pen);
     use_brush();
-    emit(wmf::META_POLYPOLYGON, {}, tail);
+    wmf_.emit(r);
   }
 
   void poly_draw(std::uint32_t type, ByteReader& r) {
     const bool small = type == emf::EMR_POLYDRAW16;
-    r.seek(24);
+    r.seek(poly::kCount);
     const std::size_t count = r.u32();
     if (count > r.remaining() / (small ? 5 : 9)) fail(r.error(), "points past the record");
-    const Figure pts = read_points(r, count, small, total(), false, std::nullopt);
+    const Figure pts = read_points(r, count, small, ctx_.total(), false, std::nullopt);
     std::vector<std::uint8_t> kinds(count);
     for (auto& k : kinds) k = r.u8();
     for (std::size_t i = 0; i < count; ++i) {
@@ -1017,9 +888,9 @@ class EmfToWmf {
           path_->push_back({pts[i]});
         else
           emit(wmf::META_MOVETO, {to16(pts[i].y), to16(pts[i].x)});
-        dc_.position = pts[i];
+        ctx_.dc.position = pts[i];
       } else if (k == emf::PT_BEZIERTO && i + 2 < count) {
-        line_to(bezier(dc_.position, pts[i], pts[i + 1], pts[i + 2]));
+        line_to(bezier(ctx_.dc.position, pts[i], pts[i + 1], pts[i + 2]));
         i += 2;
       } else {
         line_to({pts[i]});
@@ -1034,7 +905,7 @@ class EmfToWmf {
         type != emf::EMR_ARC && type != emf::EMR_ARCTO && type != emf::EMR_CHORD &&
         type != emf::EMR_PIE && type != emf::EMR_ANGLEARC)
       return false;
-    const Affine t = total();
+    const Affine t = ctx_.total();
     r.seek(8);
     if (type == emf::EMR_ANGLEARC) {
       const Point c = point(r);
@@ -1110,7 +981,7 @@ class EmfToWmf {
       Point ms = t(s), me = t(e);
       // WMF arcs run counterclockwise on screen; a mirroring map or a clockwise direction
       // turns the EMF's arc around.
-      if (t.mirrors() != dc_.clockwise) std::swap(ms, me);
+      if (t.mirrors() != ctx_.dc.clockwise) std::swap(ms, me);
       const auto box = box_of({t({l, tp}), t({rt, b})});
       use_pen(t);
       if (type != emf::EMR_ARC) use_brush();
@@ -1198,7 +1069,7 @@ class EmfToWmf {
     if (type != emf::EMR_FILLRGN && type != emf::EMR_PAINTRGN && type != emf::EMR_INVERTRGN)
       return false;
     r.seek(type == emf::EMR_FILLRGN ? 32 : 28);
-    const auto rects = region(r, total());
+    const auto rects = region(r, ctx_.total());
     std::vector<Figure> figures;
     for (const auto& q : rects)
       figures.push_back({{static_cast<double>(q[0]), static_cast<double>(q[1])},
@@ -1211,13 +1082,13 @@ class EmfToWmf {
              {lo(DSTINVERT), hi(DSTINVERT), q[3] - q[1], q[2] - q[0], q[1], q[0]});
       return true;
     }
-    const std::uint32_t brush = dc_.brush;
+    const std::uint32_t brush = ctx_.dc.brush;
     if (type == emf::EMR_FILLRGN) {
       r.seek(28);
-      dc_.brush = r.u32();
+      ctx_.dc.brush = r.u32();
     }
     fill_figures(figures, true);
-    dc_.brush = brush;
+    ctx_.dc.brush = brush;
     return true;
   }
 
@@ -1242,7 +1113,7 @@ class EmfToWmf {
     const bool triangles = mode == emf::GRADIENT_FILL_TRIANGLE;
     if (meshes > r.remaining() / (triangles ? 12 : 8))
       fail(r.error(), "gradient meshes past the record");
-    const Affine t = total();
+    const Affine t = ctx_.total();
     auto colour = [](const double* a, const double* b, double f) {
       std::uint32_t c = 0;
       for (int i = 0; i < 3; ++i)
@@ -1280,10 +1151,10 @@ class EmfToWmf {
 
   // A polygon filled with one colour and no outline.
   void solid(const Figure& f, std::uint32_t colour) {
-    use_pen(total(), true);
+    use_pen(ctx_.total(), true);
     select(kBrushSlot,
-           words_record(wmf::META_CREATEBRUSHINDIRECT,
-                        {static_cast<std::int32_t>(BS_SOLID), lo(colour), hi(colour), 0}));
+           WmfRecord(wmf::META_CREATEBRUSHINDIRECT)
+               .words({static_cast<std::int32_t>(BS_SOLID), lo(colour), hi(colour), 0}));
     emit_points(wmf::META_POLYGON, f, 0, f.size());
   }
 
@@ -1295,7 +1166,7 @@ class EmfToWmf {
       const Point ref = point(r);
       const std::size_t chars = r.u32();
       const std::uint32_t off_string = r.u32(), options = r.u32();
-      const Figure box = rect_points(r, total());
+      const Figure box = rect_points(r, ctx_.total());
       const std::uint32_t off_dx = r.u32();
       std::u16string s;
       if (type == emf::EMR_EXTTEXTOUTW) {
@@ -1323,7 +1194,7 @@ class EmfToWmf {
       const std::uint32_t options = r.u32();
       r.skip(12);
       Figure box = {{0, 0}, {0, 0}};
-      if (!(options & ETO_NO_RECT)) box = rect_points(r, total());
+      if (!(options & ETO_NO_RECT)) box = rect_points(r, ctx_.total());
       std::u16string s;
       for (std::size_t i = 0; i < chars; ++i)
         s += options & ETO_SMALL_CHARS ? static_cast<char16_t>(r.u8()) : r.u16();
@@ -1336,30 +1207,24 @@ class EmfToWmf {
   void text_out(Point ref, const std::u16string& s, std::uint32_t options, const Figure& box,
                 const std::vector<double>& dx) {
     if (path_) return;  // text in a path: WMF has no outlines of glyphs
-    const Affine t = total();
+    const Affine t = ctx_.total();
     const Point p = t(ref);
     const std::uint8_t charset = use_font(t);
     const std::vector<std::uint8_t> bytes = encode_text(s, charset);
     const std::size_t n = std::min<std::size_t>(bytes.size(), 0x7FFF);
     options &= ETO_OPAQUE | ETO_CLIPPED;
-    std::vector<std::uint8_t> tail(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-    if (n % 2) tail.push_back(0);
-    // Spacing per byte: a character of two bytes puts its advance on the first.
-    if (!dx.empty() && n == s.size()) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t v = to16(dx[i] * t.x_scale());
-        tail.push_back(static_cast<std::uint8_t>(v));
-        tail.push_back(static_cast<std::uint8_t>(v >> 8));
-      }
+    WmfRecord r(wmf::META_EXTTEXTOUT);
+    r.words(
+        {to16(p.y), to16(p.x), static_cast<std::int32_t>(n), static_cast<std::int32_t>(options)});
+    if (options) {
+      const auto b = box_of(box);
+      r.words({b[0], b[1], b[2], b[3]});
     }
-    const auto b = box_of(box);
-    if (options)
-      emit(wmf::META_EXTTEXTOUT,
-           {to16(p.y), to16(p.x), static_cast<std::int32_t>(n), static_cast<std::int32_t>(options),
-            b[0], b[1], b[2], b[3]},
-           tail);
-    else
-      emit(wmf::META_EXTTEXTOUT, {to16(p.y), to16(p.x), static_cast<std::int32_t>(n), 0}, tail);
+    r.append(Bytes(bytes).first(n)).pad_to_word();
+    // Spacing per byte: a character of two bytes puts its advance on the first.
+    if (!dx.empty() && n == s.size())
+      for (std::size_t i = 0; i < n; ++i) r.word(to16(dx[i] * t.x_scale()));
+    wmf_.emit(r);
   }
 
   // ---- bitmaps: META_STRETCHDIB and META_DIBSTRETCHBLT ----
@@ -1368,22 +1233,21 @@ class EmfToWmf {
     switch (type) {
       case emf::EMR_STRETCHDIBITS:
       case emf::EMR_SETDIBITSTODEVICE: {
-        r.seek(24);
+        r.seek(dibits::kDest);
         const double x = r.i32(), y = r.i32();
         const std::int32_t xs = r.i32(), ys = r.i32(), ws = r.i32(), hs = r.i32();
-        std::vector<std::uint8_t> d = dib(r, 48);
-        r.seek(64);
+        std::vector<std::uint8_t> d = gdi::packed_dib(r, dibits::kHeader, dibits::kBits);
+        r.seek(dibits::kUsage);
         const std::uint32_t usage = r.u32();
         const std::uint32_t rop = type == emf::EMR_STRETCHDIBITS ? r.u32() : SRCCOPY;
         double wd = ws, hd = hs;
         if (type == emf::EMR_STRETCHDIBITS) wd = r.i32(), hd = r.i32();
         if (d.empty()) return true;
         const auto dst = dest(x, y, wd, hd);
-        std::vector<std::int32_t> w{lo(rop), hi(rop), static_cast<std::int32_t>(usage & 0xFFFF),
-                                    hs,      ws,      ys,
-                                    xs,      dst[3],  dst[2],
-                                    dst[1],  dst[0]};
-        blit(wmf::META_STRETCHDIB, w, d);
+        WmfRecord blit(wmf::META_STRETCHDIB);
+        blit.words({lo(rop), hi(rop), static_cast<std::int32_t>(usage & 0xFFFF), hs, ws, ys, xs,
+                    dst[3], dst[2], dst[1], dst[0]});
+        wmf_.emit(blit.append(d));
         return true;
       }
       case emf::EMR_BITBLT:
@@ -1399,40 +1263,26 @@ class EmfToWmf {
 
   // The destination rectangle mapped: x, y, width, height (signed: a mirroring map mirrors).
   std::array<std::int32_t, 4> dest(double x, double y, double w, double h) const {
-    const Affine t = total();
+    const Affine t = ctx_.total();
     const Point a = t({x, y}), b = t({x + w, y + h});
     if (t.axis_aligned()) return {to16(a.x), to16(a.y), to16(b.x - a.x), to16(b.y - a.y)};
     const auto box = box_of({a, b, t({x + w, y}), t({x, y + h})});
     return {box[0], box[1], box[2] - box[0], box[3] - box[1]};
   }
 
-  void blit(std::uint16_t function, const std::vector<std::int32_t>& words,
-            const std::vector<std::uint8_t>& d) {
-    std::vector<std::uint8_t> rec;
-    for (const std::int32_t v : words) {
-      rec.push_back(static_cast<std::uint8_t>(v));
-      rec.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    rec.insert(rec.end(), d.begin(), d.end());
-    emit(function, {}, rec);
-  }
-
   void blt(std::uint32_t type, ByteReader& r) {
-    r.seek(24);
+    r.seek(blt_at::kDest);
     const double x = r.i32(), y = r.i32(), w = r.i32(), h = r.i32();
     std::uint32_t rop = r.u32();
     const std::uint32_t blend = rop;
     const std::int32_t xs = r.i32(), ys = r.i32();
-    r.seek(80);
-    const std::uint32_t usage = r.u32();
-    std::vector<std::uint8_t> d = dib(r, 84);
+    std::vector<std::uint8_t> d = gdi::packed_dib(r, blt_at::kHeader, blt_at::kBits);
     std::int32_t ws = static_cast<std::int32_t>(w), hs = static_cast<std::int32_t>(h);
     if (type != emf::EMR_BITBLT) {
-      r.seek(100);
+      r.seek(blt_at::kSourceSize);
       ws = r.i32(), hs = r.i32();
     }
-    if (rop == kKeepDestination && type != emf::EMR_ALPHABLEND && type != emf::EMR_TRANSPARENTBLT)
-      return;
+    if (rop == DSTCOPY && type != emf::EMR_ALPHABLEND && type != emf::EMR_TRANSPARENTBLT) return;
     const auto dst = dest(x, y, w, h);
     if (type == emf::EMR_ALPHABLEND || type == emf::EMR_TRANSPARENTBLT) {
       rop = SRCCOPY;
@@ -1444,9 +1294,9 @@ class EmfToWmf {
       emit(wmf::META_PATBLT, {lo(rop), hi(rop), dst[3], dst[2], dst[1], dst[0]});
       return;
     }
-    (void)usage;
-    blit(wmf::META_DIBSTRETCHBLT,
-         {lo(rop), hi(rop), hs, ws, ys, xs, dst[3], dst[2], dst[1], dst[0]}, d);
+    WmfRecord blit(wmf::META_DIBSTRETCHBLT);
+    blit.words({lo(rop), hi(rop), hs, ws, ys, xs, dst[3], dst[2], dst[1], dst[0]});
+    wmf_.emit(blit.append(d));
   }
 
   // A 32-bit DIB of premultiplied colours with alpha, composited onto white; alpha then opaque.
@@ -1463,19 +1313,11 @@ class EmfToWmf {
   }
 
   Bytes in_;
-  ByteWriter out_;
+  DeviceContext ctx_;
+  WmfWriter wmf_;
   std::size_t pattern_budget_;   // bytes of pattern brushes that may still be written
   std::size_t gradient_budget_;  // gradient bands that may still be written
-  std::uint32_t handles_ = 1;
-  std::vector<Object> objects_;
-  double px_per_mm_x_ = 1, px_per_mm_y_ = 1;
-  // k_ frame units a pixel; the window (w_, h_) from (left_, top_), in the units points are in.
-  std::int32_t k_ = 1, frame_w_ = 1, frame_h_ = 1, w_ = 1, h_ = 1, left_ = 0, top_ = 0;
-  Affine device_to_out_;
-  Dc dc_;
-  std::vector<Dc> saved_;
-  std::vector<WmfObject> slots_;
-  std::uint32_t max_record_words_ = 0;
+  std::vector<Object> objects_;  // the EMF's object table
   std::uint64_t serials_ = 0;
   std::optional<std::vector<Figure>> path_;
   std::vector<bool> closed_;
