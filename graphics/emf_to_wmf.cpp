@@ -38,6 +38,7 @@ namespace poly_poly = gdi::emf_layout::poly_poly;
 namespace blt_at = gdi::emf_layout::blt;
 namespace dibits = gdi::emf_layout::dibits;
 namespace pattern_brush = gdi::emf_layout::pattern_brush;
+namespace region_at = gdi::emf_layout::region;
 
 constexpr std::int32_t kMaxExtent = 32767;     // a WMF window's extent, either way
 constexpr int kBezierSteps = 12;               // segments per cubic Bézier
@@ -462,7 +463,7 @@ class EmfToWmf {
         const std::uint32_t bytes = r.u32();
         const std::uint32_t mode = r.u32();
         std::vector<std::array<std::int32_t, 4>> rects;
-        if (bytes != 0) rects = region(r, ctx_.device_to_out);
+        if (bytes != 0) rects = region(r, region_at::kClipData, ctx_.device_to_out);
         select_clip(mode, rects);
         return true;
       }
@@ -471,12 +472,13 @@ class EmfToWmf {
     }
   }
 
-  // A region's rectangles (RGNDATA at the reader's position), mapped and boxed.
-  std::vector<std::array<std::int32_t, 4>> region(ByteReader& r, const Affine& t) {
-    r.skip(8);
+  // A region's rectangles (RGNDATA at byte at of the record), mapped and boxed.
+  std::vector<std::array<std::int32_t, 4>> region(ByteReader& r, std::size_t at, const Affine& t) {
+    r.seek(at + region_at::kDataCount);
     const std::uint32_t count = r.u32();
-    r.skip(20);
-    if (count > r.remaining() / 16) fail(r.error(), "region rectangles past the record");
+    r.seek(at + region_at::kDataRects);
+    if (count > r.remaining() / region_at::kRectBytes)
+      fail(r.error(), "region rectangles past the record");
     std::vector<std::array<std::int32_t, 4>> rects;
     for (std::uint32_t i = 0; i < count; ++i) rects.push_back(box_of(rect_points(r, t)));
     return rects;
@@ -1068,8 +1070,8 @@ class EmfToWmf {
   bool regions(std::uint32_t type, ByteReader& r) {
     if (type != emf::EMR_FILLRGN && type != emf::EMR_PAINTRGN && type != emf::EMR_INVERTRGN)
       return false;
-    r.seek(type == emf::EMR_FILLRGN ? 32 : 28);
-    const auto rects = region(r, ctx_.total());
+    const auto rects = region(
+        r, type == emf::EMR_FILLRGN ? region_at::kFillData : region_at::kPaintData, ctx_.total());
     std::vector<Figure> figures;
     for (const auto& q : rects)
       figures.push_back({{static_cast<double>(q[0]), static_cast<double>(q[1])},
@@ -1084,7 +1086,7 @@ class EmfToWmf {
     }
     const std::uint32_t brush = ctx_.dc.brush;
     if (type == emf::EMR_FILLRGN) {
-      r.seek(28);
+      r.seek(region_at::kBrush);
       ctx_.dc.brush = r.u32();
     }
     fill_figures(figures, true);
@@ -1162,7 +1164,7 @@ class EmfToWmf {
 
   bool text(std::uint32_t type, ByteReader& r) {
     if (type == emf::EMR_EXTTEXTOUTW || type == emf::EMR_EXTTEXTOUTA) {
-      r.seek(36);
+      r.seek(gdi::emf_layout::ext_text::kReference);
       const Point ref = point(r);
       const std::size_t chars = r.u32();
       const std::uint32_t off_string = r.u32(), options = r.u32();

@@ -163,10 +163,9 @@ struct DrawnBox {
 
   // Reads the parameters (16-bit words after the function) of one record.
   void scan(std::uint16_t function, Bytes rec) {
-    const std::size_t words = (rec.size() - 6) / 2;
-    auto p = [&](std::size_t i) -> std::int64_t {
-      return i < words ? static_cast<std::int16_t>(le16(rec, 6 + i * 2)) : 0;
-    };
+    const gdi::LenientWmfParams params(rec);
+    const std::size_t words = params.words();
+    auto p = [&](std::size_t i) -> std::int64_t { return params.s(i); };
     switch (function) {
       case wmf::META_MOVETO:
       case wmf::META_LINETO:

@@ -14,6 +14,7 @@
 
 #include "graphics/emf.h"
 #include "graphics/gdi/dib.h"
+#include "graphics/gdi/record.h"
 #include "graphics/gdi/units.h"
 #include "graphics/metafile_convert.h"
 #include "graphics/metafile_text.h"
@@ -42,28 +43,8 @@ struct Window {
   double org_x = 0, org_y = 0, ext_x = 0, ext_y = 0;  // ext 0: not set
 };
 
-// The parameters of one WMF record, 16-bit words after its header; reading past them throws.
-class Params {
- public:
-  explicit Params(Bytes rec) : rec_(rec) {}
-  std::size_t words() const { return (rec_.size() - wmf::kRecordHeaderBytes) / 2; }
-  std::int32_t s(std::size_t i) const { return static_cast<std::int16_t>(u(i)); }
-  std::int32_t u(std::size_t i) const {
-    if (i >= words()) fail(text::kMetafileInvalid, "parameter past the record");
-    return le16(rec_, wmf::kRecordHeaderBytes + i * 2);
-  }
-  std::uint32_t u32(std::size_t i) const {
-    return static_cast<std::uint32_t>(u(i)) | (static_cast<std::uint32_t>(u(i + 1)) << 16);
-  }
-  Bytes from(std::size_t i) const {
-    const std::size_t at = wmf::kRecordHeaderBytes + i * 2;
-    if (at > rec_.size()) fail(text::kMetafileInvalid, "parameter past the record");
-    return rec_.subspan(at);
-  }
-
- private:
-  Bytes rec_;
-};
+// The parameters of one WMF record; reading past them throws, and the record is passed over.
+using Params = gdi::StrictWmfParams;
 
 class WmfToEmf {
  public:

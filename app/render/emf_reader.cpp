@@ -32,6 +32,8 @@ namespace poly_poly = graphics::gdi::emf_layout::poly_poly;
 namespace blt_at = graphics::gdi::emf_layout::blt;
 namespace dibits = graphics::gdi::emf_layout::dibits;
 namespace pattern_brush = graphics::gdi::emf_layout::pattern_brush;
+namespace region = graphics::gdi::emf_layout::region;
+namespace emr_text = graphics::gdi::emf_layout::ext_text;
 
 // The lenient reader of the model (a field past the end reads as 0), with Qt's shapes.
 struct Rec : graphics::gdi::LenientRecord {
@@ -254,9 +256,10 @@ constexpr Entry kShapes[] = {
 // The rectangles of a RGNDATA at the given offset.
 std::vector<QRectF> region_rects(const Rec& r, std::size_t at) {
   std::vector<QRectF> out;
-  const std::size_t n = r.fit(r.u32(at + 8), at + 32, 16);
+  const std::size_t rects = at + region::kDataRects;
+  const std::size_t n = r.fit(r.u32(at + region::kDataCount), rects, region::kRectBytes);
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back(r.rect(at + 32 + i * 16));
+  for (std::size_t i = 0; i < n; ++i) out.push_back(r.rect(rects + i * region::kRectBytes));
   return out;
 }
 
@@ -292,20 +295,26 @@ constexpr Entry kPaths[] = {
     {EMR_SETMETARGN, [](Ctx& c, const Rec&) { c.p.set_meta_region(); }},
     {EMR_EXTSELECTCLIPRGN,
      [](Ctx& c, const Rec& r) {
-       c.p.select_clip_region(r.u32(8) == 0 ? std::vector<QRectF>{} : region_rects(r, 16),
-                              r.i32(12));
+       c.p.select_clip_region(r.u32(region::kClipBytes) == 0 ? std::vector<QRectF>{}
+                                                             : region_rects(r, region::kClipData),
+                              r.i32(region::kClipMode));
      }},
     {EMR_FILLRGN,
      [](Ctx& c, const Rec& r) {
-       c.p.fill_region(logical_region(r, 32), c.p.brush_of_object(r.u32(28)));
+       c.p.fill_region(logical_region(r, region::kFillData),
+                       c.p.brush_of_object(r.u32(region::kBrush)));
      }},
     {EMR_PAINTRGN,
-     [](Ctx& c, const Rec& r) { c.p.fill_region(logical_region(r, 28), c.p.current_brush()); }},
+     [](Ctx& c, const Rec& r) {
+       c.p.fill_region(logical_region(r, region::kPaintData), c.p.current_brush());
+     }},
     {EMR_FRAMERGN,
      [](Ctx& c, const Rec& r) {
-       c.p.frame_region(logical_region(r, 40), c.p.brush_of_object(r.u32(28)), r.size(32));
+       c.p.frame_region(logical_region(r, region::kFrameData),
+                        c.p.brush_of_object(r.u32(region::kBrush)), r.size(region::kFrameSize));
      }},
-    {EMR_INVERTRGN, [](Ctx& c, const Rec& r) { c.p.invert_region(logical_region(r, 28)); }},
+    {EMR_INVERTRGN,
+     [](Ctx& c, const Rec& r) { c.p.invert_region(logical_region(r, region::kPaintData)); }},
 };
 
 // ---- text ----------------------------------------------------------------------------------
@@ -314,11 +323,11 @@ constexpr Entry kPaths[] = {
 // spacing offset; wide selects UTF-16 characters over bytes in the font's code page.
 void ext_text_out(Ctx& c, const Rec& r, bool wide) {
   TextRun run;
-  run.reference = r.point(36);
-  const std::size_t count = std::min<std::size_t>(r.u32(44), r.size());
-  const std::size_t text_at = r.u32(48);
-  run.options = static_cast<int>(r.u32(52));
-  if (run.options & (ETO_OPAQUE | ETO_CLIPPED)) run.box = r.rect(56);
+  run.reference = r.point(emr_text::kReference);
+  const std::size_t count = std::min<std::size_t>(r.u32(emr_text::kChars), r.size());
+  const std::size_t text_at = r.u32(emr_text::kStringOffset);
+  run.options = static_cast<int>(r.u32(emr_text::kOptions));
+  if (run.options & (ETO_OPAQUE | ETO_CLIPPED)) run.box = r.rect(emr_text::kRect);
   const Bytes chars = r.span(text_at, wide ? count * 2 : count);
   if (wide && (run.options & ETO_GLYPH_INDEX)) {
     // Glyph indices of a font we do not have: in the usual TrueType order the printable ASCII
@@ -337,7 +346,7 @@ void ext_text_out(Ctx& c, const Rec& r, bool wide) {
                            c.p.charset());
   }
   const bool pdy = run.options & ETO_PDY;
-  const std::size_t dx_at = r.u32(72);
+  const std::size_t dx_at = r.u32(emr_text::kSpacingOffset);
   if (dx_at != 0 && r.fit(count * (pdy ? 2 : 1), dx_at, 4) == count * (pdy ? 2 : 1) &&
       (wide || !multibyte_charset(c.p.charset()))) {
     for (std::size_t i = 0; i < count; ++i) {

@@ -12,6 +12,7 @@
 #include "gdi_player.h"
 #include "graphics/byte_reader.h"
 #include "graphics/gdi/dib.h"
+#include "graphics/gdi/record.h"
 #include "graphics/wmf.h"
 #include "metafile_player.h"
 
@@ -21,20 +22,9 @@ namespace {
 using namespace graphics::wmf;
 using graphics::Bytes;
 
-struct Rec {
-  Bytes bytes;  // the whole record
-  std::size_t words() const { return (bytes.size() - kRecordHeaderBytes) / 2; }
-  int s(std::size_t i) const {
-    return i < words() ? static_cast<std::int16_t>(graphics::le16(bytes, 6 + i * 2)) : 0;
-  }
-  int u(std::size_t i) const { return s(i) & 0xFFFF; }
-  std::uint32_t u32(std::size_t i) const {
-    return static_cast<std::uint32_t>(u(i)) | (static_cast<std::uint32_t>(u(i + 1)) << 16);
-  }
-  Bytes from(std::size_t word) const {
-    const std::size_t at = kRecordHeaderBytes + word * 2;
-    return at <= bytes.size() ? bytes.subspan(at) : Bytes{};
-  }
+// The lenient parameters of the model (a word past the record reads as 0), with Qt's shapes.
+struct Rec : graphics::gdi::LenientWmfParams {
+  explicit Rec(Bytes b) : LenientWmfParams(b) {}
   QPointF point(std::size_t y_word) const { return QPointF(s(y_word + 1), s(y_word)); }
   // A rectangle given as bottom, right, top, left from word i.
   QRectF rect(std::size_t i) const {

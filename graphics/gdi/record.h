@@ -5,6 +5,9 @@
 // do; or leniently, through LenientRecord, where such a field reads as 0 and a count is cut to
 // what the record holds, so that a short record draws less, as the player does.
 //
+// A WMF record's parameters are 16-bit words after its 6-byte header, read by index the same two
+// ways: StrictWmfParams throws, LenientWmfParams reads 0.
+//
 // The layouts name the byte offsets (from the record's start, its type and size included) of
 // the EMF records that more than one reader takes apart.
 #pragma once
@@ -45,6 +48,43 @@ class LenientRecord {
  private:
   Bytes bytes_;
 };
+
+// The words of a WMF record after its size and function (at least 6 bytes).
+template <bool Strict>
+class WmfParamsOf {
+ public:
+  static constexpr std::size_t kHeaderBytes = 6;
+  explicit WmfParamsOf(Bytes record) : rec_(record) {}
+
+  Bytes bytes() const { return rec_; }
+  std::size_t words() const { return (rec_.size() - kHeaderBytes) / 2; }
+  // Word i as a signed and as an unsigned number, and words i and i + 1 as a 32-bit one (low
+  // word first).
+  std::int32_t s(std::size_t i) const { return static_cast<std::int16_t>(u(i)); }
+  std::int32_t u(std::size_t i) const {
+    if (i >= words()) return past_the_record(0);
+    return le16(rec_, kHeaderBytes + i * 2);
+  }
+  std::uint32_t u32(std::size_t i) const {
+    return static_cast<std::uint32_t>(u(i)) | (static_cast<std::uint32_t>(u(i + 1)) << 16);
+  }
+  // The bytes from word i on.
+  Bytes from(std::size_t i) const {
+    const std::size_t at = kHeaderBytes + i * 2;
+    if (at > rec_.size()) return past_the_record(Bytes{});
+    return rec_.subspan(at);
+  }
+
+ private:
+  template <typename T>
+  static T past_the_record(T lenient) {
+    if constexpr (Strict) fail(text::kMetafileInvalid, "parameter past the record");
+    return lenient;
+  }
+  Bytes rec_;
+};
+using StrictWmfParams = WmfParamsOf<true>;
+using LenientWmfParams = WmfParamsOf<false>;
 
 namespace emf_layout {
 
@@ -113,6 +153,34 @@ constexpr std::size_t kHeader = 16;
 constexpr std::size_t kBits = 24;
 constexpr std::size_t kBytes = 32;
 }  // namespace pattern_brush
+
+// FILLRGN, PAINTRGN, INVERTRGN, FRAMERGN and EXTSELECTCLIPRGN: where each one's RGNDATA
+// starts, FILLRGN's and FRAMERGN's brush, FRAMERGN's frame size, EXTSELECTCLIPRGN's mode. A
+// RGNDATA is a 32-byte header (size, type, rectangle count, bytes, bounds), then its RECTLs.
+namespace region {
+constexpr std::size_t kBrush = 28;
+constexpr std::size_t kFrameSize = 32;
+constexpr std::size_t kFillData = 32;
+constexpr std::size_t kPaintData = 28;  // PAINTRGN and INVERTRGN
+constexpr std::size_t kFrameData = 40;
+constexpr std::size_t kClipBytes = 8;  // EXTSELECTCLIPRGN: 0 for no region
+constexpr std::size_t kClipMode = 12;
+constexpr std::size_t kClipData = 16;
+constexpr std::size_t kDataCount = 8;  // inside the RGNDATA
+constexpr std::size_t kDataRects = 32;
+constexpr std::size_t kRectBytes = 16;
+}  // namespace region
+
+// EXTTEXTOUTA and EXTTEXTOUTW: their EMRTEXT, the reference point, the character count, the
+// offset of the characters, the options, the clipping rectangle and the offset of the spacing.
+namespace ext_text {
+constexpr std::size_t kReference = 36;
+constexpr std::size_t kChars = 44;
+constexpr std::size_t kStringOffset = 48;
+constexpr std::size_t kOptions = 52;
+constexpr std::size_t kRect = 56;
+constexpr std::size_t kSpacingOffset = 72;
+}  // namespace ext_text
 
 }  // namespace emf_layout
 }  // namespace blocklab::graphics::gdi
