@@ -470,8 +470,8 @@ std::vector<std::string> pictures_of(const std::vector<std::string>& inputs) {
 
 std::optional<HeatScale> heat_scale_of(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (text == "own") return HeatScale{HeatScale::Kind::Own, 0.0};
-  if (text == "shared") return HeatScale{HeatScale::Kind::Shared, 0.0};
+  for (const auto& named : kNamedHeatScales)
+    if (text == named.name) return HeatScale{named.kind, 0.0};
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||

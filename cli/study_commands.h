@@ -3,9 +3,11 @@
 // Each returns the process's exit code: 0, or 1 on a failure (its text on err).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -41,7 +43,16 @@ struct BasisOptions {
 enum class DiffStyle { Gray, Diverging, Heat };
 
 using study::HeatScale;
-// "own", "shared" (any case) or a number of gray levels greater than 0; empty for anything else.
+// The scales a heat map takes by name; any other is a number of gray levels.
+struct NamedHeatScale {
+  std::string_view name;
+  HeatScale::Kind kind;
+};
+inline constexpr std::array<NamedHeatScale, 2> kNamedHeatScales = {{
+    {"own", HeatScale::Kind::Own},
+    {"shared", HeatScale::Kind::Shared},
+}};
+// A named scale (any case) or a number of gray levels greater than 0; empty for anything else.
 std::optional<HeatScale> heat_scale_of(std::string text);
 
 struct DiffOptions {

@@ -3,6 +3,7 @@
 
 namespace blocklab::cli::text {
 
+inline constexpr const char* kProgram = "blocklab-cli";          // its name, as --version gives it
 inline constexpr const char* kProgramPrefix = "blocklab-cli: ";  // before usage errors and faults
 inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kDetailPrefix = "detail: ";  // info --verbose: why a file failed

@@ -10,12 +10,13 @@ namespace blocklab::cli_test {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: blocklab-cli run INPUT [options] | info FILE | copy IN OUT | sweep INPUT [options] | "
-    "rd INPUT [options] | basis -t KIND -o FILE.png | diff INPUT -o FILE.png | compaction INPUT";
+    "Usage: blocklab-cli run INPUT [options] | info FILE [options] | copy IN OUT | "
+    "sweep INPUT [options] | rd INPUT... [options] | basis -t KIND -o FILE.png [options] | "
+    "diff INPUT -o FILE.png [options] | compaction INPUT... [options]";
 constexpr const char* kRunUsage =
     "Usage: blocklab-cli run INPUT [-t dft|dht|dct|walsh|hadamard] [-m transform|roundtrip] "
     "[-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] [--matrix FILE|-] [--no-analyse] "
-    "[--full-size] [--format table|json]";
+    "[--format table|json] [--full-size]";
 constexpr const char* kSweepUsage =
     "Usage: blocklab-cli sweep INPUT [--format table|csv|json] [--plot FILE.svg|-] [--title TEXT] "
     "[--full-size]";
@@ -23,6 +24,17 @@ constexpr const char* kRdUsage =
     "Usage: blocklab-cli rd INPUT... [--method zonal|threshold|quant] "
     "[-t dft|dht|dct|walsh|hadamard] [--jpeg] [--format table|csv|json|jsonl] [-o FILE|-] "
     "[--plot FILE.svg|-] [--title TEXT] [--full-size]";
+constexpr const char* kBasisUsage =
+    "Usage: blocklab-cli basis -t dft|dht|dct|walsh|hadamard -o FILE.png|- "
+    "[--part real|imaginary] [--cell 1..64]";
+// --gain and --scale stand beside the styles they belong to.
+constexpr const char* kDiffUsage =
+    "Usage: blocklab-cli diff INPUT [-t dft|dht|dct|walsh|hadamard] [-n 1..8] "
+    "[--style gray|diverging [--gain 1|4|16] | --style heat [--scale own|shared|VALUE]] "
+    "-o FILE.png|- [--full-size]";
+constexpr const char* kCompactionUsage =
+    "Usage: blocklab-cli compaction INPUT... [--format table|csv|json|jsonl] [-o FILE|-] "
+    "[--full-size]";
 
 struct UsageCase {
   const char* name;
@@ -62,7 +74,7 @@ TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
       {"info with two names",
        {"info", "a.bmp", "b.bmp"},
        "",
-       "Usage: blocklab-cli info FILE [--format table|json]"},
+       "Usage: blocklab-cli info FILE [--format table|json] [-v]"},
       {"a picture from standard input",
        {"run", "-"},
        "INPUT: pictures are read from files: - (standard input) cannot be one",
@@ -79,6 +91,20 @@ TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
        {"rd", "x.bmp", "--plot", "p.svg"},
        "--plot needs one --method",
        kRdUsage},
+      {"an unknown method", {"rd", "x.bmp", "--method", "dpcm"}, "", kRdUsage},
+      {"basis without a transform",
+       {"basis", "-o", "a.png"},
+       "--transform is required",
+       kBasisUsage},
+      {"a basis cell too large",
+       {"basis", "-t", "dct", "-o", "a.png", "--cell", "65"},
+       "--cell: Value 65 not in range 1 to 64",
+       kBasisUsage},
+      {"an unknown style",
+       {"diff", "x.bmp", "--style", "blue", "-o", "d.png"},
+       "--style: blue not in {diverging,gray,heat}",
+       kDiffUsage},
+      {"compaction of nothing", {"compaction"}, "INPUT is required", kCompactionUsage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +194,7 @@ TEST(CommandLine, HelpExitsZeroAndNamesEveryCommandAndOption) {
   const auto top = run_cli({"--help"});
   EXPECT_EQ(top.code, 0);
   EXPECT_EQ(top.err, "");
-  for (const auto* word : {"run", "info", "copy", "sweep"})
+  for (const auto* word : {"run", "info", "copy", "sweep", "rd", "basis", "diff", "compaction"})
     EXPECT_NE(top.out.find(word), std::string::npos) << word;
   const auto run = run_cli({"run", "--help"});
   EXPECT_EQ(run.code, 0);

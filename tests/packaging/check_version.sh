@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Usage: check_version.sh PROGRAM VERSION
-# PROGRAM --version prints "blocklab VERSION" alone and exits 0, and PROGRAM --help exits 0,
-# both without a display (help2man runs them at build time, often on a machine without one).
+# PROGRAM --version prints the program's own name and VERSION ("blocklab-cli 0.2.0") alone and
+# exits 0, and PROGRAM --help exits 0, both without a display (help2man runs them at build time,
+# often on a machine without one).
 set -euo pipefail
 program=$1
-expected="blocklab $2"
+expected="$(basename "$program") $2"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 for option in --version -v; do
