@@ -15,6 +15,7 @@
 #include "graphics/emf.h"
 #include "graphics/gdi/dib.h"
 #include "graphics/gdi/record.h"
+#include "graphics/gdi/region.h"
 #include "graphics/gdi/units.h"
 #include "graphics/metafile_convert.h"
 #include "graphics/metafile_text.h"
@@ -312,7 +313,7 @@ class WmfToEmf {
       }
       case wmf::META_CREATEREGION: {
         Slot& s = slots_[new_slot(Slot::Kind::Region)];
-        s.rects = region_rects(p);
+        s.rects = gdi::wmf_region_rects(p.bytes(), SIZE_MAX);
         if (!s.rects.empty()) s.box = s.rects[0];
         for (const Rect& r : s.rects)
           s.box = {std::min(s.box[0], r[0]), std::min(s.box[1], r[1]), std::max(s.box[2], r[2]),
@@ -383,20 +384,6 @@ class WmfToEmf {
   }
 
   // ---- regions: scans of (left, right) pairs between a top and a bottom ----
-
-  static std::vector<Rect> region_rects(const Params& p) {
-    const std::size_t scans = p.u(5);
-    std::vector<Rect> rects;
-    std::size_t at = 11;  // after the 22-byte region header
-    for (std::size_t s = 0; s < scans && at + 3 <= p.words(); ++s) {
-      const std::size_t count = p.u(at);
-      const std::int32_t top = p.s(at + 1), bottom = p.s(at + 2);
-      for (std::size_t i = 0; i + 1 < count && at + 4 + i < p.words(); i += 2)
-        rects.push_back({p.s(at + 3 + i), top, p.s(at + 4 + i), bottom});
-      at += 4 + count;
-    }
-    return rects;
-  }
 
   // A region's rectangles while the budget lasts, then its box alone: so that neither the output
   // nor the work grows with (uses × rectangles).

@@ -13,6 +13,7 @@
 #include "graphics/byte_reader.h"
 #include "graphics/gdi/dib.h"
 #include "graphics/gdi/record.h"
+#include "graphics/gdi/region.h"
 #include "graphics/wmf.h"
 #include "metafile_player.h"
 
@@ -115,25 +116,15 @@ void create_palette(GdiPlayer& p, const Rec& r) {
   p.create_in_free_slot(std::move(o));
 }
 
-// A region: its header (10 words, the bounds at 7), then scans of top, bottom and x pairs.
+// A region (graphics/gdi/region.h), its rectangles joined.
 void create_region(GdiPlayer& p, const Rec& r) {
   GdiObject o;
   o.kind = GdiObject::Kind::Region;
-  const int scans = r.s(5);
-  std::size_t at = 11;
   std::vector<QRegion> parts;
-  const auto most = static_cast<std::size_t>(kMaxClipRects);
-  for (int i = 0; i < scans && at + 2 < r.words() && parts.size() < most; ++i) {
-    const std::size_t xs = static_cast<std::size_t>(r.u(at));
-    const int top = r.s(at + 1), bottom = r.s(at + 2);
-    for (std::size_t k = 0; k + 1 < xs && at + 4 + k < r.words() && parts.size() < most; k += 2)
-      parts.emplace_back(
-          QRect(QPoint(r.s(at + 3 + k), top), QPoint(r.s(at + 4 + k) - 1, bottom - 1)));
-    at += 4 + xs;
-  }
+  for (const auto& [left, top, right, bottom] :
+       graphics::gdi::wmf_region_rects(r.bytes(), static_cast<std::size_t>(kMaxClipRects)))
+    parts.emplace_back(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
   o.region = detail::joined(std::move(parts));
-  if (scans == 0 && r.words() > 10)
-    o.region = QRect(QPoint(r.s(7), r.s(8)), QPoint(r.s(9) - 1, r.s(10) - 1));
   p.create_in_free_slot(std::move(o));
 }
 

@@ -15,6 +15,7 @@
 #include "graphics/gdi/frame.h"
 #include "graphics/gdi/page.h"
 #include "graphics/gdi/record.h"
+#include "graphics/gdi/region.h"
 #include "graphics/gdi/stock.h"
 #include "graphics/wmf.h"
 #include "graphics/wmf_writer.h"
@@ -204,6 +205,50 @@ TEST(GdiModel, ShortRecordsReadAsZeroOrThrow) {
   EXPECT_THROW(strict.s(2), GraphicsError);
   EXPECT_THROW(strict.u32(1), GraphicsError);
   EXPECT_THROW(strict.from(3), GraphicsError);
+}
+
+// META_CREATEREGION: the header's words, then scans of (count, top, bottom, x pairs, count).
+Data region_record(std::uint16_t scans, const std::vector<std::int16_t>& after_header) {
+  Data r;
+  const std::size_t words = 3 + 11 + after_header.size();
+  put16(r, static_cast<std::uint32_t>(words)), put16(r, 0), put16(r, wmf::META_CREATEREGION);
+  for (const int w : {0, 6, 0, 0, 0}) put16(r, static_cast<std::uint32_t>(w));
+  put16(r, scans), put16(r, 0);
+  for (const int w : {-5, -6, 70, 80}) put16(r, static_cast<std::uint32_t>(w));  // bounds
+  for (const std::int16_t w : after_header) put16(r, static_cast<std::uint16_t>(w));
+  return r;
+}
+
+TEST(GdiModel, WmfRegionsAreTheirScansOrElseTheirBounds) {
+  struct Case {
+    const char* name;
+    Data record;
+    std::size_t most;
+    std::vector<Box> expected;
+  };
+  const Case cases[] = {
+      {"two scans",
+       region_record(2, {4, 0, 10, 1, 3, 5, 7, 4, 2, 10, 20, 0, 4, 2}),
+       100,
+       {{1, 0, 3, 10}, {5, 0, 7, 10}, {0, 10, 4, 20}}},
+      {"cut at most",
+       region_record(2, {4, 0, 10, 1, 3, 5, 7, 4, 2, 10, 20, 0, 4, 2}),
+       2,
+       {{1, 0, 3, 10}, {5, 0, 7, 10}}},
+      {"a scan past the record",
+       region_record(3, {2, 0, 10, 1, 3, 2, 4, 20, 9}),
+       100,
+       {{1, 0, 3, 10}}},
+      {"no scans: the bounds", region_record(0, {}), 100, {{-5, -6, 70, 80}}},
+      {"no scans, no bounds",
+       Data{9, 0, 0, 0, 0xFF, 0x06, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       100,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(wmf_region_rects(c.record, c.most), c.expected);
+  }
 }
 
 // The object numbers of a written WMF's records, in order: (function, first word).

@@ -858,6 +858,21 @@ TEST(MetafilePlayer, Bitmap16InEveryDepthDrawsConvertedAlike) {
   }
 }
 
+// A WMF region of no scans is its bounds: selected as the clip, it keeps a red rectangle over
+// the picture to its left half, drawn and converted alike.
+TEST(MetafilePlayer, ARegionWithoutScansIsItsBounds) {
+  std::vector<std::uint8_t> records;
+  record(records, 0x06FF, {0, 6, 0, 0, 22, 0, 0, 0, 0, 50, 100});  // CREATEREGION: bounds only
+  record(records, 0x012C, {0});                                    // SELECTCLIPREGION
+  record(records, 0x02FC, {0, 0x00FF, 0, 0});                      // a red solid brush
+  record(records, 0x012D, {1});
+  record(records, 0x02FA, {5, 0, 0, 0, 0});  // a null pen
+  record(records, 0x012D, {2});
+  record(records, 0x041B, {100, 100, 0, 0});  // RECTANGLE over the picture
+  const auto m = graphics::Metafile::decode(wmf(records, 3), graphics::Metafile::Format::Wmf);
+  expect_drawn(m, {100, 100}, {{{25, 50}, qRgb(255, 0, 0)}, {{75, 50}, qRgb(255, 255, 255)}});
+}
+
 }  // namespace
 }  // namespace blocklab::render
 
