@@ -125,6 +125,23 @@ void pipeline_case(benchmark::State& state, RunFunction run, Kind kind, Mode mod
       run == transform::run_blocks ? transform::pipeline_threads(static_cast<long>(blocks)) : 1;
 }
 
+// The same run reading a row-major copy of the picture in place, as the Python package reads a
+// C-ordered NumPy array: the pipeline gathers each block before its products.
+void row_major_case(benchmark::State& state, Kind kind, Mode mode, int keep, Size size) {
+  const picture::ConstMatrixView v = gray_picture(size).view();
+  std::vector<double> cells(static_cast<std::size_t>(v.width) * v.height);
+  for (int x = 0; x < v.width; ++x)
+    for (int y = 0; y < v.height; ++y) cells[static_cast<std::size_t>(y) * v.width + x] = v(x, y);
+  const picture::ConstMatrixView row_major{cells.data(), v.width, v.height, 1, v.width};
+  DynamicMatrix out(size.width, size.height);
+  Kernels k(kind);
+  auto scratch = k.scratch();
+  const transform::Settings settings{kind, mode, keep, false};
+  const double blocks = static_cast<double>(size.width / 8) * (size.height / 8);
+  timed(state, "flops/s", blocks * block_flops(kind, mode),
+        [&] { transform::run_blocks(row_major, out.view(), k.refs(), settings, scratch); });
+}
+
 double pixels(Size size) { return static_cast<double>(size.width) * size.height; }
 
 void gray_case(benchmark::State& state, Size size) {
@@ -222,6 +239,9 @@ void register_all() {
             std::pair{"pipeline", RunFunction{transform::run_blocks}}})
         add(pipeline_name(prefix, kind, s.mode, s.keep, kWindow), kWindow, pipeline_case, run, kind,
             s.mode, s.keep, kWindow);
+  for (Kind kind : {Kind::Dct, Kind::Dft})
+    add(pipeline_name("pipeline_row_major", kind, Mode::Roundtrip, 3, kWindow), kWindow,
+        row_major_case, kind, Mode::Roundtrip, 3, kWindow);
   // The full-size picture: the common case and the heaviest ones, the plain loops for the ratio.
   for (Kind kind : {Kind::Dct, Kind::Dft}) {
     for (const auto& s :

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Python package's speed beside the C++ benchmarks (timeit, best of several repeats):
 run on a 400 x 300 picture in the core's layout and in C order, the fixed cost of a call, the
-rate-distortion family, and proof that the core's layout is read without a copy.
+rate-distortion family, and proof that float64 input in either order is read without a copy.
 
     PYTHONPATH=build/python bench/python_bench.py [--cpp build/bench]
 
@@ -51,7 +51,7 @@ def main():
     overhead = best_us(lambda: blocklab.run(tiny, "dct", keep=3), 5000)
     rd = best_us(lambda: blocklab.rd(picture), 3)
     print(f"run, 400 x 300, core's layout: {run_f:9.1f} us")
-    print(f"run, 400 x 300, C order:       {run_c:9.1f} us (one copy into the core's layout)")
+    print(f"run, 400 x 300, C order:       {run_c:9.1f} us (read in place, no copy)")
     print(f"a call's fixed cost (8 x 8):   {overhead:9.1f} us")
     print(f"rd family, 400 x 300:          {rd / 1e3:9.2f} ms")
 
@@ -59,8 +59,12 @@ def main():
     blocklab.run(picture, "dct")
     _, peak = tracemalloc.get_traced_memory()
     tracemalloc.stop()
-    print(f"Python memory at peak during run on the core's layout: {peak} bytes "
-          f"(the picture is {picture.nbytes}); C order copies {c_order.nbytes}")
+    tracemalloc.start()
+    blocklab.run(c_order, "dct")
+    _, peak_c = tracemalloc.get_traced_memory()
+    tracemalloc.stop()
+    print(f"Python memory at peak during run: {peak} bytes on the core's layout, {peak_c} bytes "
+          f"on C order (the picture is {picture.nbytes})")
 
     if options.cpp:
         pipeline = cpp_us(options.cpp / "blocklab-bench", "pipeline/DCT/1/3/400x300")

@@ -26,25 +26,35 @@ constexpr Extent clip(Extent e, int columns = kColumns, int rows = kRows) {
   return {std::clamp(e.width, 0, columns), std::clamp(e.height, 0, rows)};
 }
 
-// A window onto a column-major matrix: cell (x, y) is data[x * stride + y].
+// A window onto a matrix: cell (x, y) is data[x * stride + y * step]. The core's own matrices
+// are column-major (step 1: the cells of one column lie together); a view of someone else's
+// row-major array, such as a C-ordered NumPy array, has stride 1 and step = its row length, and
+// is read where it lies rather than copied. column(x) is a column's cells in a row only when
+// step is 1.
 template <typename T>
 struct BasicView {
   T* data = nullptr;
   int width = 0;
   int height = 0;
   std::ptrdiff_t stride = 0;
+  std::ptrdiff_t step = 1;
 
-  T& operator()(int x, int y) const { return data[x * stride + y]; }
+  T& operator()(int x, int y) const { return data[x * stride + y * step]; }
   T* column(int x) const { return data + x * stride; }
+  bool columns_contiguous() const { return step == 1; }
   Extent extent() const { return {width, height}; }
+  // The width x height cells from (x0, y0) on, as a view of their own.
+  BasicView part(int x0, int y0, int w, int h) const {
+    return {&(*this)(x0, y0), w, h, stride, step};
+  }
   operator BasicView<const T>() const requires(!std::is_const_v<T>) {
-    return {data, width, height, stride};
+    return {data, width, height, stride, step};
   }
 };
 using MatrixView = BasicView<double>;
 using ConstMatrixView = BasicView<const double>;
 
-inline ConstMatrixView as_const(MatrixView v) { return {v.data, v.width, v.height, v.stride}; }
+inline ConstMatrixView as_const(MatrixView v) { return v; }
 
 // The window's fixed matrix: 400 columns of 300 rows.
 using PictureMatrix = std::array<std::array<double, kRows>, kColumns>;

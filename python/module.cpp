@@ -1,14 +1,15 @@
 // _blocklab: the core's calls for the Python package blocklab, which wraps them with its
 // argument checks, names and docstrings. A picture matrix crosses as a float64 NumPy array of
-// shape (rows, columns) in Fortran order: that is the core's own [x][y] storage (cell (x, y) at
-// x * rows + y), so input is read and output returned without a copy. Every call lets go of the
-// GIL while the core computes. Core failures are raised as blocklab.errors classes with the
-// user's text and a developer's detail.
+// shape (rows, columns). Input is read where it lies, whatever its order; output is returned in
+// Fortran order, the core's own [x][y] storage (cell (x, y) at x * rows + y), without a copy. Every
+// call lets go of the GIL while the core computes. Core failures are raised as blocklab.errors
+// classes with the user's text and a developer's detail.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -47,15 +48,21 @@ auto released(F&& f) {
   return f();
 }
 
-// The core's view of a picture array: float64, 2-D, Fortran order. The package converts
+// The core's view of a picture array: float64, 2-D, element [y, x] at data + y * strides[0] +
+// x * strides[1]. Any such array is read where it lies: Fortran order is the core's own layout,
+// C order and strided views are read through the view's two steps. The package converts
 // anything else before it comes here; this only refuses what would be read wrongly.
 picture::ConstMatrixView matrix_view(const py::array& a) {
-  if (a.ndim() != 2 || !a.dtype().is(py::dtype::of<double>()) || !(a.flags() & py::array::f_style))
-    throw py::type_error("a picture matrix is a 2-D float64 array in Fortran order");
+  constexpr auto item = static_cast<py::ssize_t>(sizeof(double));
+  if (a.ndim() != 2 || !a.dtype().is(py::dtype::of<double>()) ||
+      reinterpret_cast<std::uintptr_t>(a.data()) % alignof(double) != 0 ||
+      a.strides(0) % item != 0 || a.strides(1) % item != 0)
+    throw py::type_error("a picture matrix is a 2-D aligned float64 array");
   if (a.shape(0) > INT_MAX || a.shape(1) > INT_MAX)
     throw py::value_error("a picture matrix has at most 2147483647 rows and columns");
   const int rows = static_cast<int>(a.shape(0)), columns = static_cast<int>(a.shape(1));
-  return {static_cast<const double*>(a.data()), columns, rows, rows};
+  return {static_cast<const double*>(a.data()), columns, rows, a.strides(1) / item,
+          a.strides(0) / item};
 }
 
 // A matrix as a (rows, columns) array that owns it: the array's memory is the matrix's.

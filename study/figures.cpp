@@ -271,7 +271,7 @@ namespace {
 picture::ConstMatrixView whole_blocks(picture::ConstMatrixView v, picture::Extent of) {
   const int w = std::max(of.width, 0) / kBlock * kBlock;
   const int h = std::max(of.height, 0) / kBlock * kBlock;
-  return {v.data, w, h, v.stride};
+  return v.part(0, 0, w, h);
 }
 
 }  // namespace

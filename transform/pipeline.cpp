@@ -215,6 +215,29 @@ HWY_INLINE auto keep_in(double* m_re, double* m_im) {
   };
 }
 
+// A block's samples as the products read them: row k is the block's column x0 + k, its 8 values
+// down y. The core's column-major matrices are read in place; a view whose columns are not
+// contiguous (a row-major NumPy array) is first gathered into buf, value for value, so the
+// arithmetic that follows is the same.
+struct Samples {
+  const double* at;
+  std::ptrdiff_t stride;
+};
+HWY_INLINE Samples samples(const Job& job, int x0, int y0, double* buf) {
+  const picture::ConstMatrixView& in = job.in;
+  if (in.columns_contiguous()) return {in.column(x0) + y0, in.stride};
+  if (in.stride == 1) {
+    // Row-major: each of the block's rows is 8 neighbouring values, a column of buf.
+    const double* row = &in(x0, y0);
+    for (int t = 0; t < kBlock; ++t, row += in.step)
+      for (int k = 0; k < kBlock; ++k) buf[kBlock * k + t] = row[k];
+  } else {
+    for (int k = 0; k < kBlock; ++k)
+      for (int t = 0; t < kBlock; ++t) buf[kBlock * k + t] = in(x0 + k, y0 + t);
+  }
+  return {buf, kBlock};
+}
+
 // Transform mode of the real path at (x0, y0): forward rows, forward columns, written at once.
 template <bool kPlus>
 HWY_INLINE void real_transform(const Job& job, int x0, int y0) {
@@ -222,7 +245,9 @@ HWY_INLINE void real_transform(const Job& job, int x0, int y0) {
   HWY_ALIGN double w[kCells];
   double* out = job.out.column(x0) + y0;
   const std::ptrdiff_t out_stride = job.out.stride;
-  product(All(), All(), AllParts(), job.t_rows, job.in.column(x0) + y0, job.in.stride, keep_in(w));
+  HWY_ALIGN double gathered[kCells];
+  const Samples b = samples(job, x0, y0, gathered);
+  product(All(), All(), AllParts(), job.t_rows, b.at, b.stride, keep_in(w));
   product(All(), All(), AllParts(), w, job.t_cols, kBlock, [&](int s, int j, V v) {
     if constexpr (kPlus) {
       hn::StoreU(hn::Trunc(clamp(v)), d, out + s * out_stride + j * kLanes);
@@ -243,7 +268,9 @@ HWY_INLINE void real_roundtrip(const Job& job, int x0, int y0, Rows rows, Column
   const std::ptrdiff_t out_stride = job.out.stride;
   const auto used = parts_of(columns);
   const bool through = rows >= 7;
-  product(rows, All(), AllParts(), job.t_rows, job.in.column(x0) + y0, job.in.stride, keep_in(w));
+  HWY_ALIGN double gathered[kCells];
+  const Samples b = samples(job, x0, y0, gathered);
+  product(rows, All(), AllParts(), job.t_rows, b.at, b.stride, keep_in(w));
   if (through) through_memory();
   product(rows, All(), used, w, job.t_cols, kBlock, [&](int i, int j, V v) {
     hn::Store(mask_packed(job, i, j, v), d, c + kBlock * i + j * kLanes);
@@ -261,8 +288,9 @@ HWY_INLINE void dft_transform(const Job& job, int x0, int y0) {
   HWY_ALIGN double w_im[kCells];
   double* out = job.out.column(x0) + y0;
   const std::ptrdiff_t out_stride = job.out.stride;
-  product_complex_real(All(), job.f_re, job.f_im, job.in.column(x0) + y0, job.in.stride,
-                       keep_in(w_re, w_im));
+  HWY_ALIGN double gathered[kCells];
+  const Samples b = samples(job, x0, y0, gathered);
+  product_complex_real(All(), job.f_re, job.f_im, b.at, b.stride, keep_in(w_re, w_im));
   product_complex<false>(
       All(), All(), AllParts(), w_re, w_im, job.ft_re, job.ft_im,
       [&](int s, int j, V re, V) { hn::StoreU(clamp(re), d, out + s * out_stride + j * kLanes); });
@@ -279,8 +307,9 @@ HWY_INLINE void dft_roundtrip(const Job& job, int x0, int y0, Rows rows, Columns
   double* out = job.out.column(x0) + y0;
   const std::ptrdiff_t out_stride = job.out.stride;
   const auto used = parts_of(columns);
-  product_complex_real(rows, job.f_re, job.f_im, job.in.column(x0) + y0, job.in.stride,
-                       keep_in(w_re, w_im));
+  HWY_ALIGN double gathered[kCells];
+  const Samples b = samples(job, x0, y0, gathered);
+  product_complex_real(rows, job.f_re, job.f_im, b.at, b.stride, keep_in(w_re, w_im));
   product_complex<true>(rows, All(), used, w_re, w_im, job.ft_re, job.ft_im,
                         [&](int i, int j, V re, V im) {
                           hn::Store(mask_packed(job, i, j, re), d, c_re + kBlock * i + j * kLanes);
@@ -340,11 +369,12 @@ void forward_columns(const Job& job, int q0, int q1, int down) {
   each_block(q0, q1, down, [&](int x0, int y0) {
     const std::ptrdiff_t at =
         (static_cast<std::ptrdiff_t>(x0 / kBlock) * job.down + y0 / kBlock) * kCells;
-    const double* in = job.in.column(x0) + y0;
+    HWY_ALIGN double gathered[kCells];
+    const Samples b = samples(job, x0, y0, gathered);
     if (job.kind == Kind::Dft) {
       HWY_ALIGN double w_re[kCells];
       HWY_ALIGN double w_im[kCells];
-      product_complex_real(All(), job.f_re, job.f_im, in, job.in.stride, keep_in(w_re, w_im));
+      product_complex_real(All(), job.f_re, job.f_im, b.at, b.stride, keep_in(w_re, w_im));
       product_complex<true>(
           All(), All(), AllParts(), w_re, w_im, job.ft_re, job.ft_im,
           [&](int s, int j, V re, V im) {
@@ -353,7 +383,7 @@ void forward_columns(const Job& job, int q0, int q1, int down) {
           });
     } else {
       HWY_ALIGN double w[kCells];
-      product(All(), All(), AllParts(), job.t_rows, in, job.in.stride, keep_in(w));
+      product(All(), All(), AllParts(), job.t_rows, b.at, b.stride, keep_in(w));
       product(All(), All(), AllParts(), w, job.t_cols, kBlock, [&](int s, int j, V v) {
         hn::StoreU(hn::Add(v, hn::Zero(d)), d, job.store.re + at + kBlock * s + j * kLanes);
       });
@@ -555,7 +585,8 @@ void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const Kern
   if (across <= 0 || down <= 0) return;
   const KeepMask mask = keep_mask(settings);
   const bool nothing_kept = mask == KeepMask{};
-  if (!fast::usable(kernels, settings.kind) || (nothing_kept && settings.mode == Mode::Roundtrip)) {
+  if (!fast::usable(kernels, settings.kind) || !out.columns_contiguous() ||
+      (nothing_kept && settings.mode == Mode::Roundtrip)) {
     run_blocks_plain(in, out, kernels, settings, scratch);
     return;
   }
@@ -564,8 +595,8 @@ void run_blocks(picture::ConstMatrixView in, picture::MatrixView out, const Kern
   {
     const int x0 = kBlock * (across - 1), y0 = kBlock * (down - 1);
     double sink[kCells];
-    run_blocks_plain({&in(x0, y0), kBlock, kBlock, in.stride}, {sink, kBlock, kBlock, kBlock},
-                     kernels, settings, scratch);
+    run_blocks_plain(in.part(x0, y0, kBlock, kBlock), {sink, kBlock, kBlock, kBlock}, kernels,
+                     settings, scratch);
   }
   if (settings.mode == Mode::None) return;
 
@@ -602,7 +633,8 @@ void inverse_blocks(const ConstBlockStore& store, const KernelRefs& kernels, Kin
   const int across = out.width / kBlock;
   const int down = out.height / kBlock;
   if (across <= 0 || down <= 0) return;
-  if (!fast::usable(kernels, kind)) return inverse_blocks_plain(store, kernels, kind, out);
+  if (!fast::usable(kernels, kind) || !out.columns_contiguous())
+    return inverse_blocks_plain(store, kernels, kind, out);
   fast::Job job;
   job.out = out;
   job.kind = kind;

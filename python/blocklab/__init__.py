@@ -9,10 +9,11 @@ Arrays
 A picture is a float64 array of shape (rows, columns): element ``[y, x]`` is the gray level of
 column x (from the left) in row y (from the top), the image convention of NumPy, Pillow and
 matplotlib. The core's matrices are indexed ``[x][y]`` with the cells of each column together,
-which is exactly such an array in Fortran order: those (what ``load``, ``gray`` and ``run``
-return) reach the core without a copy. Any other real array (another dtype, C order, a strided
-view) is copied once into that order; complex, object and string arrays raise TypeError, and
-arrays that are not 2-D raise ValueError.
+which is exactly such an array in Fortran order; that is what ``load``, ``gray`` and ``run``
+return. Every float64 array (C order, Fortran order or a strided view) reaches the core without
+a copy and is read where it lies. Any other real array (another dtype, a byte-swapped one) is
+copied once into float64; complex, object and string arrays raise TypeError, and arrays that
+are not 2-D raise ValueError.
 
 Blocks are the whole 8 x 8 blocks of a picture, block ``(r, q)`` covering rows 8r..8r+7 and
 columns 8q..8q+7; cells outside whole blocks are not transformed. Within a block (coefficients,
@@ -79,14 +80,17 @@ def _kinds(transforms):
 
 
 def _matrix(a, name="picture"):
-    """a as the core's matrix: float64 (rows, columns) in Fortran order, copied only when it
-    is not one already."""
+    """a as the core's matrix: float64 (rows, columns) in any order, copied only when it is not
+    float64 already (or is byte-swapped, misaligned or strided by parts of an element)."""
     a = np.asanyarray(a)
     if a.dtype.kind not in "biuf":
         raise TypeError(f"{name} must hold real numbers, not {a.dtype}")
     if a.ndim != 2:
         raise ValueError(f"{name} must be 2-D (rows, columns), not of shape {a.shape}")
-    return np.asfortranarray(a, dtype=np.float64)
+    if (a.dtype == np.float64 and a.dtype.isnative and a.flags.aligned
+            and all(s % a.itemsize == 0 for s in a.strides)):
+        return a
+    return np.array(a, dtype=np.float64, order="K")
 
 
 def _mask(mask):

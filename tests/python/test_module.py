@@ -244,27 +244,61 @@ def test_wrong_arguments_are_refused(call, error, text):
         call()
 
 
-def test_any_real_array_is_converted_once_and_the_cores_layout_not_at_all():
+def test_any_real_array_is_converted_once_and_float64_read_in_place():
     gray = blocklab.load(PICTURES["sample"]).gray
     expected = blocklab.run(gray, "dct")
     levels = np.round(gray)
     for a, same in [(np.ascontiguousarray(gray), gray), (np.pad(gray, 2)[2:-2, 2:-2], gray),
                     (gray.astype(np.float32), gray.astype(np.float32).astype(np.float64)),
+                    (gray.astype(">f8"), gray),
                     (levels.astype(np.int16), levels), (levels.astype(np.uint8), levels),
                     (levels.tolist(), levels)]:
         assert np.array_equal(blocklab.run(a, "dct"), blocklab.run(same, "dct"))
     assert np.array_equal(blocklab.run(np.ascontiguousarray(gray), "dct"), expected)
-    # The core's own layout is read in place: Python allocates nothing the size of the picture
-    # (the output is the core's); a C-ordered array is copied once.
+
+
+# float64 arrays in every layout the core reads where they lie, against a Fortran-ordered copy.
+def _layouts(gray):
     c_order = np.ascontiguousarray(gray)
+    return {"C order": c_order, "Fortran order": gray,
+            "inside a larger C array": np.ascontiguousarray(np.pad(gray, 3))[3:-3, 3:-3],
+            "reversed": c_order[::-1, ::-1], "every other row": c_order[::2, :],
+            "transposed": np.asfortranarray(gray).T}
+
+
+@pytest.mark.parametrize("call", [
+    lambda g: blocklab.run(g, "dct"), lambda g: blocklab.run(g, "dft", keep=5),
+    lambda g: blocklab.run(g, "walsh", mode="transform", plus=True),
+    lambda g: blocklab.figures(g, blocklab.run(np.asfortranarray(g), "dht")),
+    lambda g: blocklab.coefficients(g, "dft"), lambda g: blocklab.code(g, "dct", step=16).output,
+    lambda g: blocklab.difference(g, "hadamard", style="heat"),
+])
+def test_every_layout_gives_what_its_fortran_copy_gives(call):
+    for name, a in _layouts(blocklab.load(PICTURES["sample"]).gray).items():
+        copy = np.asfortranarray(a)
+        assert copy is not a or name == "Fortran order"
+        got, want = call(a), call(copy)
+        for g, w in zip(got if isinstance(got, tuple) else [got], want if isinstance(want, tuple) else [want]):
+            assert np.array_equal(g, w, equal_nan=True), name
+
+
+def test_float64_arrays_are_not_copied_and_other_dtypes_once():
+    gray = blocklab.load(PICTURES["sample"]).gray
+    # Python allocates nothing the size of the picture for a float64 array in any layout (the
+    # output is the core's); a float32 array is copied once.
+    peaks = {}
+    arrays = list(_layouts(gray).items()) + [("float32", gray.astype(np.float32))]
     tracemalloc.start()
-    blocklab.run(gray, "dct")
-    _, in_place = tracemalloc.get_traced_memory()
-    tracemalloc.reset_peak()
-    blocklab.run(c_order, "dct")
-    _, converted = tracemalloc.get_traced_memory()
+    for name, a in arrays:
+        tracemalloc.reset_peak()
+        blocklab.run(a, "dct")
+        peaks[name] = tracemalloc.get_traced_memory()[1]
     tracemalloc.stop()
-    assert in_place < gray.nbytes // 10 and converted >= gray.nbytes
+    for name, peak in peaks.items():
+        if name == "float32":
+            assert peak >= gray.nbytes, peaks
+        else:
+            assert peak < gray.nbytes // 10, (name, peaks)
 
 
 def test_two_threads_give_the_same_results_as_one():

@@ -287,6 +287,54 @@ TEST(PipelineFast, AViewWithALongerStrideMatchesThePlainLoops) {
     }
 }
 
+// A row-major array read where it lies (a C-ordered NumPy array: stride 1, step its width) gives
+// bit for bit what the column-major matrix gives to the plain loops, on every path: runs with
+// every setting, and the forward coefficient steps.
+TEST(PipelineFast, ARowMajorViewMatchesThePlainLoops) {
+  for (const auto& input : kInputs) {
+    const DynamicMatrix picture = picture_of(69, 43, input.level);
+    const ConstMatrixView v = picture.view();
+    std::vector<double> cells(static_cast<std::size_t>(v.width) * v.height);
+    for (int x = 0; x < v.width; ++x)
+      for (int y = 0; y < v.height; ++y) cells[static_cast<std::size_t>(y) * v.width + x] = v(x, y);
+    const ConstMatrixView row_major{cells.data(), v.width, v.height, 1, v.width};
+    Side plain(picture), fast(picture);
+    for (const auto& settings : all_settings()) {
+      const Kernels k(settings.kind);
+      plain.reset();
+      plain.run(run_blocks_plain, v.extent(), k.refs(), settings);
+      for (const auto& path : pipeline_paths()) {
+        const PinnedPath pin(path);
+        fast.reset();
+        Scratch scratch{fast.work, fast.coefficients, fast.complex_work, fast.complex_coefficients};
+        run_blocks(row_major, fast.out.view(), k.refs(), settings, scratch);
+        EXPECT_EQ(first_difference(fast, plain), "")
+            << input.name << " " << path << " " << describe(settings);
+      }
+    }
+    const std::size_t n = (69 / 8) * (43 / 8) * 64;
+    for (Kind kind : kAllKinds) {
+      const Kernels k(kind);
+      std::vector<double> plain_re(n), plain_im(n);
+      forward_blocks_plain(v, k.refs(), kind, {plain_re.data(), plain_im.data()});
+      for (const auto& path : pipeline_paths()) {
+        const PinnedPath pin(path);
+        std::vector<double> re(n), im(n);
+        forward_blocks(row_major, k.refs(), kind, {re.data(), im.data()});
+        for (std::size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(re[i]), std::bit_cast<std::uint64_t>(plain_re[i]))
+              << input.name << " " << path << " element " << i;
+          if (kind == Kind::Dft) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(im[i]),
+                      std::bit_cast<std::uint64_t>(plain_im[i]))
+                << input.name << " " << path << " element " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Enough blocks to be split across threads: 129 x 130 blocks, with a margin.
 TEST(PipelineFast, ThreadedRunsMatchThePlainLoops) {
   ASSERT_GE(129L * 130L, kThreadedBlocks);
