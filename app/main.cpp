@@ -1,15 +1,18 @@
 // The program's entry point: the application, the one form Form1, the event loop. The command
 // line names at most one picture, opened as Open would; --help and --version answer without a
-// display. The program ends with exit code 0 (1 for a command line it cannot read); a failure
-// during start-up is shown in a message box first.
+// display. The program ends with exit code 0 (1 for a command line it cannot read or no display
+// to show the window on); a failure during start-up is shown in a message box first.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "SEGment.h"
@@ -66,6 +69,52 @@ void answer_help_or_version(int argc, char** argv) {
   }
 }
 
+// The platform the command line or QT_QPA_PLATFORM asks Qt for ("" for Qt's own choice): a list
+// Qt tries in order, separated by ';', each entry a name and perhaps ':' and its options.
+std::string platform_asked(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+      return argv[i + 1];
+  }
+  const char* variable = std::getenv("QT_QPA_PLATFORM");
+  return variable != nullptr ? variable : "";
+}
+
+bool is_set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Why no display can be reached, or "" when one may be. Qt's choice is X11 (DISPLAY) or Wayland
+// (WAYLAND_DISPLAY); a list of only X11 needs DISPLAY. Any other platform (offscreen, minimal,
+// vnc, eglfs, Wayland's default socket ...) is left to Qt to start.
+std::string missing_display(int argc, char** argv) {
+  const std::string platform = platform_asked(argc, argv);
+  if (platform.empty()) {
+    return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY")
+               ? ""
+               : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  std::size_t from = 0;
+  while (from <= platform.size()) {
+    const std::size_t end = std::min(platform.find(';', from), platform.size());
+    const std::string entry = platform.substr(from, end - from);
+    if (entry.substr(0, entry.find(':')) != "xcb") return "";
+    from = end + 1;
+  }
+  return is_set("DISPLAY") ? "" : "DISPLAY is not set";
+}
+
+// Without a display Qt aborts, saying that reinstalling the program may help; say what is missing
+// instead, before Qt is asked for a window.
+void refuse_without_display(int argc, char** argv) {
+  const std::string missing = missing_display(argc, argv);
+  if (missing.empty()) return;
+  std::fprintf(stderr, "blocklab: needs a graphical display (%s); blocklab-cli works without one\n",
+               missing.c_str());
+  std::exit(1);
+}
+
 // Opens the picture named on the command line through the form's own Open.
 void open_at_start(TForm1& form, const QString& file) {
   const QString path = QFileInfo(file).absoluteFilePath();
@@ -79,6 +128,7 @@ void open_at_start(TForm1& form, const QString& file) {
 
 int main(int argc, char** argv) {
   answer_help_or_version(argc, argv);
+  refuse_without_display(argc, argv);
   blocklab::process::keep_freed_memory();
   Application app(argc, argv);
   // Qt takes the user's locale for the C library too; its numbers stay in the C locale, so that
