@@ -41,6 +41,9 @@ class Application : public QApplication {
 
 // The command line the window accepts, besides Qt's own options (-platform, -style, ...).
 void describe_command_line(QCommandLineParser& parser) {
+  // The settings file is $XDG_CONFIG_HOME/blocklab/blocklab.conf (without an organisation
+  // name Qt files it under "Unknown Organization").
+  QCoreApplication::setOrganizationName(QStringLiteral("blocklab"));
   QCoreApplication::setApplicationName(QStringLiteral("blocklab"));
   QCoreApplication::setApplicationVersion(QStringLiteral(BLOCKLAB_VERSION));
   parser.setApplicationDescription(QStringLiteral(
