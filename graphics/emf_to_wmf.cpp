@@ -22,6 +22,7 @@
 #include "graphics/gdi/frame.h"
 #include "graphics/gdi/page.h"
 #include "graphics/gdi/record.h"
+#include "graphics/gdi/region.h"
 #include "graphics/gdi/stock.h"
 #include "graphics/gdi/units.h"
 #include "graphics/metafile_convert.h"
@@ -492,7 +493,7 @@ class EmfToWmf {
                                                                              ctx_.top + ctx_.h}}
                                  : rects);
     } else if (mode == RGN_AND && !rects.empty()) {
-      const auto box = box_around(rects);
+      const auto box = gdi::box_around(rects);
       emit(wmf::META_INTERSECTCLIPRECT, {box[3], box[2], box[1], box[0]});
     } else if (mode == RGN_DIFF) {
       for (const auto& q : rects) emit(wmf::META_EXCLUDECLIPRECT, {q[3], q[2], q[1], q[0]});
@@ -500,19 +501,9 @@ class EmfToWmf {
     // RGN_OR and RGN_XOR widen the clip, which WMF's clip records cannot do: left as it is.
   }
 
-  // The box around rectangles (left, top, right, bottom), of which there is at least one.
-  static std::array<std::int32_t, 4> box_around(
-      const std::vector<std::array<std::int32_t, 4>>& rects) {
-    std::array<std::int32_t, 4> box = rects[0];
-    for (const auto& q : rects)
-      box = {std::min(box[0], q[0]), std::min(box[1], q[1]), std::max(box[2], q[2]),
-             std::max(box[3], q[3])};
-    return box;
-  }
-
   // META_CREATEREGION with one scan per rectangle, selected as the clip and deleted.
   void write_region(const std::vector<std::array<std::int32_t, 4>>& rects) {
-    const auto box = box_around(rects);
+    const auto box = gdi::box_around(rects);
     // Next in chain, object type 6, object count (2 words), size in bytes, scans, the largest
     // scan in words, the bounding box; then the scans.
     std::vector<std::int32_t> w{

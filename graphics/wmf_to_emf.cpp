@@ -314,10 +314,7 @@ class WmfToEmf {
       case wmf::META_CREATEREGION: {
         Slot& s = slots_[new_slot(Slot::Kind::Region)];
         s.rects = gdi::wmf_region_rects(p.bytes(), SIZE_MAX);
-        if (!s.rects.empty()) s.box = s.rects[0];
-        for (const Rect& r : s.rects)
-          s.box = {std::min(s.box[0], r[0]), std::min(s.box[1], r[1]), std::max(s.box[2], r[2]),
-                   std::max(s.box[3], r[3])};
+        s.box = gdi::box_around(s.rects);
       }
         return true;
       case wmf::META_SELECTOBJECT:
@@ -396,11 +393,7 @@ class WmfToEmf {
 
   // RGNDATA of the rectangles.
   void region_data(const std::vector<Rect>& rects) {
-    Rect box{0, 0, 0, 0};
-    if (!rects.empty()) box = rects[0];
-    for (const Rect& r : rects)
-      box = {std::min(box[0], r[0]), std::min(box[1], r[1]), std::max(box[2], r[2]),
-             std::max(box[3], r[3])};
+    const Rect box = gdi::box_around(rects);
     out_.u32(32), out_.u32(1), out_.u32(static_cast<std::uint32_t>(rects.size())),
         out_.u32(static_cast<std::uint32_t>(rects.size() * 16));
     for (const std::int32_t v : box) out_.i32(v);

@@ -1,5 +1,7 @@
 #include "graphics/gdi/region.h"
 
+#include <algorithm>
+
 #include "graphics/gdi/record.h"
 
 namespace blocklab::graphics::gdi {
@@ -29,6 +31,15 @@ std::vector<Box> wmf_region_rects(Bytes record, std::size_t most) {
     at += 4 + xs;
   }
   return rects;
+}
+
+Box box_around(const std::vector<Box>& rects) {
+  if (rects.empty()) return {0, 0, 0, 0};
+  Box box = rects[0];
+  for (const Box& r : rects)
+    box = {std::min(box[0], r[0]), std::min(box[1], r[1]), std::max(box[2], r[2]),
+           std::max(box[3], r[3])};
+  return box;
 }
 
 }  // namespace blocklab::graphics::gdi

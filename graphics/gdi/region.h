@@ -18,4 +18,7 @@ using Box = std::array<std::int32_t, 4>;  // left, top, right, bottom; right and
 // record are not there). A region of no scans is its bounds.
 std::vector<Box> wmf_region_rects(Bytes record, std::size_t most);
 
+// The box around rectangles; all zero around none.
+Box box_around(const std::vector<Box>& rects);
+
 }  // namespace blocklab::graphics::gdi
