@@ -68,6 +68,12 @@ int TForm1::combo_item_index() const {
   return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
+TForm1::Settings TForm1::settings() const {
+  return {transform::kind_from_index(item_index(RadioGroup1Buttons)),
+          transform::mode_from_index(combo_item_index()), TrackBar1->value(),
+          CheckBox2->isChecked()};
+}
+
 // Every appended line is brought into view, also after the user has scrolled back.
 void TForm1::log(const QString& line) {
   Memo1->appendPlainText(line);
@@ -124,14 +130,14 @@ void TForm1::Button5Click() {
 }
 
 // Run: the output picture is reloaded from the opened file, so it is a bitmap of the input's
-// size, then the kernel is built and every whole block is run into Output_Matrix.
+// size, then the kernel is built and every whole block is run into Output_Matrix. With no
+// transform selected nothing is built or run, and no line is logged.
 void TForm1::Button2Click() {
   guarded([&] {
     Image2->load(Open_FileName);
     Computer_Operation_Matrix();
     Computer_Answer_Matrix();
-    const auto kind = static_cast<transform::Kind>(item_index(RadioGroup1Buttons));
-    log(transform::completion_line(kind));
+    if (const auto kind = settings().kind) log(transform::completion_line(*kind));
   });
 }
 
@@ -170,25 +176,24 @@ void TForm1::TrackBar1Change() {
 }
 
 void TForm1::Computer_Operation_Matrix() {
-  const auto kind = static_cast<transform::Kind>(item_index(RadioGroup1Buttons));
-  transform::build_kernels(kind, Kernel_Matrix, Forward_Kernel, Inverse_Kernel);
+  const auto kind = settings().kind;
+  if (!kind) return;
+  transform::build_kernels(*kind, Kernel_Matrix, Forward_Kernel, Inverse_Kernel);
   if (CheckBox1->isChecked()) {
     for (const auto& line : transform::proof_lines(Kernel_Matrix)) log_number(line);
   }
 }
 
 void TForm1::Computer_Answer_Matrix() {
-  const picture::Extent extent = input_extent();
-  const transform::Settings settings{
-      static_cast<transform::Kind>(item_index(RadioGroup1Buttons)),
-      transform::mode_from_index(combo_item_index()),
-      TrackBar1->value(),
-      CheckBox2->isChecked(),
-  };
-  const transform::KernelRefs kernels{Kernel_Matrix, Forward_Kernel, Inverse_Kernel};
-  transform::Scratch scratch{Work_Matrix, Coefficient_Matrix, Complex_Work, Complex_Coefficient};
-  transform::run_blocks(picture::view(std::as_const(Input_Matrix), extent),
-                        picture::view(Output_Matrix, extent), kernels, settings, scratch);
+  const Settings form = settings();
+  if (form.kind) {
+    const picture::Extent extent = input_extent();
+    const transform::Settings run{*form.kind, form.mode, form.keep, form.plus};
+    const transform::KernelRefs kernels{Kernel_Matrix, Forward_Kernel, Inverse_Kernel};
+    transform::Scratch scratch{Work_Matrix, Coefficient_Matrix, Complex_Work, Complex_Coefficient};
+    transform::run_blocks(picture::view(std::as_const(Input_Matrix), extent),
+                          picture::view(Output_Matrix, extent), kernels, run, scratch);
+  }
   Drawanswer(1);
 }
 

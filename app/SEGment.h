@@ -8,12 +8,14 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "desktop.h"
 #include "dialogs.h"
 #include "picture/gray.h"
 #include "picture/matrix.h"
 #include "transform/kernels.h"
+#include "transform/pipeline.h"
 #include "ui_SEGment.h"
 
 // The unit's complex arrays, zero from program start; only the DFT path reads and writes them.
@@ -44,6 +46,15 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   static int item_index(const QButtonGroup* group) { return group->checkedId(); }
   // The item index of ComboBox1: -1 whenever its text matches no item.
   int combo_item_index() const;
+  // The run settings as the controls hold them: the transform (none while RadioGroup1 has no
+  // item selected), the mode, N and PLUS. Run and 研究視窗 read them only through settings().
+  struct Settings {
+    std::optional<blocklab::transform::Kind> kind;
+    blocklab::transform::Mode mode = blocklab::transform::Mode::Roundtrip;
+    int keep = 3;
+    bool plus = false;
+  };
+  Settings settings() const;
 
   // The computations the commands call.
   void Computer_Operation_Matrix();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ inline constexpr std::array<KindInfo, 5> kKindTable = {{
 
 constexpr const KindInfo& kind_info(Kind kind) {
   return kKindTable[static_cast<std::size_t>(kind)];
+}
+
+// The kind of a radio item index; none for an index outside the table (-1: no item selected).
+constexpr std::optional<Kind> kind_from_index(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= kKindTable.size()) return std::nullopt;
+  return kKindTable[static_cast<std::size_t>(index)].kind;
 }
 
 // Every kind, in radio order.

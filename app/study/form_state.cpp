@@ -52,20 +52,13 @@ FormPictures read_pictures(const TForm1& form) {
 }
 
 FormSettings read_settings(const TForm1& form) {
-  FormSettings s;
-  const int kind = TForm1::item_index(form.RadioGroup1Buttons);
-  s.kind = static_cast<transform::Kind>(kind >= 0 && kind <= 4 ? kind : 0);
-  s.mode = transform::mode_from_index(form.combo_item_index());
-  s.keep = form.TrackBar1->value();
-  s.plus = form.CheckBox2->isChecked();
-  return s;
+  const TForm1::Settings s = form.settings();
+  return {s.kind.value_or(transform::Kind::Dft), s.mode, s.keep, s.plus};
 }
 
 QString settings_text(const TForm1& form) {
-  const FormSettings s = read_settings(form);
-  const QString kind = TForm1::item_index(form.RadioGroup1Buttons) >= 0
-                           ? kind_name(static_cast<int>(s.kind))
-                           : QStringLiteral("—");
+  const TForm1::Settings s = form.settings();
+  const QString kind = s.kind ? kind_name(static_cast<int>(*s.kind)) : QStringLiteral("—");
   return QStringLiteral("%1 · %2 · N=%3 · %4")
       .arg(kind, form.ComboBox1->currentText(), QString::number(s.keep),
            QString::fromUtf8(s.plus ? text::kPlusOn : text::kPlusOff));

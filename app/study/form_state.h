@@ -31,6 +31,7 @@ struct FormPictures {
   std::shared_ptr<const picture::PictureMatrix> output;
 };
 
+// The form's settings as the study follows them: the DFT while no transform is selected.
 struct FormSettings {
   transform::Kind kind = transform::Kind::Dft;
   transform::Mode mode = transform::Mode::Roundtrip;

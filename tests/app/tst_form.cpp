@@ -589,6 +589,33 @@ class TstForm : public QObject {
     QCOMPARE(f->Output_Matrix[8][0], 7.0);  // outside the picture
   }
 
+  // With no transform selected (only a program can clear the group) Run builds no kernel, runs
+  // no block and logs no completion line; 研究視窗 still reads the other settings.
+  void run_without_a_transform() {
+    const QString file =
+        bmp(QStringLiteral("flat.bmp"), 8, 8, [](int, int) { return qRgb(100, 100, 100); });
+    Script s;
+    s.opens << file;
+    auto f = make_form(s);
+    for (auto& column : f->Output_Matrix) column.fill(7.0);
+    click(f->Button1);
+    click(f->Button5);
+    f->TrackBar1->setValue(5);
+    f->RadioGroup1Buttons->setExclusive(false);
+    f->RadioGroup1Buttons->checkedButton()->setChecked(false);
+    QCOMPARE(TForm1::item_index(f->RadioGroup1Buttons), -1);
+    const auto kernel = f->Kernel_Matrix;
+    const int lines = log_lines(*f).size();
+    click(f->Button2);
+    QVERIFY(s.errors.isEmpty());
+    QCOMPARE(log_lines(*f).size(), lines);
+    QVERIFY(f->Kernel_Matrix == kernel);
+    QCOMPARE(f->Output_Matrix[0][0], 7.0);
+    const TForm1::Settings settings = f->settings();
+    QVERIFY(!settings.kind);
+    QCOMPARE(settings.keep, 5);
+  }
+
   // The extent of every operation is the top-left 400 x 300 of a larger picture.
   void large_picture_uses_top_left() {
     const QString file = bmp(QStringLiteral("large.bmp"), 410, 310, [](int x, int y) {
