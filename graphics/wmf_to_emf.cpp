@@ -293,7 +293,7 @@ class WmfToEmf {
           usage = p.u(1) == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS;
           d = p.from(2);
         } else {
-          converted = gdi::bitmap16_dib(p.from(0));
+          converted = gdi::bitmap16_dib(p.from(0), gdi::bitmap16::kPatternBits);
           d = converted;
         }
         pattern_brush(slot, d, usage);

@@ -145,10 +145,15 @@ constexpr Entry kObjects[] = {
        if (auto img = p.dib(r.from(2), true)) o.brush.pattern = *img;
        p.create_in_free_slot(std::move(o));
      }},
-    // A device-dependent pattern: shown as a gray brush.
+    // A device-dependent pattern: its Bitmap16 in gray colours (graphics/gdi/dib.h), or a gray
+    // brush when it is not one, as WMF-to-EMF writes it.
     {META_CREATEPATTERNBRUSH,
-     [](GdiPlayer& p, const Rec&) {
-       p.create_in_free_slot(brush_object(static_cast<int>(BS_PATTERN), 0, 0, p));
+     [](GdiPlayer& p, const Rec& r) {
+       GdiObject o = brush_object(static_cast<int>(BS_PATTERN), 0, 0, p);
+       namespace bitmap16 = graphics::gdi::bitmap16;
+       if (auto img = p.dib(graphics::gdi::bitmap16_dib(r.from(0), bitmap16::kPatternBits), true))
+         o.brush.pattern = *img;
+       p.create_in_free_slot(std::move(o));
      }},
     {META_CREATEFONTINDIRECT, create_font},
     {META_CREATEPALETTE, create_palette},

@@ -18,13 +18,13 @@ bool bitmap16_depth(unsigned bits) {
 
 }  // namespace
 
-std::vector<std::uint8_t> bitmap16_dib(Bytes b) {
-  if (b.size() < bitmap16::kBits) return {};
+std::vector<std::uint8_t> bitmap16_dib(Bytes b, std::size_t bits_at) {
+  if (b.size() < bitmap16::kBits || b.size() < bits_at) return {};
   const std::int32_t width = static_cast<std::int16_t>(le16(b, bitmap16::kWidth));
   const std::int32_t height = static_cast<std::int16_t>(le16(b, bitmap16::kHeight));
   const std::int32_t stride = static_cast<std::int16_t>(le16(b, bitmap16::kWidthBytes));
   const unsigned bits = b[bitmap16::kBitsPixel];
-  const Bytes rows = b.subspan(bitmap16::kBits);
+  const Bytes rows = b.subspan(bits_at);
   if (width <= 0 || height <= 0 || stride <= 0 || !bitmap16_depth(bits)) return {};
   if (rows.size() / static_cast<std::size_t>(stride) < static_cast<std::size_t>(height)) return {};
   const std::size_t dib_stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;

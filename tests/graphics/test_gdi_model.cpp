@@ -139,6 +139,7 @@ TEST(GdiModel, Bitmap16BecomesATopDownDibOfGrayColours) {
     const char* name;
     Data bitmap;
     std::vector<Colour> expected;  // row by row from the top; empty: not a bitmap
+    std::size_t bits_at = bitmap16::kBits;
   };
   const Colour black = gray_colour(0), white = gray_colour(255);
   const Case cases[] = {
@@ -161,10 +162,19 @@ TEST(GdiModel, Bitmap16BecomesATopDownDibOfGrayColours) {
       {"rows missing", bitmap16(2, 2, 2, 1, {0x40, 0}), {}},
       {"no width", bitmap16(0, 1, 2, 1, {0, 0}), {}},
       {"header cut short", Data{0, 0, 2, 0, 1}, {}},
+      {"a pattern brush's, rows after 22 more bytes",
+       bitmap16(1, 1, 2, 8, Data{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,   12,
+                                 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 0xFF, 0}),
+       {white},
+       bitmap16::kPatternBits},
+      {"a pattern brush's, cut short",
+       bitmap16(1, 1, 2, 8, Data(22, 0)),
+       {},
+       bitmap16::kPatternBits},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<std::uint8_t> dib = bitmap16_dib(c.bitmap);
+    const std::vector<std::uint8_t> dib = bitmap16_dib(c.bitmap, c.bits_at);
     if (c.expected.empty()) {
       EXPECT_TRUE(dib.empty());
       continue;

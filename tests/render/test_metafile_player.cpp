@@ -873,6 +873,24 @@ TEST(MetafilePlayer, ARegionWithoutScansIsItsBounds) {
   expect_drawn(m, {100, 100}, {{{25, 50}, qRgb(255, 0, 0)}, {{75, 50}, qRgb(255, 255, 255)}});
 }
 
+// META_CREATEPATTERNBRUSH keeps its Bitmap16's rows 22 bytes past a blit's (after the bits'
+// pointer and reserved bytes, not zero here): a pattern of one red pixel fills the picture red,
+// drawn and converted alike.
+TEST(MetafilePlayer, APatternBrushOfABitmap16FillsWithItsPixels) {
+  std::vector<std::uint8_t> bitmap;
+  bitmap << 0 << 1 << 1 << 4 << static_cast<std::uint16_t>(1 | (32 << 8));
+  bitmap.insert(bitmap.end(), 22, 0x55);
+  bitmap.insert(bitmap.end(), {0, 0, 0xFF, 0});
+  std::vector<std::uint8_t> records;
+  record(records, 0x01F9, {}, bitmap);  // CREATEPATTERNBRUSH
+  record(records, 0x012D, {0});
+  record(records, 0x02FA, {5, 0, 0, 0, 0});  // a null pen
+  record(records, 0x012D, {1});
+  record(records, 0x041B, {100, 100, 0, 0});  // RECTANGLE over the picture
+  const auto m = graphics::Metafile::decode(wmf(records, 2), graphics::Metafile::Format::Wmf);
+  expect_drawn(m, {100, 100}, {{{50, 50}, qRgb(255, 0, 0)}});
+}
+
 }  // namespace
 }  // namespace blocklab::render
 
