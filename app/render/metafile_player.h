@@ -10,7 +10,8 @@
 
 namespace blocklab::render {
 
-// Plays an enhanced metafile so that its frame fills target. Playback gives up, as when its work
+// Plays an enhanced metafile so that its frame fills target (its bounds, where the frame rule of
+// graphics/gdi/frame.h sizes the picture by them). Playback gives up, as when its work
 // budget is spent, once stop (when given) turns true: another thread may set it.
 void play_emf(const graphics::Metafile& metafile, QPainter& painter, const QRectF& target,
               const std::atomic<bool>* stop = nullptr);
