@@ -1,9 +1,8 @@
 // Layout in user units of a canvas kPlotWidth wide: title, subtitle and legend on top, the plot
 // frame below them, end labels in the right margin, notes under the x axis. Texts wrap to the
-// canvas by their estimated width, and the canvas grows to hold their lines. Colours are the
-// Okabe-Ito set, which stays apart for colour-blind readers and in gray print; each series also
-// has its own marker and dash. Everything depends on the data alone, so the same data always
-// gives the same document.
+// canvas by their estimated width, and the canvas grows to hold their lines. Each series brings
+// its colour, marker and dash (a transform's are in its kinds table). Everything depends on the
+// data alone, so the same data always gives the same document.
 #include "cli/svg_plot.h"
 
 #include <algorithm>
@@ -19,8 +18,6 @@ constexpr double kTextRight = kPlotWidth - 10;
 constexpr double kFrameHeight = 320;
 constexpr double kTitleSize = 18, kTextSize = 12, kNoteSize = 11;
 constexpr double kTitleLine = 22, kTextLine = 14, kNoteLine = 14;
-constexpr const char* kColours[] = {"#0072B2", "#E69F00", "#009E73", "#CC79A7", "#D55E00"};
-constexpr const char* kDashes[] = {"", "", "", "7 4", "2 3"};
 constexpr const char* kFont = "DejaVu Sans, Helvetica, Arial, sans-serif";
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -28,6 +25,26 @@ std::string num(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.1f", v);
   return b;
+}
+
+// "#RRGGBB"
+std::string colour_text(transform::Rgb rgb) {
+  char b[8];
+  std::snprintf(b, sizeof b, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+  return b;
+}
+
+// The stroke-dasharray of a dash: none for a solid line.
+const char* dash_pattern(transform::Dash dash) {
+  switch (dash) {
+    case transform::Dash::Dashed:
+      return "7 4";
+    case transform::Dash::Dotted:
+      return "2 3";
+    case transform::Dash::Solid:
+      break;
+  }
+  return "";
 }
 
 std::string fixed(double v, int decimals) {
@@ -426,31 +443,32 @@ std::string axes_of(const Frame& f, const PlotText& text) {
   return svg + "</g>\n";
 }
 
-// A marker of shape index i centred on (x, y); a data point's marker has the class "point" and
-// its values in a <title>.
-std::string marker(int i, double x, double y, const char* colour, const std::string& hover = "") {
+// A marker of the style's shape and colour centred on (x, y); a data point's marker has the class
+// "point" and its values in a <title>.
+std::string marker(const transform::CurveStyle& style, double x, double y,
+                   const std::string& hover = "") {
   const std::string attributes = std::string(hover.empty() ? "" : " class=\"point\"") + " fill=\"" +
-                                 colour + "\" stroke=\"white\" stroke-width=\"1\"";
+                                 colour_text(style.rgb) + "\" stroke=\"white\" stroke-width=\"1\"";
   std::string shape, element = "path";
-  switch (i % 5) {
-    case 0:
+  switch (style.marker) {
+    case transform::Marker::Circle:
       element = "circle";
       shape = "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"4\"";
       break;
-    case 1:
+    case transform::Marker::Square:
       element = "rect";
       shape = "<rect x=\"" + num(x - 3.8) + "\" y=\"" + num(y - 3.8) +
               "\" width=\"7.6\" height=\"7.6\"";
       break;
-    case 2:
+    case transform::Marker::TriangleUp:
       shape = "<path d=\"M" + num(x) + " " + num(y - 5) + " L" + num(x + 4.6) + " " + num(y + 3.5) +
               " L" + num(x - 4.6) + " " + num(y + 3.5) + " Z\"";
       break;
-    case 3:
+    case transform::Marker::Diamond:
       shape = "<path d=\"M" + num(x) + " " + num(y - 5) + " L" + num(x + 5) + " " + num(y) + " L" +
               num(x) + " " + num(y + 5) + " L" + num(x - 5) + " " + num(y) + " Z\"";
       break;
-    default:
+    case transform::Marker::TriangleDown:
       shape = "<path d=\"M" + num(x) + " " + num(y + 5) + " L" + num(x + 4.6) + " " + num(y - 3.5) +
               " L" + num(x - 4.6) + " " + num(y - 3.5) + " Z\"";
   }
@@ -460,7 +478,7 @@ std::string marker(int i, double x, double y, const char* colour, const std::str
 }
 
 // An arrow pointing up, its tip 7 units above (x, y), for a value off the scale.
-std::string arrow(double x, double y, const char* colour, const std::string& hover) {
+std::string arrow(double x, double y, const std::string& colour, const std::string& hover) {
   const auto at = [&](double dx, double dy) { return num(x + dx) + " " + num(y + dy); };
   return "<path class=\"off-scale\" d=\"M" + at(0, -7) + " L" + at(5.5, 1) + " L" + at(1.6, 1) +
          " L" + at(1.6, 7) + " L" + at(-1.6, 7) + " L" + at(-1.6, 1) + " L" + at(-5.5, 1) +
@@ -472,12 +490,12 @@ std::string legend_of(const std::vector<PlotSeries>& series, double y) {
   std::string svg = "<g class=\"legend\" font-size=\"12\" fill=\"#222\">\n";
   for (std::size_t i = 0; i < series.size(); ++i) {
     const double x = kLeft + 10 + 108.0 * static_cast<double>(i);
-    const int style = series[i].colour % 5;
-    const char* colour = kColours[style];
-    svg += line(x, y, x + 28, y,
-                std::string(" stroke=\"") + colour + "\" stroke-width=\"2.5\" stroke-dasharray=\"" +
-                    kDashes[style] + "\"");
-    svg += marker(style, x + 14, y, colour) + "\n";
+    const transform::CurveStyle& style = series[i].colour;
+    svg +=
+        line(x, y, x + 28, y,
+             " stroke=\"" + colour_text(style.rgb) + "\" stroke-width=\"2.5\" stroke-dasharray=\"" +
+                 dash_pattern(style.dash) + "\"");
+    svg += marker(style, x + 14, y) + "\n";
     svg += "<text x=\"" + num(x + 34) + "\" y=\"" + num(y + 4) + "\">" + escape(series[i].name) +
            "</text>\n";
   }
@@ -487,8 +505,8 @@ std::string legend_of(const std::vector<PlotSeries>& series, double y) {
 // One series: its line through the points on the scale (a gap at each missing one and each
 // arrow), the markers and the arrows.
 std::string series_svg(const PlotSeries& s, const std::vector<std::optional<Point>>& points) {
-  const int style = s.colour % 5;
-  const char* colour = kColours[style];
+  const transform::CurveStyle& style = s.colour;
+  const std::string colour = colour_text(style.rgb);
   std::string svg = "<g class=\"series\" id=\"series-" + escape(s.key) + "\">\n<title>" +
                     escape(s.name) + "</title>\n";
   std::string path;
@@ -504,11 +522,11 @@ std::string series_svg(const PlotSeries& s, const std::vector<std::optional<Poin
   if (!path.empty())
     svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
            "\" stroke-width=\"2.5\" stroke-linejoin=\"round\" stroke-dasharray=\"" +
-           kDashes[style] + "\"/>\n";
+           dash_pattern(style.dash) + "\"/>\n";
   for (const auto& p : points)
     if (p)
       svg += (p->off ? arrow(p->x + p->dx, p->y, colour, p->hover)
-                     : marker(style, p->x, p->y, colour, p->hover)) +
+                     : marker(style, p->x, p->y, p->hover)) +
              "\n";
   return svg + "</g>\n";
 }
@@ -540,7 +558,7 @@ std::string end_labels_of(const std::vector<PlotSeries>& series, const Points& p
   }
   std::string svg = "<g class=\"end-labels\" font-size=\"12\">\n";
   for (const auto& l : labels) {
-    const std::string colour = kColours[series[l.series].colour % 5];
+    const std::string colour = colour_text(series[l.series].colour.rgb);
     svg += line(l.anchor_x + 6, l.anchor, kRight + 10, l.y,
                 " stroke=\"" + colour + "\" stroke-width=\"1\"");
     svg += "<text x=\"" + num(kRight + 14) + "\" y=\"" + num(l.y + 4) + "\" fill=\"" + colour +

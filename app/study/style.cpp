@@ -6,10 +6,25 @@
 #include <QPolygonF>
 
 namespace blocklab::app::study {
+namespace {
+
+Qt::PenStyle pen_style(transform::Dash dash) {
+  switch (dash) {
+    case transform::Dash::Dashed:
+      return Qt::DashLine;
+    case transform::Dash::Dotted:
+      return Qt::DotLine;
+    case transform::Dash::Solid:
+      break;
+  }
+  return Qt::SolidLine;
+}
+
+}  // namespace
 
 QPen kind_pen(int kind) {
   QPen pen(kind_colour(kind), 2.5);
-  pen.setStyle(kind_style(kind).dash);
+  pen.setStyle(pen_style(kind_style(kind).dash));
   pen.setJoinStyle(Qt::RoundJoin);
   return pen;
 }

@@ -18,6 +18,9 @@ using cli::PlotSeries;
 using cli::PlotText;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr transform::CurveStyle dft_style = transform::kind_info(transform::Kind::Dft).colour;
+constexpr transform::CurveStyle dht_style = transform::kind_info(transform::Kind::Dht).colour;
+constexpr transform::CurveStyle dct_style = transform::kind_info(transform::Kind::Dct).colour;
 
 // The <title> texts of the elements of a class, in document order.
 std::vector<std::string> hovers(const std::string& svg, const std::string& klass) {
@@ -147,7 +150,7 @@ TEST(SvgPlot, ValuesOffTheScaleAreArrowsAboveTheFrame) {
     constexpr const char* kNames[] = {"A", "B"};
     std::vector<PlotSeries> series;
     for (std::size_t i = 0; i < c.ys.size(); ++i)
-      series.push_back({kNames[i], kNames[i], c.ys[i], {}, static_cast<int>(i), {}});
+      series.push_back({kNames[i], kNames[i], c.ys[i], {}, transform::kKindTable[i].colour, {}});
     const auto svg = cli::rate_distortion_svg(series, text_of());
     EXPECT_EQ(hovers(svg, "point"), c.points);
     EXPECT_EQ(hovers(svg, "off-scale"), c.arrows);
@@ -167,7 +170,7 @@ TEST(SvgPlot, ValuesOffTheScaleAreArrowsAboveTheFrame) {
 
 TEST(SvgPlot, PointsOfGivenXNameTheirSettingAndRate) {
   const std::vector<PlotSeries> series = {
-      {"DCT", "dct", {31.2, 40.0}, {1.23456, 2.0}, 2, {"K=8", "K=16"}}};
+      {"DCT", "dct", {31.2, 40.0}, {1.23456, 2.0}, dct_style, {"K=8", "K=16"}}};
   PlotText text = text_of();
   text.x_unit = "bits/pixel";
   const auto svg = cli::rate_distortion_svg(series, text);
@@ -184,10 +187,11 @@ std::string axes_of(const std::string& svg) {
 // The chart depends on its data alone: drawn twice, or with the series in another order, its axes
 // are the same, and a point without an x value neither shows nor stretches an axis.
 TEST(SvgPlot, SameDataSameChart) {
-  const PlotSeries a{"A", "a", {30.0, 31.0, 35.0}, {0.5, 1.0, 2.5}, 0, {}};
-  const PlotSeries b{"B", "b", {28.0, 33.0}, {0.75, 1.5}, 1, {}};
-  const PlotSeries a_without_x{"A", "a", {30.0, 31.0, 35.0, 90.0}, {0.5, 1.0, 2.5, kNaN}, 0, {}};
-  const PlotSeries b_short_of_x{"B", "b", {28.0, 33.0, 70.0}, {0.75, 1.5}, 1, {}};
+  const PlotSeries a{"A", "a", {30.0, 31.0, 35.0}, {0.5, 1.0, 2.5}, dft_style, {}};
+  const PlotSeries b{"B", "b", {28.0, 33.0}, {0.75, 1.5}, dht_style, {}};
+  const PlotSeries a_without_x{"A",       "a", {30.0, 31.0, 35.0, 90.0}, {0.5, 1.0, 2.5, kNaN},
+                               dft_style, {}};
+  const PlotSeries b_short_of_x{"B", "b", {28.0, 33.0, 70.0}, {0.75, 1.5}, dht_style, {}};
   const auto reference = cli::rate_distortion_svg({a, b}, text_of());
   struct Case {
     const char* name;
@@ -242,7 +246,7 @@ TEST(SvgPlot, TextsWrapInsideTheCanvas) {
         ""},
        3},
   };
-  const std::vector<PlotSeries> series = {{"DFT", "dft", {20.0, 25.0, kInf}, {}, 0, {}}};
+  const std::vector<PlotSeries> series = {{"DFT", "dft", {20.0, 25.0, kInf}, {}, dft_style, {}}};
   const auto plain = cli::rate_distortion_svg(series, text_of());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
