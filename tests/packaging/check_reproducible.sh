@@ -5,9 +5,10 @@
 #
 #   check_reproducible.sh SOURCE_DIR WORK_DIR [CMAKE_ARGS...]
 #
-# The copies and their build folders stay in WORK_DIR. Where ccache is installed both builds go
-# through it with WORK_DIR as its base folder, so that the second compiles only what differs
-# from the first and a later run only what changed; without it, each run is two whole builds.
+# The copies and their build folders stay in WORK_DIR when the two differ. Where ccache is
+# installed both builds go through it with WORK_DIR as its base folder, so that the second
+# compiles only what differs from the first and a later run only what changed; without it,
+# each run is two whole builds.
 set -euo pipefail
 source=$(cd "$1" && pwd) work=$2
 shift 2
@@ -64,4 +65,6 @@ for file in app/blocklab cli/blocklab-cli blocklab_*.deb; do
     echo "same: $a ($(stat -c %s "$work/a/build/$a") bytes)"
   fi
 done
+# The copies are made anew at every run: kept only to look into when they differ.
+[ $failures = 0 ] && rm -rf "$work/a" "$work/b"
 [ $failures = 0 ]
