@@ -143,7 +143,7 @@ Figures figures_of(const ErrorSums& sums, picture::Extent extent, const NoticeSi
   power = power * 0.0000152587890625;  // 2^-16
   Figures f;
   f.snr = 10.0 * checked_log10(checked_div(power, mse), notice);
-  f.psnr = 10.0 * checked_log10(checked_div(65535.0, mse), notice);
+  f.psnr = 10.0 * checked_log10(checked_div(kPsnrPeak, mse), notice);
   f.sum_error = checked_div(sq, sums.total);
   return f;
 }

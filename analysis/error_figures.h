@@ -14,6 +14,12 @@
 
 namespace blocklab::analysis {
 
+// The peak term of the window's PSNR, 65535 rather than the 255² of 8-bit levels: its figures
+// are kept as the program has always given them.
+inline constexpr double kPsnrPeak = 65535.0;
+// The conventional peak of 8-bit levels, for figures beside the window's own.
+inline constexpr double kPeak255Squared = 255.0 * 255.0;
+
 // An arithmetic fault of the analysis; what() is the text the user sees.
 class ArithmeticError : public std::runtime_error {
  public:

@@ -294,7 +294,7 @@ std::vector<double> whole_block_mses(picture::ConstMatrixView input,
 
 double psnr_255(double mse) {
   if (mse == 0.0) return std::numeric_limits<double>::infinity();
-  return 10.0 * std::log10(65025.0 / mse);
+  return 10.0 * std::log10(analysis::kPeak255Squared / mse);
 }
 
 Distortion distortion_of(picture::ConstMatrixView input, picture::ConstMatrixView output,

@@ -29,6 +29,9 @@
 namespace blocklab::app::study {
 namespace {
 
+using core::kBlock;
+using core::kCoefficients;
+
 QString tr8(const char* s) { return QString::fromUtf8(s); }
 
 QString fixed(double v, int decimals) {
@@ -42,8 +45,11 @@ QString real(double v) { return QString::fromStdString(analysis::real_text(v)); 
 QString kind_text(core::Kind kind) { return kind_name(static_cast<int>(kind)); }
 
 QString whole_blocks_text(picture::Extent e) {
-  const int across = e.width / 8, down = e.height / 8;
-  return QStringLiteral("整塊區域 %1×%2，%3 塊").arg(8 * across).arg(8 * down).arg(across * down);
+  const int across = e.width / kBlock, down = e.height / kBlock;
+  return QStringLiteral("整塊區域 %1×%2，%3 塊")
+      .arg(kBlock * across)
+      .arg(kBlock * down)
+      .arg(across * down);
 }
 
 // A code's figures on one line: the rate of its symbols and the distortion of their decode, over
@@ -68,7 +74,7 @@ QString run_block_line(const core::Distortion& d, picture::Extent e) {
 
 // Run's own figures over the window's whole extent, as Analyse logs them.
 QString run_window_line(const core::Distortion& d, picture::Extent e) {
-  const bool whole = e.width % 8 == 0 && e.height % 8 == 0;
+  const bool whole = e.width % kBlock == 0 && e.height % kBlock == 0;
   QString s = QStringLiteral("%1，全範圍 %2×%3%4：")
                   .arg(tr8(text::kRunFigures))
                   .arg(e.width)
@@ -109,9 +115,9 @@ bool write_rd_rows(const QString& path, const std::vector<core::RdPoint>& rows) 
 // A keep-mask as text: row t of the toggles (s from left to right) as 0s and 1s, rows split by /.
 std::string mask_bits(const transform::KeepMask& mask) {
   std::string out;
-  for (int t = 0; t < 8; ++t) {
+  for (int t = 0; t < kBlock; ++t) {
     if (t) out += '/';
-    for (int s = 0; s < 8; ++s) out += mask[s][t] ? '1' : '0';
+    for (int s = 0; s < kBlock; ++s) out += mask[s][t] ? '1' : '0';
   }
   return out;
 }
@@ -373,12 +379,13 @@ CoefficientView::CoefficientView(QWidget* parent) : StudyView(Png, parent) {
 
 void CoefficientView::show_cell(int x, int y) {
   const core::BlockCoefficients* c = shown_.get();
-  if (!c || x < 0 || y < 0 || x >= c->across * 8 || y >= c->down * 8) {
+  if (!c || x < 0 || y < 0 || x >= c->across * kBlock || y >= c->down * kBlock) {
     emit status(QString());
     return;
   }
-  const int q = x / 8, r = y / 8, s = x % 8, t = y % 8;
-  const std::size_t at = std::size_t(64) * std::size_t(q * c->down + r) + std::size_t(8 * s + t);
+  const int q = x / kBlock, r = y / kBlock, s = x % kBlock, t = y % kBlock;
+  const std::size_t at =
+      std::size_t(kCoefficients) * std::size_t(q * c->down + r) + std::size_t(kBlock * s + t);
   QString value = real(c->re[at]);
   if (c->complex()) value += QStringLiteral("　虛部 ") + real(c->im[at]);
   emit status(QStringLiteral("%1　區塊 (%2, %3)　係數 [%4][%5] = %6")
@@ -517,7 +524,7 @@ double left_at(const core::Compaction& c, bool zonal, int i) {
 ChartSeries compaction_series(const core::Compaction& c, bool zonal, bool left) {
   ChartSeries s;
   s.kind = static_cast<int>(c.kind);
-  const int count = zonal ? 8 : 64;
+  const int count = zonal ? kBlock : kCoefficients;
   for (int i = 0; i < count; ++i) {
     s.points.push_back({double(i + 1), left ? left_at(c, zonal, i) : share_at(c, zonal, i)});
     s.tips << QStringLiteral("%1　%2=%3：所占 %4%，剩餘 %5%（%6 塊平均）")
@@ -535,8 +542,8 @@ ChartAxes compaction_axes(bool zonal, bool left) {
   axes.title = tr8(left ? text::kChartLeftOver : text::kChartCompaction);
   axes.x_title = tr8(zonal ? text::kAxisN : text::kAxisK);
   axes.y_title = tr8(left ? text::kAxisLeftOver : text::kAxisEnergy);
-  axes.x_range = zonal ? std::pair{1.0, 8.0} : std::pair{0.0, 64.0};
-  axes.x_ticks = zonal ? 8 : 9;  // every N; K by eights
+  axes.x_range = zonal ? std::pair{1.0, double(kBlock)} : std::pair{0.0, double(kCoefficients)};
+  axes.x_ticks = zonal ? kBlock : kCoefficients / kBlock + 1;  // every N; K by eights
   axes.y_log = left;
   return axes;
 }
@@ -748,8 +755,8 @@ MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
 
   auto* grid = new QGridLayout;
   grid->setSpacing(2);
-  for (int s = 0; s < 8; ++s) {
-    for (int t = 0; t < 8; ++t) {
+  for (int s = 0; s < kBlock; ++s) {
+    for (int t = 0; t < kBlock; ++t) {
       auto* b = new QToolButton;
       b->setCheckable(true);
       b->setIconSize(QSize(32, 32));
@@ -792,16 +799,16 @@ MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
 void MaskView::reset(int n) {
   {
     const QSignalBlocker keep(this);
-    for (int s = 0; s < 8; ++s)
-      for (int t = 0; t < 8; ++t) toggles_[s][t]->setChecked(s < n && t < n);
+    for (int s = 0; s < kBlock; ++s)
+      for (int t = 0; t < kBlock; ++t) toggles_[s][t]->setChecked(s < n && t < n);
   }
   emit changed();
 }
 
 transform::KeepMask MaskView::mask() const {
   transform::KeepMask m{};
-  for (int s = 0; s < 8; ++s)
-    for (int t = 0; t < 8; ++t) m[s][t] = toggles_[s][t]->isChecked();
+  for (int s = 0; s < kBlock; ++s)
+    for (int t = 0; t < kBlock; ++t) m[s][t] = toggles_[s][t]->isChecked();
   return m;
 }
 
@@ -824,14 +831,14 @@ void MaskView::set_icons(StudyModel& model) {
   for (const auto& picture : pictures)
     for (const double v : picture) largest = std::max(largest, std::fabs(v));
   const double gain = largest > 0.0 ? 127.0 / largest : 0.0;
-  for (int s = 0; s < 8; ++s) {
-    for (int t = 0; t < 8; ++t) {
-      const core::BasisPicture& b = pictures[8 * s + t];
-      QImage image(8, 8, QImage::Format_Grayscale8);
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
+  for (int s = 0; s < kBlock; ++s) {
+    for (int t = 0; t < kBlock; ++t) {
+      const core::BasisPicture& b = pictures[kBlock * s + t];
+      QImage image(kBlock, kBlock, QImage::Format_Grayscale8);
+      for (int y = 0; y < kBlock; ++y)
+        for (int x = 0; x < kBlock; ++x)
           image.scanLine(y)[x] =
-              static_cast<uchar>(std::clamp(128.0 + gain * b[8 * x + y], 0.0, 255.0));
+              static_cast<uchar>(std::clamp(128.0 + gain * b[kBlock * x + y], 0.0, 255.0));
       // A dropped coefficient's picture is faded, a kept one's at full contrast.
       const QImage kept = image.scaled(32, 32);
       QImage dropped = kept.convertToFormat(QImage::Format_RGB32);
@@ -873,7 +880,7 @@ void MaskView::refresh(StudyModel& model) {
                            run_window_line(r.distortion, model.extent()), few_blocks(model)}));
   // The data row: an N x N mask is the zonal setting N, as `rd --method zonal` writes it.
   zonal_ = 0;
-  for (int n = 1; n <= 8; ++n)
+  for (int n = 1; n <= kBlock; ++n)
     if (coding.mask == transform::zonal_mask(n)) zonal_ = n;
   row_.push_back(row_of(kind, zonal_, r.rate, r.distortion));
   shown_mask_ = coding.mask;
@@ -961,12 +968,12 @@ void LoupeView::show_cell(int x, int y) {
     value_text_.clear();
   } else {
     const double in = (*input_)[x][y], out = (*output_)[x][y];
-    const bool whole = x < extent_.width / 8 * 8 && y < extent_.height / 8 * 8;
+    const bool whole = x < extent_.width / kBlock * kBlock && y < extent_.height / kBlock * kBlock;
     value_text_ = QStringLiteral("x=%1 y=%2　區塊 (%3, %4)%5　輸入=%6　輸出=%7　差=%8")
                       .arg(x)
                       .arg(y)
-                      .arg(x / 8)
-                      .arg(y / 8)
+                      .arg(x / kBlock)
+                      .arg(y / kBlock)
                       .arg(whole ? QString() : QStringLiteral("（不完整區塊，不轉換）"))
                       .arg(real(in), real(out), real(out - in));
   }
@@ -991,9 +998,9 @@ bool LoupeView::write_png(const QString& path) const {
     if (grid_->isChecked()) {
       QPainter p(&part);
       p.setPen(QPen(QColor(0, 114, 178, 170), 1));
-      for (int x = (8 - cells.left() % 8) % 8; x < cells.width(); x += 8)
+      for (int x = (kBlock - cells.left() % kBlock) % kBlock; x < cells.width(); x += kBlock)
         p.drawLine(x * z, 0, x * z, part.height());
-      for (int y = (8 - cells.top() % 8) % 8; y < cells.height(); y += 8)
+      for (int y = (kBlock - cells.top() % kBlock) % kBlock; y < cells.height(); y += kBlock)
         p.drawLine(0, y * z, part.width(), y * z);
     }
     parts.emplace_back(tr8(captions[i]), part);
