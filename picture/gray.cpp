@@ -15,19 +15,10 @@
 #include <vector>
 
 #include "support/threads.h"
+#include "support/vector_builds.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-
-// The pixel loops are built for AVX-512, AVX2 and the baseline and picked when the program
-// loads (GCC's target_clones); the helpers they call are inlined into each build.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define BLOCKLAB_CLONED __attribute__((target_clones("avx512f", "avx2", "default")))
-#define BLOCKLAB_INLINED __attribute__((always_inline)) inline
-#else
-#define BLOCKLAB_CLONED
-#define BLOCKLAB_INLINED inline
 #endif
 
 namespace blocklab::picture {

@@ -1,6 +1,6 @@
 #include "study/block_math.h"
 
-#include "study/vector_builds.h"
+#include "support/vector_builds.h"
 
 namespace blocklab::study::detail {
 namespace {
@@ -36,7 +36,7 @@ Used used_columns(const Block& a, const Block* b) {
 }
 
 template <int K, int J>
-BLOCKLAB_STUDY_INLINED void bitonic_stage(double* e) {
+BLOCKLAB_INLINED void bitonic_stage(double* e) {
   for (int i = 0; i < kCoefficients; i += 2 * J) {
     double* a = e + i;
     double* b = a + J;
@@ -52,14 +52,14 @@ BLOCKLAB_STUDY_INLINED void bitonic_stage(double* e) {
 }
 
 template <int K>
-BLOCKLAB_STUDY_INLINED void bitonic_merges(double* e) {
+BLOCKLAB_INLINED void bitonic_merges(double* e) {
   bitonic_stage<K, K / 2>(e);
   if constexpr (K < kCoefficients) bitonic_merges<2 * K>(e);
 }
 
 }  // namespace
 
-BLOCKLAB_STUDY_CLONED void sort_larger_first(Block& e) { bitonic_merges<2>(e.data()); }
+BLOCKLAB_CLONED void sort_larger_first(Block& e) { bitonic_merges<2>(e.data()); }
 
 void inverse_real(const transform::RealMatrix8& T, const Block& c, Block& v) {
   const Used rows = used_rows(c, nullptr);

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "study/block_math.h"
-#include "study/vector_builds.h"
+#include "support/vector_builds.h"
 
 namespace blocklab::study {
 namespace {
@@ -29,7 +29,7 @@ constexpr double kSymbolLimit = 1 << 30;
 
 // v rounded to the nearest whole number, halves away from zero (as std::round), for
 // |v| < 2^30: the truncation is exact and so is the fraction v - truncation.
-BLOCKLAB_STUDY_INLINED double round_near(double v) {
+BLOCKLAB_INLINED double round_near(double v) {
   const double whole = static_cast<double>(static_cast<std::int32_t>(v));
   const double fraction = v - whole;
   return fraction >= 0.5 ? whole + 1.0 : fraction <= -0.5 ? whole - 1.0 : whole;
@@ -37,13 +37,13 @@ BLOCKLAB_STUDY_INLINED double round_near(double v) {
 
 // A coefficient's symbol: the nearest whole number; the range is checked before the conversion
 // (coefficients of samples far outside 0..255 are held at the ends, NaN is 0).
-BLOCKLAB_STUDY_INLINED std::int32_t symbol_of(double v) {
+BLOCKLAB_INLINED std::int32_t symbol_of(double v) {
   if (!(std::fabs(v) < kSymbolLimit)) return std::isnan(v) ? 0 : (v > 0 ? (1 << 30) : -(1 << 30));
   return static_cast<std::int32_t>(round_near(v));
 }
 
 // The nearest multiple of step, and its index as a symbol.
-BLOCKLAB_STUDY_INLINED double quantise(double v, double step, std::int32_t& symbol) {
+BLOCKLAB_INLINED double quantise(double v, double step, std::int32_t& symbol) {
   const double q = v / step;
   if (!(std::fabs(q) < kSymbolLimit)) {
     symbol = symbol_of(q);
@@ -56,7 +56,7 @@ BLOCKLAB_STUDY_INLINED double quantise(double v, double step, std::int32_t& symb
 
 // round_near of every v[p] of a block, for values all inside |v| < 2^30, in a form the compiler
 // runs on vectors: the truncation moved one way or the other by the fraction (all exact).
-BLOCKLAB_STUDY_INLINED void round_block(const double* __restrict v, std::int32_t* __restrict out) {
+BLOCKLAB_INLINED void round_block(const double* __restrict v, std::int32_t* __restrict out) {
   for (int p = 0; p < kCoefficients; ++p) {
     const std::int32_t whole = static_cast<std::int32_t>(v[p]);
     const double fraction = v[p] - static_cast<double>(whole);
@@ -68,27 +68,27 @@ BLOCKLAB_STUDY_INLINED void round_block(const double* __restrict v, std::int32_t
 
 // How many p of a block have is(p), in a form the compiler runs on vectors.
 template <class Is>
-BLOCKLAB_STUDY_INLINED int count_where(const Is& is) {
+BLOCKLAB_INLINED int count_where(const Is& is) {
   int count = 0;
   for (int p = 0; p < kCoefficients; ++p) count += is(p) ? 1 : 0;
   return count;
 }
 
 // Whether every |v[p]| < 2^30 (NaN is not).
-BLOCKLAB_STUDY_INLINED bool all_small(const double* v) {
+BLOCKLAB_INLINED bool all_small(const double* v) {
   return count_where([&](int p) { return !(std::fabs(v[p]) < kSymbolLimit); }) == 0;
 }
 
 // symbol_of of every coefficient of a block.
-BLOCKLAB_STUDY_INLINED void symbols_of(const double* v, std::int32_t* out) {
+BLOCKLAB_INLINED void symbols_of(const double* v, std::int32_t* out) {
   if (all_small(v)) return round_block(v, out);
   for (int p = 0; p < kCoefficients; ++p) out[p] = symbol_of(v[p]);
 }
 
 // quantise of every coefficient of a block, in place.
-BLOCKLAB_STUDY_INLINED void quantise_block(const double* from,
-                                           const std::array<double, kCoefficients>& steps,
-                                           double* v, std::int32_t* out) {
+BLOCKLAB_INLINED void quantise_block(const double* from,
+                                     const std::array<double, kCoefficients>& steps, double* v,
+                                     std::int32_t* out) {
   std::array<double, kCoefficients> q;
   for (int p = 0; p < kCoefficients; ++p) q[p] = from[p] / steps[p];
   if (!all_small(q.data())) {
@@ -134,8 +134,8 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
 
 // from[p] where keep[p] is 1 (else 0), else +0.0: the bits masked, so that the loop runs on
 // vectors.
-BLOCKLAB_STUDY_INLINED void keep_where(const std::uint8_t* __restrict keep,
-                                       const double* __restrict from, double* __restrict part) {
+BLOCKLAB_INLINED void keep_where(const std::uint8_t* __restrict keep, const double* __restrict from,
+                                 double* __restrict part) {
   for (int p = 0; p < kCoefficients; ++p) {
     const std::uint64_t bits = -static_cast<std::uint64_t>(keep[p]);
     part[p] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(from[p]) & bits);
@@ -145,9 +145,9 @@ BLOCKLAB_STUDY_INLINED void keep_where(const std::uint8_t* __restrict keep,
 // symbols[i] where keep[p] is 1 for the coefficient p it belongs to (kPer symbols a coefficient),
 // else 0: the bits masked, so that the loop runs on vectors.
 template <int kPer>
-BLOCKLAB_STUDY_INLINED void keep_symbols(const std::uint8_t* __restrict keep,
-                                         const std::int32_t* __restrict symbols,
-                                         std::int32_t* __restrict out) {
+BLOCKLAB_INLINED void keep_symbols(const std::uint8_t* __restrict keep,
+                                   const std::int32_t* __restrict symbols,
+                                   std::int32_t* __restrict out) {
   for (int p = 0; p < kCoefficients; ++p) {
     const std::int32_t bits = -static_cast<std::int32_t>(keep[p]);
     for (int part = 0; part < kPer; ++part) out[kPer * p + part] = symbols[kPer * p + part] & bits;
@@ -155,7 +155,7 @@ BLOCKLAB_STUDY_INLINED void keep_symbols(const std::uint8_t* __restrict keep,
 }
 
 // How many of a block's symbols (count of them) are not zero.
-BLOCKLAB_STUDY_INLINED std::uint8_t count_nonzero(const std::int32_t* symbols, int count) {
+BLOCKLAB_INLINED std::uint8_t count_nonzero(const std::int32_t* symbols, int count) {
   int n = 0;
   for (int i = 0; i < count; ++i) n += symbols[i] != 0 ? 1 : 0;
   return static_cast<std::uint8_t>(n);
@@ -168,8 +168,7 @@ struct BlockAt {
   std::size_t symbols;  // the index of the block's first symbol
   int symbol_count;     // 64, or 128 for a complex block
 };
-BLOCKLAB_STUDY_INLINED BlockAt block_at(const BlockCoefficients& from, BlockCoefficients& c,
-                                        int b) {
+BLOCKLAB_INLINED BlockAt block_at(const BlockCoefficients& from, BlockCoefficients& c, int b) {
   const std::size_t at = static_cast<std::size_t>(b) * kCoefficients;
   const bool complex = c.complex();
   return {from.re.data() + at,    complex ? from.im.data() + at : nullptr,
@@ -179,8 +178,8 @@ BLOCKLAB_STUDY_INLINED BlockAt block_at(const BlockCoefficients& from, BlockCoef
 
 // The decoded values of a block's symbols: each symbol as a whole number (the real part's at 2p,
 // the imaginary part's at 2p + 1 for a complex block), times step[p].
-BLOCKLAB_STUDY_INLINED void decode_symbols(const std::int32_t* __restrict symbols,
-                                           const double* __restrict step, const BlockAt& at) {
+BLOCKLAB_INLINED void decode_symbols(const std::int32_t* __restrict symbols,
+                                     const double* __restrict step, const BlockAt& at) {
   if (!at.im) {
     for (int p = 0; p < kCoefficients; ++p) at.re[p] = static_cast<double>(symbols[p]) * step[p];
     return;
@@ -194,8 +193,8 @@ BLOCKLAB_STUDY_INLINED void decode_symbols(const std::int32_t* __restrict symbol
 // A real block's DFT holds each coefficient twice: [s][t] is the conjugate of its partner
 // [(8 - s) % 8][(8 - t) % 8]. Where a block keeps both of a pair, only the earlier (8 s + t the
 // smaller) is sent: the later is rebuilt as its conjugate and its symbols are 0.
-BLOCKLAB_STUDY_INLINED void rebuild_partners(const std::uint8_t* keep, const BlockAt& at,
-                                             std::int32_t* symbols) {
+BLOCKLAB_INLINED void rebuild_partners(const std::uint8_t* keep, const BlockAt& at,
+                                       std::int32_t* symbols) {
   for (const ConjugatePair& pair : conjugate_pairs()) {
     if (!(keep[pair.earlier] & keep[pair.later])) continue;
     at.re[pair.later] = at.re[pair.earlier];
@@ -218,8 +217,8 @@ constexpr std::array<std::uint8_t, kCoefficients> kKeepAll = [] {
 
 // A mask or threshold coding of one block (see choose): keep[p] is 1 where coefficient p stays,
 // else 0. What stays is its symbols, decoded on the grid of whole numbers.
-BLOCKLAB_STUDY_INLINED void keep_block(const std::uint8_t* keep, const BlockAt& at,
-                                       const std::int32_t* from_symbols, std::int32_t* symbols) {
+BLOCKLAB_INLINED void keep_block(const std::uint8_t* keep, const BlockAt& at,
+                                 const std::int32_t* from_symbols, std::int32_t* symbols) {
   std::int32_t* out = symbols + at.symbols;
   if (at.im)
     keep_symbols<2>(keep, from_symbols + at.symbols, out);
@@ -229,10 +228,10 @@ BLOCKLAB_STUDY_INLINED void keep_block(const std::uint8_t* keep, const BlockAt& 
   if (at.im) rebuild_partners(keep, at, out);
 }
 
-BLOCKLAB_STUDY_CLONED void mask_blocks(const std::array<std::uint8_t, kCoefficients>& mask,
-                                       const std::int32_t* from_symbols,
-                                       const BlockCoefficients& from, BlockCoefficients& c,
-                                       std::int32_t* symbols, std::uint8_t* nonzero) {
+BLOCKLAB_CLONED void mask_blocks(const std::array<std::uint8_t, kCoefficients>& mask,
+                                 const std::int32_t* from_symbols, const BlockCoefficients& from,
+                                 BlockCoefficients& c, std::int32_t* symbols,
+                                 std::uint8_t* nonzero) {
   for (int b = 0; b < c.blocks(); ++b) {
     const BlockAt at = block_at(from, c, b);
     keep_block(mask.data(), at, from_symbols, symbols);
@@ -240,10 +239,10 @@ BLOCKLAB_STUDY_CLONED void mask_blocks(const std::array<std::uint8_t, kCoefficie
   }
 }
 
-BLOCKLAB_STUDY_CLONED void largest_blocks(const std::uint8_t* ranks, int largest,
-                                          const std::int32_t* from_symbols,
-                                          const BlockCoefficients& from, BlockCoefficients& c,
-                                          std::int32_t* symbols, std::uint8_t* nonzero) {
+BLOCKLAB_CLONED void largest_blocks(const std::uint8_t* ranks, int largest,
+                                    const std::int32_t* from_symbols, const BlockCoefficients& from,
+                                    BlockCoefficients& c, std::int32_t* symbols,
+                                    std::uint8_t* nonzero) {
   std::array<std::uint8_t, kCoefficients> keep;
   for (int b = 0; b < c.blocks(); ++b) {
     const std::uint8_t* block_ranks = ranks + static_cast<std::size_t>(b) * kCoefficients;
@@ -256,9 +255,9 @@ BLOCKLAB_STUDY_CLONED void largest_blocks(const std::uint8_t* ranks, int largest
 
 // The quantiser's coding of every block of from into c (see choose): every coefficient kept as
 // its index times its step, a DFT's later partners rebuilt as conjugates.
-BLOCKLAB_STUDY_CLONED void quantise_blocks(const std::array<double, kCoefficients>& steps,
-                                           const BlockCoefficients& from, BlockCoefficients& c,
-                                           std::int32_t* symbols, std::uint8_t* nonzero) {
+BLOCKLAB_CLONED void quantise_blocks(const std::array<double, kCoefficients>& steps,
+                                     const BlockCoefficients& from, BlockCoefficients& c,
+                                     std::int32_t* symbols, std::uint8_t* nonzero) {
   std::array<std::int32_t, kCoefficients> sym_re, sym_im;
   for (int b = 0; b < c.blocks(); ++b) {
     const BlockAt at = block_at(from, c, b);
@@ -393,8 +392,7 @@ void rank_pairs_together(std::uint8_t* ranks) {
 }
 
 // coefficient_symbols into symbols, which has their size.
-BLOCKLAB_STUDY_CLONED void all_symbols(const BlockCoefficients& coefficients,
-                                       std::int32_t* symbols) {
+BLOCKLAB_CLONED void all_symbols(const BlockCoefficients& coefficients, std::int32_t* symbols) {
   const bool complex = coefficients.complex();
   std::array<std::int32_t, kCoefficients> sym_re, sym_im;
   for (int b = 0; b < coefficients.blocks(); ++b) {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "study/block_math.h"
-#include "study/vector_builds.h"
+#include "support/vector_builds.h"
 
 namespace blocklab::study {
 namespace {
@@ -39,9 +39,8 @@ double symbol_entropy(const std::int32_t* at, std::ptrdiff_t step, int count, st
 
 // The least and greatest symbol of each column (a position's part) in one pass over the rows of
 // symbols, one row per block; the loop runs on vectors.
-BLOCKLAB_STUDY_CLONED void symbol_ranges(const std::int32_t* __restrict symbols, int blocks,
-                                         int columns, std::int32_t* __restrict lo,
-                                         std::int32_t* __restrict hi) {
+BLOCKLAB_CLONED void symbol_ranges(const std::int32_t* __restrict symbols, int blocks, int columns,
+                                   std::int32_t* __restrict lo, std::int32_t* __restrict hi) {
   if (blocks <= 0) return;
   std::copy(symbols, symbols + columns, lo);
   std::copy(symbols, symbols + columns, hi);
@@ -56,9 +55,9 @@ BLOCKLAB_STUDY_CLONED void symbol_ranges(const std::int32_t* __restrict symbols,
 
 // counts[base[c] + symbol] counts the symbols of each of the columns used[0..used_count) over the
 // rows of symbols, one row per block.
-BLOCKLAB_STUDY_CLONED void count_symbols(const std::int32_t* symbols, int blocks, int columns,
-                                         const int* used, int used_count, const std::int64_t* base,
-                                         std::int32_t* counts) {
+BLOCKLAB_CLONED void count_symbols(const std::int32_t* symbols, int blocks, int columns,
+                                   const int* used, int used_count, const std::int64_t* base,
+                                   std::int32_t* counts) {
   for (int b = 0; b < blocks; ++b) {
     const std::int32_t* row = symbols + static_cast<std::size_t>(b) * columns;
     for (int i = 0; i < used_count; ++i) {

@@ -1,0 +1,14 @@
+// Loops over many pixels or blocks are built for AVX-512, AVX2 and the baseline and picked when
+// the program loads (GCC's target_clones); the helpers they call are inlined into each build.
+// Every build gives the same bits: such loops do elementwise IEEE arithmetic, comparisons and
+// conversions only, and the project compiles with -ffp-contract=off, so no build fuses a
+// multiplication into an addition. Elsewhere both words are plain functions.
+#pragma once
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define BLOCKLAB_CLONED __attribute__((target_clones("avx512f", "avx2", "default")))
+#define BLOCKLAB_INLINED __attribute__((always_inline)) inline
+#else
+#define BLOCKLAB_CLONED
+#define BLOCKLAB_INLINED inline
+#endif
