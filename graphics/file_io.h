@@ -1,11 +1,7 @@
 // Reading picture files within bounds, and the one writer of every file the programs make.
 // Reading refuses anything that is not a regular file without waiting on it, and lets the decoder
-// look at the first bytes before the rest is read. Writing builds the new content in a file of its
-// own and puts it in place of the old one only once it is complete, so a failed or killed write
-// leaves the old file as it was and no temporary behind. One exception: where the file system
-// has no unnamed files or /proc is not mounted, the content grows in a hidden .NAME.XXXXXX file
-// beside the target, which a failed write removes but a process killed half-way leaves behind
-// (any such file may be deleted; nothing reads it).
+// look at the first bytes before the rest is read. Writing is support/replace_file's, which puts
+// new content in place only once it is complete; here its failures carry the user's text.
 #pragma once
 
 #include <cstdint>
@@ -41,16 +37,9 @@ std::vector<std::uint8_t> read_file(const std::string& path, std::string_view in
 FileBuffer read_file_buffer(const std::string& path, std::string_view invalid,
                             const HeadCheck& check = {});
 
-// Replaces the file at path with new content, and is the only way the programs write a file.
-// Through a symbolic link (even one to a file that does not exist yet) the file it names is
-// written. The content goes to an unnamed file in the target's folder (a hidden temporary where
-// the file system has no unnamed files), which takes the old file's place, mode and owner only
-// when complete. Throws "Cannot create file %s" and leaves the old file as it was, with nothing
-// else in its folder, when the target cannot be opened for writing (a write-protected file, a
-// folder the user cannot write) or any write fails, a write past the file-size limit included
-// (SIGXFSZ is ignored from the first write on). A device or pipe is written as it stands, and
-// so is the process' own standard output or error under any name (/dev/stdout, /proc/self/fd/1,
-// the file's own name): straight to that stream, after what it holds, never replacing its file.
+// Replaces the file at path with new content, and is the only way the programs write a file:
+// support::replace_file, which says what happens to the old file, links, devices and the
+// process' own streams. Throws "Cannot create file %s" with the failure's detail when it fails.
 void write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
 void write_file_replacing(const std::string& path, std::string_view text);
 // The same with the content streamed by fill, for content too large to build in memory first.
