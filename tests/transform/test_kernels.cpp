@@ -167,29 +167,37 @@ TEST(Proof, CompletionLines) {
   EXPECT_EQ(completion_line(Kind::Hadamard), "Hadamand運算完成");
 }
 
-// The radio captions, the command line's names and the chart's styles, each kind its own.
-TEST(Kinds, CaptionKeyAndColourOfEach) {
+// The radio captions, the command line's names and the charts' styles (the Okabe-Ito colours),
+// each kind its own; a radio index outside the table is no kind.
+TEST(Kinds, CaptionKeyAndStyleOfEach) {
   struct Case {
     Kind kind;
     const char* caption;
     const char* key;
-    int colour;
+    Rgb rgb;
+    Marker marker;
+    Dash dash;
   };
-  const Case cases[] = {{Kind::Dft, "DFT", "dft", 0},
-                        {Kind::Dht, "DHT", "dht", 1},
-                        {Kind::Dct, "DCT", "dct", 2},
-                        {Kind::Walsh, "WALSH", "walsh", 3},
-                        {Kind::Hadamard, "Hadamand", "hadamard", 4}};
+  const Case cases[] = {
+      {Kind::Dft, "DFT", "dft", 0x0072B2, Marker::Circle, Dash::Solid},
+      {Kind::Dht, "DHT", "dht", 0xE69F00, Marker::Square, Dash::Solid},
+      {Kind::Dct, "DCT", "dct", 0x009E73, Marker::TriangleUp, Dash::Solid},
+      {Kind::Walsh, "WALSH", "walsh", 0xCC79A7, Marker::Diamond, Dash::Dashed},
+      {Kind::Hadamard, "Hadamand", "hadamard", 0xD55E00, Marker::TriangleDown, Dash::Dotted}};
   ASSERT_EQ(kAllKinds.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.caption);
     EXPECT_EQ(kAllKinds[i], c.kind);
+    EXPECT_EQ(kind_from_index(static_cast<int>(i)), c.kind);
     EXPECT_EQ(kind_info(c.kind).kind, c.kind);
     EXPECT_EQ(kind_info(c.kind).caption, c.caption);
     EXPECT_EQ(kind_info(c.kind).key, c.key);
-    EXPECT_EQ(kind_info(c.kind).colour, c.colour);
+    EXPECT_EQ(kind_info(c.kind).colour.rgb, c.rgb);
+    EXPECT_EQ(kind_info(c.kind).colour.marker, c.marker);
+    EXPECT_EQ(kind_info(c.kind).colour.dash, c.dash);
   }
+  for (const int index : {-1, 5, 1000}) EXPECT_EQ(kind_from_index(index), std::nullopt) << index;
   EXPECT_EQ(kind_keys("|"), "dft|dht|dct|walsh|hadamard");
 }
 
