@@ -183,6 +183,14 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+  if (!line.empty() && line.back() == ',') fields.push_back("");
+  return fields;
+}
+
 graphics::Colour pixel_of_bmp24(const std::vector<std::uint8_t>& file, int x, int y) {
   const auto u32 = [&](std::size_t at) {
     return std::uint32_t{file.at(at)} | std::uint32_t{file.at(at + 1)} << 8 |

@@ -51,6 +51,8 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> read_file(const std::string& path);
 std::string read_text(const std::string& path);
 std::vector<std::string> split_lines(const std::string& text);
+// The comma-separated fields of a CSV line without quoting; a trailing comma ends an empty field.
+std::vector<std::string> fields_of(const std::string& line);
 
 // The colour of pixel (x, y) of a 24-bit bitmap file as bmp24 writes it (and as Save writes one).
 graphics::Colour pixel_of_bmp24(const std::vector<std::uint8_t>& file, int x, int y);

@@ -22,14 +22,6 @@ namespace {
 
 using transform::Kind;
 
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
-  if (!line.empty() && line.back() == ',') fields.push_back("");
-  return fields;
-}
-
 struct PngHeader {
   bool signature = false;
   std::uint32_t width = 0, height = 0;

@@ -21,14 +21,6 @@ constexpr Kind kKinds[] = {Kind::Dft, Kind::Dht, Kind::Dct, Kind::Walsh, Kind::H
 constexpr const char* kCsvHeader =
     "transform,n,sum_error,psnr,snr,psnr_peak_255,psnr_whole_blocks,notice,error";
 
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
-  if (!line.empty() && line.back() == ',') fields.push_back("");
-  return fields;
-}
-
 std::size_t width_of(const std::string& s) {
   std::size_t n = 0;
   for (const unsigned char c : s) n += (c & 0xC0) != 0x80;

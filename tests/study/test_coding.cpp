@@ -15,11 +15,13 @@
 
 #include "study/coding.h"
 #include "tests/study/pictures_for_tests.h"
+#include "tests/transform/masks_for_tests.h"
 
 namespace blocklab::study {
 namespace {
 
 using testing::photo;
+using transform::testing::mask_where;
 
 std::string first_difference(picture::ConstMatrixView a, picture::ConstMatrixView b) {
   for (int x = 0; x < a.width; ++x)
@@ -39,13 +41,6 @@ picture::DynamicMatrix run_output(picture::ConstMatrixView in, const Kernels& k,
   transform::Settings settings{k.kind, transform::Mode::Roundtrip, 8, false, mask};
   transform::run_blocks_plain(in, out.view(), k.refs(), settings, scratch);
   return out;
-}
-
-KeepMask mask_where(bool (*keep)(int s, int t)) {
-  KeepMask m{};
-  for (int s = 0; s < kBlock; ++s)
-    for (int t = 0; t < kBlock; ++t) m[s][t] = keep(s, t);
-  return m;
 }
 
 struct MaskCase {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/transform/masks_for_tests.h"
 #include "transform/pipeline.h"
 #include "transform/pipeline_paths.h"
 
@@ -23,6 +24,7 @@ using picture::ConstMatrixView;
 using picture::DynamicMatrix;
 using picture::Extent;
 using picture::MatrixView;
+using testing::mask_where;
 
 constexpr Mode kAllModes[] = {Mode::Transform, Mode::Roundtrip, Mode::None};
 
@@ -404,13 +406,6 @@ TEST(PipelineFast, UnusualSettingsAndKernelsMatchThePlainLoops) {
       plain.run(run_blocks_plain, {40, 24}, k.refs(), settings);
       EXPECT_EQ(first_difference(fast, plain), "");
     }
-}
-
-KeepMask mask_where(bool (*keep)(int s, int t)) {
-  KeepMask m{};
-  for (int s = 0; s < kBlock; ++s)
-    for (int t = 0; t < kBlock; ++t) m[s][t] = keep(s, t);
-  return m;
 }
 
 struct MaskCase {
