@@ -16,8 +16,8 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 jobs=$(nproc)
 
-# The sources without version control, build folders (anything holding a CMakeCache.txt) or
-# packages made beside them.
+# The sources without version control, build folders (anything holding a CMakeCache.txt or the
+# copies themselves) or packages made beside them.
 copy() {
   rm -rf "$2"
   mkdir -p "$2"
@@ -26,7 +26,7 @@ copy() {
     [ -e "$entry" ] || continue
     case $(basename "$entry") in .git | *.deb) continue ;; esac
     [ -d "$entry" ] && [ -e "$entry/CMakeCache.txt" ] && continue
-    [ "$entry" = "$work" ] && continue
+    case $work/ in "$entry"/*) continue ;; esac  # the folder that holds the copies
     cp -R "$entry" "$2/"
   done
 }
