@@ -80,16 +80,36 @@ TEST_P(CorpusFile, OpensOrFailsWithItsText) {
 INSTANTIATE_TEST_SUITE_P(Manifest, CorpusFile, ::testing::ValuesIn(inputs()), row_name);
 
 // The good and questionable BMPs that have a reference rendering must match one of them exactly.
-std::vector<std::string> referenced_bmps() {
-  std::vector<std::string> out;
-  for (const auto& row : inputs()) {
-    if (row.path.rfind("bmp/", 0) != 0 || row.path.rfind("bmp/bad/", 0) == 0) continue;
-    const std::string stem = std::filesystem::path(row.path).stem();
-    if (std::filesystem::exists(corpus_dir() + "/bmp/reference/" + stem + ".png"))
-      out.push_back(row.path);
+bool bmp_loads(const std::string& path) {
+  try {
+    Picture().load(corpus_dir() + "/" + path);
+    return true;
+  } catch (const GraphicsError&) {
+    return false;
   }
-  return out;
 }
+
+// The BMPs that have a reference picture, split by whether this program opens them: those it
+// refuses (questionable files only) have nothing to compare and are listed once.
+struct Referenced {
+  std::vector<std::string> opened, refused;
+};
+
+const Referenced& referenced() {
+  static const Referenced split = [] {
+    Referenced out;
+    for (const auto& row : inputs()) {
+      if (row.path.rfind("bmp/", 0) != 0 || row.path.rfind("bmp/bad/", 0) == 0) continue;
+      const std::string stem = std::filesystem::path(row.path).stem();
+      if (std::filesystem::exists(corpus_dir() + "/bmp/reference/" + stem + ".png"))
+        (bmp_loads(row.path) ? out.opened : out.refused).push_back(row.path);
+    }
+    return out;
+  }();
+  return split;
+}
+
+std::vector<std::string> referenced_bmps() { return referenced().opened; }
 
 std::vector<std::string> references_of(const std::string& path) {
   const std::string stem = std::filesystem::path(path).stem();
@@ -135,26 +155,38 @@ const std::map<std::string, const char*> kOtherRendering = {
 
 class ReferencedBmp : public ::testing::TestWithParam<std::string> {};
 
+// Only questionable files are refused: a good BMP that stops opening fails here instead of
+// leaving its comparison unseen.
+TEST(ReferencedBmps, LeaveOutOnlyRefusedQuestionableFiles) {
+  std::string left_out;
+  for (const std::string& path : referenced().refused) {
+    EXPECT_NE(path.rfind("bmp/questionable/", 0), std::string::npos) << path << " is refused";
+    left_out += " " + path;
+  }
+  std::printf("%zu BMPs with a reference picture are refused and not compared:%s\n",
+              referenced().refused.size(), left_out.c_str());
+}
+
 TEST_P(ReferencedBmp, MatchesItsReferenceRendering) {
   const std::string& path = GetParam();
   Picture picture;
-  try {
-    picture.load(corpus_dir() + "/" + path);
-  } catch (const GraphicsError& e) {
-    if (path.rfind("bmp/good/", 0) == 0) FAIL() << e.what();
-    GTEST_SKIP() << "refused: " << e.what();
-  }
-  if (const auto other = kOtherRendering.find(path); other != kOtherRendering.end())
-    GTEST_SKIP() << other->second;
+  picture.load(corpus_dir() + "/" + path);
   const bool good = path.rfind("bmp/good/", 0) == 0;
   const Leeway leeway = good ? Leeway{} : Leeway{1, true};
+  const auto other = kOtherRendering.find(path);
   std::string report;
   for (const auto& ref : references_of(path)) {
     const long differ = differing_pixels(*picture.as_bitmap(), testing::read_png(ref), leeway);
+    // A reference that shows something else than the stored colours stays listed only while
+    // it does.
+    if (other != kOtherRendering.end()) {
+      EXPECT_NE(differ, 0) << ref << " now matches: take " << path << " off kOtherRendering";
+      continue;
+    }
     if (differ == 0) return;
     report += ref + ": " + std::to_string(differ) + " pixels differ\n";
   }
-  ADD_FAILURE() << report;
+  if (other == kOtherRendering.end()) ADD_FAILURE() << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, ReferencedBmp, ::testing::ValuesIn(referenced_bmps()),

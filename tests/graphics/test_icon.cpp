@@ -29,11 +29,16 @@ class ReferencedIcon : public ::testing::TestWithParam<std::string> {};
 
 // Colours count where the pixel is not fully transparent; alpha must agree everywhere.
 TEST_P(ReferencedIcon, MatchesItsReferenceRendering) {
-  // gdk-pixbuf shows the deepest entry first (128 × 128 at 32 bits); this program the largest.
-  if (GetParam() == "ico/good/gdkpixbuf_bug785447.ico") GTEST_SKIP() << "another entry is shown";
   const std::string stem = std::filesystem::path(GetParam()).stem();
   const Icon icon = Icon::decode(testing::file_bytes(corpus_dir() + "/" + GetParam()));
   const auto ref = testing::read_png(corpus_dir() + "/ico/reference/" + stem + ".png");
+  // gdk-pixbuf shows the deepest entry first (128 × 128 at 32 bits), this program the largest
+  // (256 × 256): the reference is of another entry.
+  if (GetParam() == "ico/good/gdkpixbuf_bug785447.ico") {
+    EXPECT_EQ(icon.width(), 256);
+    EXPECT_EQ(ref.width, 128);
+    return;
+  }
   ASSERT_EQ(icon.width(), ref.width);
   ASSERT_EQ(icon.height(), ref.height);
   long differ = 0;

@@ -9,7 +9,7 @@
 // white page on both sides counts as similar. kThreshold is the lowest similarity accepted.
 // With BLOCKLAB_CONVERT_DRAWINGS=<folder> each file's two drawings are written there side by side.
 //
-// A file of kConversionLosses below the threshold is reported as skipped, with what is lost.
+// A file of kConversionLosses is checked to be below the threshold still, with what is lost.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -165,9 +165,14 @@ TEST_P(ConvertDraw, DrawsLikeTheOriginal) {
     std::replace(name.begin(), name.end(), '/', '_');
     pair.save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
   }
+  // A known loss stays listed only while it is one: a converter that keeps what it lost fails
+  // here, so that the file comes off the list and is held to the threshold like the others.
   if (const auto known = kConversionLosses.find(GetParam().path);
-      known != kConversionLosses.end() && s < kThreshold)
-    GTEST_SKIP() << "similarity " << s << ": " << known->second;
+      known != kConversionLosses.end()) {
+    std::printf("a known loss, similarity %.3f: %s\n", s, known->second);
+    EXPECT_LT(s, kThreshold) << GetParam().path << " converts well now: take it off the list";
+    return;
+  }
   EXPECT_GE(s, kThreshold) << GetParam().path;
 }
 
