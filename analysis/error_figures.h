@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/matrix.h"
+#include "support/user_error.h"
 
 namespace blocklab::analysis {
 
@@ -21,9 +22,9 @@ inline constexpr double kPsnrPeak = 65535.0;
 inline constexpr double kPeak255Squared = 255.0 * 255.0;
 
 // An arithmetic fault of the analysis; what() is the text the user sees.
-class ArithmeticError : public std::runtime_error {
+class ArithmeticError : public support::UserError {
  public:
-  using std::runtime_error::runtime_error;
+  using support::UserError::UserError;
 };
 
 namespace text {

@@ -1,26 +1,18 @@
-// The picture layer's failures: one exception type whose what() is the text the user sees, and
-// whose detail() says to a developer which rule the input broke.
+// The picture layer's failures: one exception type, a UserError whose what() is the text the user
+// sees and whose detail() says to a developer which rule the input broke.
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "support/user_error.h"
 
 namespace blocklab::graphics {
 
-class GraphicsError : public std::runtime_error {
+class GraphicsError : public support::UserError {
  public:
-  explicit GraphicsError(const std::string& text, std::string detail = {})
-      : std::runtime_error(text), detail_(std::move(detail)) {}
-
-  // A short lower-case phrase naming the field or rule ("planes != 1", "masks overlap",
-  // "short read at 0x36"); empty where the text says all there is.
-  const std::string& detail() const { return detail_; }
-
- private:
-  std::string detail_;
+  using support::UserError::UserError;
 };
 
 namespace text {
