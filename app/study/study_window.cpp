@@ -70,7 +70,7 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
     connect(views_[v], &StudyView::export_requested, this, &StudyWindow::export_view);
   }
   connect(view_as<MaskView>(Mask), &MaskView::reset_requested, this,
-          [this] { view_as<MaskView>(Mask)->reset(form_.TrackBar1->value()); });
+          [this] { view_as<MaskView>(Mask)->reset(form_.settings().keep); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this] {
     set_status(QString());
     refresh_current();
@@ -94,7 +94,7 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
   tabs_->setCurrentIndex(
       std::clamp(settings.value(QStringLiteral("view"), 0).toInt(), 0, kViews - 1));
 
-  view_as<MaskView>(Mask)->reset(form_.TrackBar1->value());
+  view_as<MaskView>(Mask)->reset(form_.settings().keep);
   dirty_.fill(true);
   follow_form();
 }
