@@ -156,42 +156,45 @@ int info_command(const std::string& file, std::ostream& out, std::ostream& err) 
   return info_command(file, SweepFormat::Table, out, err);
 }
 
+namespace {
+
+// info's JSON document: the picture's size and kind, and the line the table mode prints.
+nlohmann::json info_document(const std::string& file, const graphics::Picture& picture) {
+  nlohmann::json doc;
+  doc["input"] = file;
+  doc["width"] = picture.width();
+  doc["height"] = picture.height();
+  if (const auto* b = picture.as_bitmap()) {
+    doc["kind"] = "bitmap";
+    doc["bits_per_pixel"] = b->bits_per_pixel();
+    doc["palette"] =
+        b->format().paletted() ? nlohmann::json(b->palette().size()) : nlohmann::json(nullptr);
+    doc["bitfields"] = b->format().bitfields;
+  } else if (const auto* m = picture.as_metafile()) {
+    doc["kind"] = "metafile";
+    doc["format"] = m->format() == graphics::Metafile::Format::Wmf ? "wmf" : "emf";
+  } else {
+    doc["kind"] = picture.as_icon() ? "icon" : "empty";
+  }
+  doc["line"] = info_line(picture);
+  return doc;
+}
+
+}  // namespace
+
 int info_command(const std::string& file, SweepFormat format, std::ostream& out, std::ostream& err,
                  bool verbose) {
-  std::string detail;  // why the picture did not load, for --verbose
-  const int code = guarded(out, err, [&] {
+  const auto body = [&] {
     graphics::Picture picture;
-    try {
-      picture.load(file);
-    } catch (const graphics::GraphicsError& e) {
-      detail = e.detail();
-      throw;
-    }
-    if (format != SweepFormat::Json) {
+    picture.load(file);
+    if (format == SweepFormat::Json)
+      out << info_document(file, picture)
+                 .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+          << '\n';
+    else
       out << info_line(picture) << '\n';
-      return;
-    }
-    nlohmann::json doc;
-    doc["input"] = file;
-    doc["width"] = picture.width();
-    doc["height"] = picture.height();
-    if (const auto* b = picture.as_bitmap()) {
-      doc["kind"] = "bitmap";
-      doc["bits_per_pixel"] = b->bits_per_pixel();
-      doc["palette"] =
-          b->format().paletted() ? nlohmann::json(b->palette().size()) : nlohmann::json(nullptr);
-      doc["bitfields"] = b->format().bitfields;
-    } else if (const auto* m = picture.as_metafile()) {
-      doc["kind"] = "metafile";
-      doc["format"] = m->format() == graphics::Metafile::Format::Wmf ? "wmf" : "emf";
-    } else {
-      doc["kind"] = picture.as_icon() ? "icon" : "empty";
-    }
-    doc["line"] = info_line(picture);
-    out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  });
-  if (verbose && !detail.empty()) err << text::kDetailPrefix << detail << '\n';
-  return code;
+  };
+  return guarded(out, err, body, verbose);
 }
 
 int copy_command(const std::string& from, const std::string& to, std::ostream& err) {

@@ -12,23 +12,30 @@
 #include "analysis/error_figures.h"
 #include "cli/texts.h"
 #include "graphics/errors.h"
+#include "support/user_error.h"
 
 namespace blocklab::cli {
 
-// The text a failure shows: the layer's own for a picture or figures the program cannot handle,
-// a fixed one when memory runs out, and the program's name before a fault of the system.
+// The text a failure shows: the layer's own for any user failure (a picture or figures the program
+// cannot handle), a fixed one when memory runs out, and the program's name before a fault of the
+// system.
 inline std::string failure_text(const std::exception& e) {
-  if (dynamic_cast<const graphics::GraphicsError*>(&e) ||
-      dynamic_cast<const analysis::ArithmeticError*>(&e))
-    return e.what();
+  if (dynamic_cast<const support::UserError*>(&e)) return e.what();
   if (dynamic_cast<const std::bad_alloc*>(&e)) return text::kOutOfMemory;
   return std::string(text::kProgramPrefix) + e.what();
 }
 
-// Runs body; a failure prints its text and gives exit code 1. Standard output that could not take
-// everything written to it (a full disk, a file-size limit) fails as a file that cannot be made.
+// Which rule the input broke, for a developer: a user failure's detail, empty for any other.
+inline std::string failure_detail(const std::exception& e) {
+  const auto* user = dynamic_cast<const support::UserError*>(&e);
+  return user ? user->detail() : std::string();
+}
+
+// Runs body; a failure prints its text and gives exit code 1, verbose adds its detail on a line of
+// its own where it has one. Standard output that could not take everything written to it (a full
+// disk, a file-size limit) fails as a file that cannot be made.
 template <typename Body>
-int guarded(std::ostream& out, std::ostream& err, Body&& body) {
+int guarded(std::ostream& out, std::ostream& err, Body&& body, bool verbose = false) {
   try {
     body();
     out.flush();
@@ -39,6 +46,8 @@ int guarded(std::ostream& out, std::ostream& err, Body&& body) {
   } catch (const std::exception& e) {
     out.flush();
     err << failure_text(e) << '\n';
+    if (const auto detail = failure_detail(e); verbose && !detail.empty())
+      err << text::kDetailPrefix << detail << '\n';
   }
   return 1;
 }

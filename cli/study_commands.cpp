@@ -372,10 +372,7 @@ std::string line_of(const nlohmann::json& row) {
 
 // A picture that failed: its text as the one-picture command prints it, and the decoder's reason.
 nlohmann::json failure_row(const std::string& input, const std::exception& e) {
-  const auto* graphics_error = dynamic_cast<const graphics::GraphicsError*>(&e);
-  return {{"input", input},
-          {"error", failure_text(e)},
-          {"detail", graphics_error ? graphics_error->detail() : std::string()}};
+  return {{"input", input}, {"error", failure_text(e)}, {"detail", failure_detail(e)}};
 }
 
 // rows(picture) of every picture inputs name, one JSON object per line, to output as each
