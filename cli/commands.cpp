@@ -111,7 +111,7 @@ int run_command(const RunOptions& o, std::ostream& out, std::ostream& err) {
     doc["mode"] = o.settings.mode == transform::Mode::Transform   ? "transform"
                   : o.settings.mode == transform::Mode::Roundtrip ? "roundtrip"
                                                                   : "none";
-    doc["psnr_peak"] = 65535;
+    doc["psnr_peak"] = text::kPsnrPeak;
     doc["transform"] = transform::kind_info(o.settings.kind).key;
     doc["caption"] = transform::kind_info(o.settings.kind).caption;
     doc["n"] = o.settings.keep;
@@ -254,7 +254,8 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
           file_name_of(o.input) + ", " +
           (crop.empty() ? std::to_string(extent.width) + " × " + std::to_string(extent.height)
                         : crop) +
-          " · 8 × 8 blocks, transform and inverse · PSNR with the program's peak 65535";
+          " · 8 × 8 blocks, transform and inverse · PSNR with the program's peak " +
+          std::to_string(text::kPsnrPeak);
       PlotText text{o.title.empty() ? "PSNR against coefficients kept" : o.title,
                     subtitle,
                     "N (top-left N × N coefficients kept in each 8 × 8 block)",

@@ -13,6 +13,7 @@
 #include "analysis/real_text.h"
 #include "cli/progress.h"
 #include "cli/session.h"
+#include "cli/texts.h"
 #include "study/figures.h"
 #include "study/rate_distortion.h"
 
@@ -131,7 +132,7 @@ void write_table(std::ostream& out, const std::vector<SweepRow>& rows, const std
     }
     out << text << '\n';
   }
-  out << "PSNR uses the program's peak term 65535; " << kPsnr255Header
+  out << "PSNR uses the program's peak term " << text::kPsnrPeak << "; " << kPsnr255Header
       << " is the conventional 10·log10(255²/MSE).\n";
   if (!note.empty()) out << note << '\n';
 }
@@ -194,7 +195,7 @@ void write_json(std::ostream& out, const SweepInfo& info, const std::vector<Swee
   doc["height"] = info.height;
   doc["full_size"] = info.full_size;
   doc["mode"] = "roundtrip";
-  doc["psnr_peak"] = 65535;
+  doc["psnr_peak"] = text::kPsnrPeak;
   doc["outside_whole_blocks"] = outside_blocks_note(info.width, info.height);
   doc["rows"] = std::move(list);
   out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

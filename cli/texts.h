@@ -1,12 +1,17 @@
 // blocklab-cli's own texts; the picture's, the transforms' and the figures' come from the core.
 #pragma once
 
+#include "analysis/error_figures.h"
+
 namespace blocklab::cli::text {
 
 inline constexpr const char* kProgram = "blocklab-cli";          // its name, as --version gives it
 inline constexpr const char* kProgramPrefix = "blocklab-cli: ";  // before usage errors and faults
 inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kDetailPrefix = "detail: ";  // info --verbose: why a file failed
+// The window's PSNR peak term as the tables, charts and JSON documents print it: a whole number.
+inline constexpr int kPsnrPeak = static_cast<int>(analysis::kPsnrPeak);
+static_assert(kPsnrPeak == analysis::kPsnrPeak, "the peak term prints as a whole number");
 // An output that would write text, a chart or a PNG over a picture; %s is the output's name.
 inline constexpr const char* kOverPicture =
     "will not write over the picture %s: give the output a name of its own";
