@@ -1,14 +1,12 @@
 // The unit SEGment: TForm1's handlers and computations. Each handler runs its work inside
-// guarded(...), reads the controls it needs at that moment, calls the core and logs; the
-// arithmetic is all in the core.
+// guarded(...), reads the controls it needs and hands the command to the command session; the
+// sequence of each command and the arithmetic are all in the core.
 #include "SEGment.h"
 
 #include <QLocale>
 #include <QScrollBar>
 
-#include "analysis/error_figures.h"
 #include "graphics/picture.h"
-#include "picture/gray.h"
 #include "setup.h"
 #include "texts.h"
 #include "transform/pipeline.h"
@@ -25,7 +23,63 @@ transform::ComplexMatrix8 Complex_Coefficient{};
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* Owner) : QWidget(Owner) {
+namespace {
+// The transform settings of a Run: none while no transform is selected.
+std::optional<transform::Settings> run_settings(const TForm1::Settings& form) {
+  if (!form.kind) return std::nullopt;
+  return transform::Settings{*form.kind, form.mode, form.keep, form.plus};
+}
+}  // namespace
+
+// Image1 holds the input picture and Image2 the output picture, both loaded from Open_FileName;
+// the matrices are the form's 400 x 300, walked over Image1's extent.
+class TForm1::Workspace final : public blocklab::session::Workspace {
+ public:
+  explicit Workspace(TForm1& form) : f_(form) {}
+
+  picture::Extent extent() const override { return f_.input_extent(); }
+  void load_input() override { f_.Image1->load(f_.Open_FileName); }
+  void load_output() override { f_.Image2->load(f_.Open_FileName); }
+  graphics::Bitmap& input_bitmap() override { return f_.Image1->canvas(); }
+  graphics::Bitmap& output_bitmap() override { return f_.Image2->canvas(); }
+  picture::MatrixView input_matrix() override { return picture::view(f_.Input_Matrix, extent()); }
+  picture::MatrixView output_matrix() override { return picture::view(f_.Output_Matrix, extent()); }
+  picture::ConstMatrixView input_view() const override {
+    return picture::view(std::as_const(f_.Input_Matrix), extent());
+  }
+  picture::ConstMatrixView output_view() const override {
+    return picture::view(std::as_const(f_.Output_Matrix), extent());
+  }
+  void drawn() override {
+    f_.Image1->refresh();
+    f_.Image2->refresh();
+  }
+
+ private:
+  TForm1& f_;
+};
+
+TForm1::TForm1(QWidget* Owner)
+    : QWidget(Owner),
+      workspace_(std::make_unique<Workspace>(*this)),
+      commands_(
+          *workspace_,
+          {Kernel_Matrix,
+           Forward_Kernel,
+           Inverse_Kernel,
+           {Work_Matrix, Coefficient_Matrix, Complex_Work, Complex_Coefficient},
+           Gray_Tables},
+          [this](const std::string& line, blocklab::session::Line kind) {
+            if (kind == blocklab::session::Line::figures) {
+              log_number(line);
+            } else {
+              log(line);
+            }
+          },
+          [this](std::string_view text) {
+            showNotice(app::program_file_name(),
+                       QString::fromUtf8(text.data(), qsizetype(text.size())));
+          }) {
   setupUi(this);
   setFont(app::form_font());
   setWindowIcon(app::window_icon());
@@ -111,34 +165,21 @@ void TForm1::Button1Click() {
     const QString name = askOpenFileName();
     if (name.isEmpty()) return;
     Open_FileName = name;
-    Image1->load(Open_FileName);
-    log(QString::fromUtf8(app::text::kOpened));
+    commands_.open();
   });
 }
 
 // Gray/Load: the input picture's pixels become gray levels in Input_Matrix, and the picture is
 // redrawn in those levels, so that a later Save writes the gray picture.
 void TForm1::Button5Click() {
-  guarded([&] {
-    const picture::Extent extent = input_extent();
-    if (extent.width > 0 && extent.height > 0) {
-      picture::gray_from(Image1->canvas(), picture::view(Input_Matrix, extent), Gray_Tables);
-    }
-    log(QString::fromUtf8(app::text::kGrayLoaded));
-    Drawanswer(0);
-  });
+  guarded([&] { commands_.gray_load(); });
 }
 
 // Run: the output picture is reloaded from the opened file, so it is a bitmap of the input's
 // size, then the kernel is built and every whole block is run into Output_Matrix. With no
 // transform selected nothing is built or run, and no line is logged.
 void TForm1::Button2Click() {
-  guarded([&] {
-    Image2->load(Open_FileName);
-    Computer_Operation_Matrix();
-    Computer_Answer_Matrix();
-    if (const auto kind = settings().kind) log(transform::completion_line(*kind));
-  });
+  guarded([&] { commands_.run(run_settings(settings()), CheckBox1->isChecked()); });
 }
 
 // Analyse
@@ -176,52 +217,20 @@ void TForm1::TrackBar1Change() {
 }
 
 void TForm1::Computer_Operation_Matrix() {
-  const auto kind = settings().kind;
-  if (!kind) return;
-  transform::build_kernels(*kind, Kernel_Matrix, Forward_Kernel, Inverse_Kernel);
-  if (CheckBox1->isChecked()) {
-    for (const auto& line : transform::proof_lines(Kernel_Matrix)) log_number(line);
-  }
+  if (const auto kind = settings().kind) commands_.build_kernel(*kind, CheckBox1->isChecked());
 }
 
 void TForm1::Computer_Answer_Matrix() {
-  const Settings form = settings();
-  if (form.kind) {
-    const picture::Extent extent = input_extent();
-    const transform::Settings run{*form.kind, form.mode, form.keep, form.plus};
-    const transform::KernelRefs kernels{Kernel_Matrix, Forward_Kernel, Inverse_Kernel};
-    transform::Scratch scratch{Work_Matrix, Coefficient_Matrix, Complex_Work, Complex_Coefficient};
-    transform::run_blocks(picture::view(std::as_const(Input_Matrix), extent),
-                          picture::view(Output_Matrix, extent), kernels, run, scratch);
-  }
+  if (const auto run = run_settings(settings())) commands_.run_blocks(*run);
   Drawanswer(1);
 }
 
-void TForm1::Computer_Error() {
-  const picture::Extent extent = input_extent();
-  const auto notice = [this](std::string_view text) {
-    showNotice(app::program_file_name(), QString::fromUtf8(text.data(), qsizetype(text.size())));
-  };
-  const auto lines =
-      blocklab::analysis::error_lines(picture::view(std::as_const(Input_Matrix), extent),
-                                      picture::view(std::as_const(Output_Matrix), extent), notice);
-  for (const auto& line : lines) log_number(line);
-}
+void TForm1::Computer_Error() { commands_.analyse(); }
 
 // Paints Input_Matrix (0) or Output_Matrix (1) into its picture as gray pixels over Image1's
-// extent, then shows both pictures again. The drawing surface is asked for only when there is a
-// pixel to draw.
+// extent, then shows both pictures again.
 void TForm1::Drawanswer(int which) {
-  const picture::Extent extent = input_extent();
-  if (extent.width > 0 && extent.height > 0) {
-    if (which == 0) {
-      picture::draw_into(Image1->canvas(), picture::view(std::as_const(Input_Matrix), extent),
-                         Gray_Tables);
-    } else if (which == 1) {
-      picture::draw_into(Image2->canvas(), picture::view(std::as_const(Output_Matrix), extent),
-                         Gray_Tables);
-    }
-  }
-  Image1->refresh();
-  Image2->refresh();
+  if (which == 0) return commands_.draw_input();
+  if (which == 1) return commands_.draw_output();
+  workspace_->drawn();
 }

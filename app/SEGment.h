@@ -1,6 +1,7 @@
 // The unit SEGment: the main form TForm1. The layout (SEGment.ui) places every control and binds
-// each handler by name; the handlers read their controls, call the core and write the log. All
-// of the program's state lives here, apart from the four complex 8x8 arrays of the unit.
+// each handler by name; the handlers read their controls and hand the command to the command
+// session, which works over the form's pictures and matrices and writes the form's log. All of
+// the program's state lives here, apart from the four complex 8x8 arrays of the unit.
 #pragma once
 
 #include <QButtonGroup>
@@ -8,12 +9,14 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "desktop.h"
 #include "dialogs.h"
 #include "picture/gray.h"
 #include "picture/matrix.h"
+#include "session/command_session.h"
 #include "transform/kernels.h"
 #include "transform/pipeline.h"
 #include "ui_SEGment.h"
@@ -104,6 +107,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void log_number(const std::string& line);
   // The extent of every operation: Image1's picture, cut to the matrices' 400 x 300.
   blocklab::picture::Extent input_extent() const;
+
+  // Image1, Image2 and the matrices as the command session reads and draws them.
+  class Workspace;
+  std::unique_ptr<Workspace> workspace_;
+  blocklab::session::CommandSession commands_;
 };
 
 // The one form of the program.

@@ -1,42 +1,37 @@
-// Each command follows its window handler step by step, so a failure stops it at the same step
-// and with the same text, and the lines logged before the failure are the window's lines.
+// The window's command session over pictures and matrices held without a window, either the
+// window's fixed 400 x 300 or sized to the whole picture.
 #include "cli/session.h"
 
 #include <utility>
 
 #include "cli/progress.h"
-#include "picture/gray.h"
-#include "picture/texts.h"
-#include "transform/kernels.h"
 
 namespace blocklab::cli {
-
-namespace {
-// One call over the whole extent, as the window makes it; the pipeline spreads a large picture
-// over the cores itself.
-void run_pipeline(picture::ConstMatrixView in, picture::MatrixView out,
-                  const transform::KernelRefs& kernels, const transform::Settings& settings) {
-  transform::RealMatrix8 work{}, coefficient{};
-  transform::ComplexMatrix8 complex_work{}, complex_coefficient{};
-  transform::Scratch scratch{work, coefficient, complex_work, complex_coefficient};
-  transform::run_blocks(in, out, kernels, settings, scratch);
-}
-}  // namespace
 
 // The window's two fixed matrices (zero at start), or two sized to the picture.
 struct Session::Matrices {
   std::unique_ptr<picture::PictureMatrix> fixed_in, fixed_out;
   picture::DynamicMatrix full_in, full_out;
-  transform::RealMatrix8 kernel{};
-  transform::ComplexMatrix8 forward{}, inverse{};
+  transform::RealMatrix8 kernel{}, work{}, coefficient{};
+  transform::ComplexMatrix8 forward{}, inverse{}, complex_work{}, complex_coefficient{};
   picture::GrayTables gray_tables;
+
+  session::Matrices refs() {
+    return {kernel,
+            forward,
+            inverse,
+            {work, coefficient, complex_work, complex_coefficient},
+            gray_tables};
+  }
 };
 
 Session::Session(bool full_size, LogSink log, analysis::NoticeSink notice)
     : full_size_(full_size),
-      log_(std::move(log)),
-      notice_(std::move(notice)),
-      matrices_(std::make_unique<Matrices>()) {
+      matrices_(std::make_unique<Matrices>()),
+      commands_(
+          *this, matrices_->refs(),
+          [log = std::move(log)](const std::string& line, session::Line) { log(line); },
+          std::move(notice)) {
   if (!full_size_) {
     matrices_->fixed_in = std::make_unique<picture::PictureMatrix>();
     matrices_->fixed_out = std::make_unique<picture::PictureMatrix>();
@@ -76,61 +71,35 @@ picture::ConstMatrixView Session::output_view() const {
                     : picture::view(std::as_const(*matrices_->fixed_out), extent());
 }
 
+void Session::load_input() {
+  input_.load(open_file_name_);
+  picture_size_ = {input_.width(), input_.height()};
+}
+
+void Session::load_output() { output_.load(open_file_name_); }
+
 void Session::open(const std::string& path) {
   open_file_name_ = path;
-  input_.load(path);
-  picture_size_ = {input_.width(), input_.height()};
-  log_(picture::text::kOpened);
+  commands_.open();
 }
 
-void Session::gray_load() {
-  // With nothing opened the extent is empty: nothing is read or drawn, the line is still logged.
-  if (input_.empty()) {
-    log_(picture::text::kGrayLoaded);
-    return;
-  }
-  // An icon or a metafile stops here, before the log line and before a matrix of its size is made.
-  auto& bitmap = input_.bitmap();
-  const auto in = input_matrix();
-  picture::gray_from(bitmap, in, matrices_->gray_tables);
-  log_(picture::text::kGrayLoaded);
-  picture::draw_into(bitmap, picture::as_const(in), matrices_->gray_tables);
-}
-
-picture::MatrixView Session::transform_blocks(const transform::Settings& settings, bool proof,
-                                              Progress* progress, double from, double to) {
-  auto& m = *matrices_;
-  transform::build_kernels(settings.kind, m.kernel, m.forward, m.inverse);
-  if (proof)
-    for (const auto& line : transform::proof_lines(m.kernel)) log_(line);
-  const transform::KernelRefs kernels{m.kernel, m.forward, m.inverse};
-  const auto out = output_matrix();
-  if (progress) progress->update(from);
-  run_pipeline(input_matrix(), out, kernels, settings);
-  if (progress) progress->update(to);
-  return out;
-}
+void Session::gray_load() { commands_.gray_load(); }
 
 void Session::compute(const transform::Settings& settings) {
-  transform_blocks(settings, false, nullptr, 0.0, 1.0);
+  commands_.build_kernel(settings.kind, false);
+  commands_.run_blocks(settings);
 }
 
 void Session::run(const transform::Settings& settings, bool proof, Progress* progress, double from,
                   double to) {
-  output_.load(open_file_name_);
-  const auto out = transform_blocks(settings, proof, progress, from, to);
-  // Drawn over the input picture's extent; an icon or metafile fails here, after the pipeline.
-  if (out.width > 0 && out.height > 0)
-    picture::draw_into(output_.bitmap(), picture::as_const(out), matrices_->gray_tables);
-  log_(transform::completion_line(settings.kind));
+  const auto moved = [&](session::Blocks step) {
+    if (progress) progress->update(step == session::Blocks::starting ? from : to);
+  };
+  commands_.run(settings, proof, moved);
 }
 
-analysis::Figures Session::figures() const {
-  return analysis::error_figures(input_view(), output_view(), notice_);
-}
+analysis::Figures Session::figures() const { return commands_.figures(); }
 
-void Session::analyse() {
-  for (const auto& line : analysis::figure_lines(figures())) log_(line);
-}
+void Session::analyse() { commands_.analyse(); }
 
 }  // namespace blocklab::cli

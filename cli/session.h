@@ -1,7 +1,8 @@
 // The state the window's commands work on, held without a window: the input and output pictures,
-// the input and output matrices, and the log. Each command makes the same core calls as the
-// window's handler and logs the same lines through a sink. Matrices are the window's fixed
-// 400 x 300 (the picture's top-left part is used), or sized to the whole picture in full-size mode.
+// the input and output matrices, and the log. The commands are the window's own command session
+// (session/command_session.h) over these pictures and matrices, logging through a sink. Matrices
+// are the window's fixed 400 x 300 (the picture's top-left part is used), or sized to the whole
+// picture in full-size mode.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "analysis/error_figures.h"
 #include "graphics/picture.h"
 #include "picture/matrix.h"
+#include "session/command_session.h"
 #include "transform/pipeline.h"
 
 namespace blocklab::cli {
@@ -19,7 +21,7 @@ class Progress;
 
 using LogSink = std::function<void(const std::string&)>;
 
-class Session {
+class Session : private session::Workspace {
  public:
   Session(bool full_size, LogSink log, analysis::NoticeSink notice);
   ~Session();
@@ -42,11 +44,11 @@ class Session {
   analysis::Figures figures() const;
 
   // The part of the input picture the commands walk: its size, clipped unless full-size.
-  picture::Extent extent() const;
+  picture::Extent extent() const override;
   // The size of the picture opened last, whatever part of it the commands walk.
   picture::Extent picture_size() const { return picture_size_; }
-  picture::ConstMatrixView input_view() const;
-  picture::ConstMatrixView output_view() const;
+  picture::ConstMatrixView input_view() const override;
+  picture::ConstMatrixView output_view() const override;
 
   graphics::Picture& input_picture() { return input_; }
   graphics::Picture& output_picture() { return output_; }
@@ -59,20 +61,19 @@ class Session {
 
   picture::MatrixView matrix(std::unique_ptr<picture::PictureMatrix>& fixed,
                              picture::DynamicMatrix& full);
-  picture::MatrixView input_matrix();
-  picture::MatrixView output_matrix();
-  // Builds the kernel (logging the Proof listing when asked) and runs the blocks into the output
-  // matrix: what Run and compute share.
-  picture::MatrixView transform_blocks(const transform::Settings& settings, bool proof,
-                                       Progress* progress, double from, double to);
+  picture::MatrixView input_matrix() override;
+  picture::MatrixView output_matrix() override;
+  void load_input() override;
+  void load_output() override;
+  graphics::Bitmap& input_bitmap() override { return input_.bitmap(); }
+  graphics::Bitmap& output_bitmap() override { return output_.bitmap(); }
 
   bool full_size_;
-  LogSink log_;
-  analysis::NoticeSink notice_;
   std::string open_file_name_;
   picture::Extent picture_size_;  // of the input picture, read when it was opened
   graphics::Picture input_, output_;
   std::unique_ptr<Matrices> matrices_;
+  session::CommandSession commands_;
 };
 
 }  // namespace blocklab::cli
