@@ -1,7 +1,7 @@
 # Fails when a file of the core includes a Qt header, or a core folder's CMake code brings Qt in:
 # the core builds and runs without Qt, and only app/ may use it.
 #   cmake -DROOT=<source tree> -P core_without_qt.cmake
-# reads the folders graphics, picture, analysis, transform, support and study under ROOT (those
+# reads the folders graphics, picture, analysis, transform, support, study and session under ROOT (those
 # that are there) and names every offending line.
 if(NOT IS_DIRECTORY "${ROOT}")
   message(FATAL_ERROR "ROOT is not a folder: '${ROOT}'")
@@ -13,7 +13,7 @@ set(qt_cmake "Qt[0-9]*::|find_package[ \t]*\\([ \t]*Qt")
 
 set(read 0)
 set(found "")
-foreach(dir graphics picture analysis transform support study)
+foreach(dir graphics picture analysis transform support study session)
   if(NOT IS_DIRECTORY "${ROOT}/${dir}")
     continue()
   endif()
