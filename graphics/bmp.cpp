@@ -10,6 +10,7 @@
 
 #include "graphics/byte_writer.h"
 #include "support/threads.h"
+#include "support/vector_builds.h"
 
 namespace blocklab::graphics::bmp {
 namespace {
@@ -257,9 +258,7 @@ bool has_vbmi() {
 // high byte, as pixel_value builds them; the last few pixels one by one, so nothing past the row
 // is read. Built for AVX2 and the baseline and picked when the program loads, where the compiler
 // can (the byte shuffle needs SSSE3 to be cheap).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+BLOCKLAB_CLONED_AVX2
 void read_row_24(Bytes line, std::uint32_t width, std::uint32_t* out) {
   std::uint32_t x = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
