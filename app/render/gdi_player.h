@@ -171,14 +171,16 @@ class GdiPlayer {
   void scale_viewport_ext(double xn, double xd, double yn, double yd);
   void set_world_transform(const QTransform& t);
   void modify_world_transform(const QTransform& t, int mode);
-  void set_bk_mode(int mode) { dc_.opaque_background = mode == 2; }
+  void set_bk_mode(int mode) { dc_.opaque_background = is(mode, graphics::gdi::OPAQUE); }
   void set_bk_colour(std::uint32_t colorref) { dc_.background = colour(colorref); }
   void set_text_colour(std::uint32_t colorref) { dc_.text = colour(colorref); }
   void set_text_align(int align) { dc_.text_align = align; }
-  void set_poly_fill_mode(int mode) { dc_.winding = mode == 2; }
+  void set_poly_fill_mode(int mode) { dc_.winding = is(mode, graphics::gdi::WINDING); }
   void set_rop2(int rop) { dc_.rop2 = rop; }
   void set_stretch_mode(int mode) { dc_.stretch_mode = mode; }
-  void set_arc_direction(int direction) { dc_.clockwise = direction == 2; }
+  void set_arc_direction(int direction) {
+    dc_.clockwise = is(direction, graphics::gdi::AD_CLOCKWISE);
+  }
   void set_text_char_extra(double extra) { dc_.char_extra = extra; }
   void set_miter_limit(double limit) { dc_.miter_limit = limit; }
   QColor colour(std::uint32_t colorref) const;
@@ -258,7 +260,8 @@ class GdiPlayer {
     QList<QColor> palette;
     QColor text = Qt::black, background = Qt::white;
     bool opaque_background = true, winding = false, clockwise = false, in_path = false;
-    int text_align = 0, rop2 = 13, stretch_mode = 1;
+    int text_align = graphics::gdi::TA_LEFT | graphics::gdi::TA_TOP,
+        rop2 = graphics::gdi::R2_COPYPEN, stretch_mode = graphics::gdi::BLACKONWHITE;
     double char_extra = 0, miter_limit = 10;
     std::uint32_t map_mode = graphics::gdi::MM_TEXT;
     QPointF window_org{0, 0}, viewport_org{0, 0};
@@ -270,6 +273,11 @@ class GdiPlayer {
     bool path_shared = false;           // a saved state may hold the same path
     std::optional<QRegion> clip, meta;  // device pixels of the painter
   };
+
+  // Whether a record's value is the GDI constant named.
+  static bool is(int value, std::uint32_t name) {
+    return static_cast<std::uint32_t>(value) == name;
+  }
 
   QTransform page() const;
   // World, page and device transforms together, made again only after one of them changed.
