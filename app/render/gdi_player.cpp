@@ -83,8 +83,7 @@ GdiPlayer::GdiPlayer(QPainter& painter, const QRectF& target, const QTransform& 
   if (const QPaintDevice* d = painter.device(); d && base_.isInvertible())
     shown_ &= base_.inverted().mapRect(QRectF(0, 0, d->width(), d->height()));
   if (shown_.isEmpty()) shown_ = QRectF(target_.topLeft(), QSizeF(0, 0));
-  scale_ =
-      std::max<std::uint64_t>(1, (file_bytes + kGuaranteedFileBytes - 1) / kGuaranteedFileBytes);
+  scale_ = guarantee_scale(file_bytes);
   const double area = std::min(shown_.width() * shown_.height(), 1e12);
   work_budget_ = (kBaseWork + static_cast<std::uint64_t>(area) * kWorkPerDrawnPixel) * scale_;
   painter_.save();

@@ -31,6 +31,7 @@
 #include <QRegion>
 #include <QString>
 #include <QTransform>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,12 @@ namespace blocklab::render {
 constexpr std::uint64_t kGuaranteedFileBytes = std::uint64_t{1} << 20;
 constexpr int kGuaranteedCpuSeconds = 2;
 constexpr std::uint64_t kGuaranteedMemoryBytes = std::uint64_t{512} << 20;
+
+// The file's size in kGuaranteedFileBytes, at least one: every budget of a file, the guarantee's
+// included, is this many times its own.
+constexpr std::uint64_t guarantee_scale(std::uint64_t file_bytes) {
+  return std::max<std::uint64_t>(1, (file_bytes + kGuaranteedFileBytes - 1) / kGuaranteedFileBytes);
+}
 
 constexpr int kMaxClipRects = 4096;
 // Elements of the path a bracket builds, the copies made when a saved state shared it included:

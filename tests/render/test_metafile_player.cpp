@@ -28,6 +28,7 @@
 #include "graphics/picture.h"
 #include "likeness.h"
 #include "metafile_player.h"
+#include "tests/graphics/child_budget.h"
 
 // AddressSanitizer reserves more address space than any limit worth setting: under it only the
 // CPU time is limited.
@@ -650,11 +651,6 @@ unsigned long long status_kib(const char* field) {
   return 0;
 }
 
-// The file's size in kGuaranteedFileBytes, at least one: the guarantee grows with it.
-std::uint64_t size_scale(std::uint64_t bytes) {
-  return std::max<std::uint64_t>(1, (bytes + kGuaranteedFileBytes - 1) / kGuaranteedFileBytes);
-}
-
 constexpr const char* kDrawOption = "--draw-metafile";
 
 // The child's part, in a fresh process of this program (Qt's raster engine fills through a pool of
@@ -667,7 +663,7 @@ int draw_file(const char* path) {
                                         std::istreambuf_iterator<char>());
 #if !defined(BLOCKLAB_ASAN)
   const rlim_t space =
-      status_kib("VmSize:") * 1024 + kGuaranteedMemoryBytes * size_scale(bytes.size());
+      status_kib("VmSize:") * 1024 + kGuaranteedMemoryBytes * guarantee_scale(bytes.size());
   const rlimit memory{space, space};
   setrlimit(RLIMIT_AS, &memory);
 #endif
@@ -684,49 +680,47 @@ int draw_file(const char* path) {
   return code;
 }
 
-// Draws the file as the window does, in a child process under the guarantee's processor time and
-// memory, scaled as the guarantee allows for a file larger than kGuaranteedFileBytes.
+// Processor time (user and system) and peak resident set (KiB) of the children waited for so far.
+struct ChildrenUsage {
+  double cpu_seconds;
+  long peak_kib;
+};
+ChildrenUsage children_usage() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return {static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+              static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+          u.ru_maxrss};
+}
+
+// Draws the file as the window does, in a fresh process of this program under the guarantee's
+// processor time and memory, scaled as the guarantee allows for a file larger than
+// kGuaranteedFileBytes. The wall clock only stops a child that hangs without spending time.
 Spent draw_in_child(const std::vector<std::uint8_t>& bytes) {
   char name[] = "/tmp/blocklab-hostile-XXXXXX";
   const int fd = mkstemp(name);
   if (fd < 0) return {};
   const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   close(fd);
-  int report[2];
-  if (!written || pipe(report) != 0) {
+  if (!written) {
     unlink(name);
     return {};
   }
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    dup2(report[1], 1);
-    const auto seconds = static_cast<rlim_t>(kGuaranteedCpuSeconds * size_scale(bytes.size()));
-    const rlimit cpu{seconds, seconds + 1};
-    setrlimit(RLIMIT_CPU, &cpu);
-    char self[] = "/proc/self/exe";
-    char option[64];
-    std::snprintf(option, sizeof option, "%s", kDrawOption);
-    char* args[] = {self, option, name, nullptr};
-    execv(self, args);
-    _exit(127);
-  }
-  close(report[1]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  char said[64] = {};
-  const ssize_t n = read(report[0], said, sizeof said - 1);
-  close(report[0]);
+  graphics::testing::Budget budget;
+  budget.cpu_seconds = kGuaranteedCpuSeconds * static_cast<int>(guarantee_scale(bytes.size()));
+  budget.wall_seconds = 60 * budget.cpu_seconds;
+  const ChildrenUsage before = children_usage();
+  const auto child = graphics::testing::run_program(budget, {"/proc/self/exe", kDrawOption, name});
+  const ChildrenUsage after = children_usage();
   unlink(name);
   Spent s;
-  s.finished = n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  s.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  // A child killed before it could say: its whole peak.
-  s.peak_mib = (n > 0 ? std::strtod(said, nullptr) : static_cast<double>(usage.ru_maxrss)) / 1024;
+  s.finished = !child.out.empty() && child.finished() && child.exit_code == 0;
+  s.signal = child.signal;
+  s.cpu_seconds = after.cpu_seconds - before.cpu_seconds;
+  // A child killed before it could say: the largest peak of any child so far, its own included.
+  s.peak_mib = (!child.out.empty() ? std::strtod(child.out.c_str(), nullptr)
+                                   : static_cast<double>(after.peak_kib)) /
+               1024;
   return s;
 }
 
