@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "graphics/byte_writer.h"
 #include "graphics/errors.h"
 #include "likeness.h"
+#include "offscreen_main.h"
 
 namespace blocklab::render {
 namespace {
@@ -235,8 +235,5 @@ TEST(ToQImage, EveryAcceptedMetafileRenders) {
 }  // namespace blocklab::render
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return blocklab::render::testing::offscreen_gtest_main(argc, argv);
 }

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <atomic>
@@ -18,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,7 @@
 #include "graphics/picture.h"
 #include "likeness.h"
 #include "metafile_player.h"
+#include "offscreen_main.h"
 #include "tests/graphics/child_budget.h"
 
 // AddressSanitizer reserves more address space than any limit worth setting: under it only the
@@ -889,10 +890,10 @@ TEST(MetafilePlayer, APatternBrushOfABitmap16FillsWithItsPixels) {
 }  // namespace blocklab::render
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  if (argc == 3 && std::strcmp(argv[1], blocklab::render::kDrawOption) == 0)
-    return blocklab::render::draw_file(argv[2]);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return blocklab::render::testing::offscreen_gtest_main(
+      argc, argv, [](int n, char** args) -> std::optional<int> {
+        if (n == 3 && std::strcmp(args[1], blocklab::render::kDrawOption) == 0)
+          return blocklab::render::draw_file(args[2]);
+        return std::nullopt;
+      });
 }
