@@ -12,14 +12,17 @@
 #include "analysis/error_figures.h"
 #include "cli/texts.h"
 #include "graphics/errors.h"
+#include "study/coding.h"
 #include "support/user_error.h"
 
 namespace blocklab::cli {
 
 // The text a failure shows: the layer's own for any user failure (a picture or figures the program
-// cannot handle), a fixed one when memory runs out, and the program's name before a fault of the
-// system.
+// cannot handle), after the program's name for a setting out of range as for any usage error, a
+// fixed one when memory runs out, and the program's name before a fault of the system.
 inline std::string failure_text(const std::exception& e) {
+  if (dynamic_cast<const study::SettingError*>(&e))
+    return std::string(text::kProgramPrefix) + e.what();
   if (dynamic_cast<const support::UserError*>(&e)) return e.what();
   if (dynamic_cast<const std::bad_alloc*>(&e)) return text::kOutOfMemory;
   return std::string(text::kProgramPrefix) + e.what();

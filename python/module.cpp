@@ -437,8 +437,8 @@ void translate(std::exception_ptr p) {
     raise("PictureError", e.what(), e.detail());
   } catch (const analysis::ArithmeticError& e) {
     raise("FiguresError", e.what(), "");
-  } catch (const std::invalid_argument& e) {
-    raise("SettingError", e.what(), "");
+  } catch (const study::SettingError& e) {
+    raise("SettingError", e.what(), e.detail());
   }
 }
 

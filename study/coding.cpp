@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "study/block_math.h"
 #include "support/vector_builds.h"
@@ -23,7 +25,9 @@ constexpr int kJpegLuminance[kCoefficients] = {16, 11, 10, 16, 24,  40,  51,  61
                                                49, 64, 78, 87, 103, 121, 120, 101,  //
                                                72, 92, 95, 98, 112, 100, 103, 99};
 
-[[noreturn]] void refuse(std::string_view text) { throw std::invalid_argument(std::string(text)); }
+[[noreturn]] void refuse(std::string_view text, std::string detail) {
+  throw SettingError(std::string(text), std::move(detail));
+}
 
 constexpr double kSymbolLimit = 1 << 30;
 
@@ -119,14 +123,18 @@ void check(const BlockCoefficients& coefficients, const Coding& coding) {
     case Method::Mask:
       return;
     case Method::Threshold:
-      if (coding.largest < 1 || coding.largest > kCoefficients) refuse(text::kLargestRange);
+      if (coding.largest < 1 || coding.largest > kCoefficients)
+        refuse(text::kLargestRange, "largest = " + std::to_string(coding.largest));
       return;
     case Method::Quantise:
       if (coding.quantiser == Quantiser::JpegTable) {
-        if (coefficients.kind != Kind::Dct) refuse(text::kJpegDctOnly);
-        if (coding.quality < 1 || coding.quality > 100) refuse(text::kQualityRange);
+        if (coefficients.kind != Kind::Dct)
+          refuse(text::kJpegDctOnly,
+                 "kind = " + std::string(transform::kind_info(coefficients.kind).key));
+        if (coding.quality < 1 || coding.quality > 100)
+          refuse(text::kQualityRange, "quality = " + std::to_string(coding.quality));
       } else if (!(coding.step > 0.0) || !std::isfinite(coding.step)) {
-        refuse(text::kStepRange);
+        refuse(text::kStepRange, "step = " + std::to_string(coding.step));
       }
       return;
   }

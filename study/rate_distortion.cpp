@@ -24,11 +24,14 @@ std::string_view quantiser_key(Quantiser q) {
   return q == Quantiser::JpegTable ? "jpeg" : "uniform";
 }
 
-[[noreturn]] void refuse(std::string_view text) { throw std::invalid_argument(std::string(text)); }
+[[noreturn]] void refuse(std::string_view text, std::string detail) {
+  throw SettingError(std::string(text), std::move(detail));
+}
 
 template <class T>
 void check_count(const std::vector<T>& settings) {
-  if (settings.size() > static_cast<std::size_t>(kMaxRdPoints)) refuse(text::kTooManySettings);
+  if (settings.size() > static_cast<std::size_t>(kMaxRdPoints))
+    refuse(text::kTooManySettings, std::to_string(settings.size()) + " settings");
 }
 
 // How many settings are rebuilt before their whole-block MSEs are worked out together, in one pass
@@ -44,7 +47,7 @@ std::vector<std::pair<Coding, double>> codings(Kind kind, Method method, const R
     case Method::Mask:
       check_count(o.zonal);
       for (const int n : o.zonal) {
-        if (n < 1 || n > kBlock) refuse(text::kKeepRange);
+        if (n < 1 || n > kBlock) refuse(text::kKeepRange, "N = " + std::to_string(n));
         c.mask = transform::zonal_mask(n);
         list.emplace_back(c, n);
       }

@@ -48,7 +48,7 @@ struct RdPoint {
 };
 
 // Every point, kind by kind in the order given, method by method, setting by setting.
-// Throws std::invalid_argument (coding.h's texts) for a setting out of range.
+// Throws SettingError (coding.h's texts) for a setting out of range.
 std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOptions& options);
 
 // The energy compaction of the given kinds over input's whole blocks.

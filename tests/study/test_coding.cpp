@@ -406,8 +406,9 @@ TEST(StudyCoding, SettingsOutOfRangeAreRefused) {
     try {
       code_blocks(forward_blocks(picture.view(), k), k, c.coding);
       ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& e) {
+    } catch (const SettingError& e) {
       EXPECT_EQ(e.what(), std::string(c.text));
+      EXPECT_FALSE(e.detail().empty());
     }
   }
 }

@@ -202,8 +202,9 @@ TEST(StudyRateDistortion, SettingsAreChecked) {
     try {
       rate_distortion(picture.view(), options);
       ADD_FAILURE() << text;
-    } catch (const std::invalid_argument& e) {
+    } catch (const SettingError& e) {
       EXPECT_EQ(e.what(), std::string(text));
+      EXPECT_FALSE(e.detail().empty());
     }
   }
 }
