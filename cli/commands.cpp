@@ -243,7 +243,7 @@ int sweep_command(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.plot.empty()) {
       std::vector<PlotSeries> series;
       for (const auto& info : transform::kKindTable) {
-        PlotSeries s{std::string(info.name), std::string(info.key), {}, {}, info.colour, {}};
+        PlotSeries s{std::string(info.name), std::string(info.key), {}, {}, info.curve, {}};
         for (const auto& row : rows)
           if (row.kind == info.kind)
             s.y.push_back(row.figures ? std::optional<double>(row.figures->psnr) : std::nullopt);

@@ -255,7 +255,7 @@ std::string rd_svg(const RdCommandOptions& o, const Session& session,
                    const std::vector<study::RdPoint>& points, const std::string& few_blocks) {
   std::vector<PlotSeries> series;
   for (const auto& info : transform::kKindTable) {
-    PlotSeries s{std::string(info.name), std::string(info.key), {}, {}, info.colour, {}};
+    PlotSeries s{std::string(info.name), std::string(info.key), {}, {}, info.curve, {}};
     for (const auto& p : points)
       if (p.kind == info.kind) {
         s.x.push_back(p.rate.bits_per_pixel);

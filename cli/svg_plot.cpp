@@ -490,7 +490,7 @@ std::string legend_of(const std::vector<PlotSeries>& series, double y) {
   std::string svg = "<g class=\"legend\" font-size=\"12\" fill=\"#222\">\n";
   for (std::size_t i = 0; i < series.size(); ++i) {
     const double x = kLeft + 10 + 108.0 * static_cast<double>(i);
-    const transform::CurveStyle& style = series[i].colour;
+    const transform::CurveStyle& style = series[i].style;
     svg +=
         line(x, y, x + 28, y,
              " stroke=\"" + colour_text(style.rgb) + "\" stroke-width=\"2.5\" stroke-dasharray=\"" +
@@ -505,7 +505,7 @@ std::string legend_of(const std::vector<PlotSeries>& series, double y) {
 // One series: its line through the points on the scale (a gap at each missing one and each
 // arrow), the markers and the arrows.
 std::string series_svg(const PlotSeries& s, const std::vector<std::optional<Point>>& points) {
-  const transform::CurveStyle& style = s.colour;
+  const transform::CurveStyle& style = s.style;
   const std::string colour = colour_text(style.rgb);
   std::string svg = "<g class=\"series\" id=\"series-" + escape(s.key) + "\">\n<title>" +
                     escape(s.name) + "</title>\n";
@@ -558,7 +558,7 @@ std::string end_labels_of(const std::vector<PlotSeries>& series, const Points& p
   }
   std::string svg = "<g class=\"end-labels\" font-size=\"12\">\n";
   for (const auto& l : labels) {
-    const std::string colour = colour_text(series[l.series].colour.rgb);
+    const std::string colour = colour_text(series[l.series].style.rgb);
     svg += line(l.anchor_x + 6, l.anchor, kRight + 10, l.y,
                 " stroke=\"" + colour + "\" stroke-width=\"1\"");
     svg += "<text x=\"" + num(kRight + 14) + "\" y=\"" + num(l.y + 4) + "\" fill=\"" + colour +

@@ -20,7 +20,7 @@ struct PlotSeries {
   std::string key;                       // a short identifier, written as the group's id
   std::vector<std::optional<double>> y;  // y[i] belongs to N = i + 1; empty when not computed
   std::vector<double> x;                 // when given, y[i] belongs to x[i] instead
-  transform::CurveStyle colour{};        // the line's colour, marker and dash
+  transform::CurveStyle style{};         // the line's colour, marker and dash
   std::vector<std::string> point_names;  // when given, point i's setting on hover ("K=8")
 };
 

@@ -35,7 +35,7 @@ struct KindInfo {
   std::string_view name;     // the transform's proper name, for charts, 研究視窗 and the CLI
   std::string_view key;      // the command line's name, lower case
   std::string_view completion;  // the line Run logs when it completes
-  CurveStyle colour;            // the colour, with its marker and dash, of the kind's curves
+  CurveStyle curve;             // the colour, marker and dash of the kind's curves in a chart
 };
 
 // In radio order, so kKindTable[i].kind is Kind(i).

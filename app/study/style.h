@@ -19,7 +19,7 @@ using transform::Marker;
 
 // The style of a transform (0 DFT ... 4 Hadamard), as the transform table gives it.
 inline const transform::CurveStyle& kind_style(int kind) {
-  return transform::kind_info(static_cast<transform::Kind>(kind)).colour;
+  return transform::kind_info(static_cast<transform::Kind>(kind)).curve;
 }
 
 // The transform's proper name ("Walsh", "Hadamard"): the main window's radio captions are its own.

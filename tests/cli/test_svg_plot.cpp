@@ -18,9 +18,9 @@ using cli::PlotSeries;
 using cli::PlotText;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr transform::CurveStyle dft_style = transform::kind_info(transform::Kind::Dft).colour;
-constexpr transform::CurveStyle dht_style = transform::kind_info(transform::Kind::Dht).colour;
-constexpr transform::CurveStyle dct_style = transform::kind_info(transform::Kind::Dct).colour;
+constexpr transform::CurveStyle dft_style = transform::kind_info(transform::Kind::Dft).curve;
+constexpr transform::CurveStyle dht_style = transform::kind_info(transform::Kind::Dht).curve;
+constexpr transform::CurveStyle dct_style = transform::kind_info(transform::Kind::Dct).curve;
 
 // The <title> texts of the elements of a class, in document order.
 std::vector<std::string> hovers(const std::string& svg, const std::string& klass) {
@@ -150,7 +150,7 @@ TEST(SvgPlot, ValuesOffTheScaleAreArrowsAboveTheFrame) {
     constexpr const char* kNames[] = {"A", "B"};
     std::vector<PlotSeries> series;
     for (std::size_t i = 0; i < c.ys.size(); ++i)
-      series.push_back({kNames[i], kNames[i], c.ys[i], {}, transform::kKindTable[i].colour, {}});
+      series.push_back({kNames[i], kNames[i], c.ys[i], {}, transform::kKindTable[i].curve, {}});
     const auto svg = cli::rate_distortion_svg(series, text_of());
     EXPECT_EQ(hovers(svg, "point"), c.points);
     EXPECT_EQ(hovers(svg, "off-scale"), c.arrows);

@@ -193,9 +193,9 @@ TEST(Kinds, CaptionKeyAndStyleOfEach) {
     EXPECT_EQ(kind_info(c.kind).kind, c.kind);
     EXPECT_EQ(kind_info(c.kind).caption, c.caption);
     EXPECT_EQ(kind_info(c.kind).key, c.key);
-    EXPECT_EQ(kind_info(c.kind).colour.rgb, c.rgb);
-    EXPECT_EQ(kind_info(c.kind).colour.marker, c.marker);
-    EXPECT_EQ(kind_info(c.kind).colour.dash, c.dash);
+    EXPECT_EQ(kind_info(c.kind).curve.rgb, c.rgb);
+    EXPECT_EQ(kind_info(c.kind).curve.marker, c.marker);
+    EXPECT_EQ(kind_info(c.kind).curve.dash, c.dash);
   }
   for (const int index : {-1, 5, 1000}) EXPECT_EQ(kind_from_index(index), std::nullopt) << index;
   EXPECT_EQ(kind_keys("|"), "dft|dht|dct|walsh|hadamard");
