@@ -78,7 +78,9 @@ constexpr std::uint64_t kWorkPerDrawnPixel = 64;
 // pixel; an image scaled smoothly is sampled for each, a bitmap decoded twice over; FreeType
 // renders each glyph once for the glyph cache at each size and mapping, and outlines each glyph
 // anew; a clip region is rebuilt rectangle by rectangle, and the painter's clip made from it anew
-// (its spans, through the antialiasing rasterizer) after each change.
+// (its spans, through the antialiasing rasterizer) after each change, which with the first stroke
+// under it takes about 4 MB of fresh pages for 4096 rectangles: the kernel's time for those counts
+// as much as the work itself.
 constexpr std::uint64_t kWorkPerEdgePixel = 32;
 constexpr std::uint64_t kWorkPerEdgeRow = 256;
 constexpr std::uint64_t kWorkPerOutlinePixel = 16;
@@ -88,7 +90,7 @@ constexpr std::uint64_t kWorkPerDecodedPixel = 8;
 constexpr std::uint64_t kWorkPerOutlinedGlyph = std::uint64_t{1} << 17;
 constexpr std::uint64_t kWorkPerNewGlyph = std::uint64_t{1} << 16;  // rendered into the cache
 constexpr std::uint64_t kWorkPerClipRect = 64;
-constexpr std::uint64_t kWorkPerPainterClipRect = 4096;
+constexpr std::uint64_t kWorkPerPainterClipRect = 16384;
 // Text drawn larger than this on the device (the em's pixels) is filled as glyph outlines by the
 // raster engine rather than from its glyph cache.
 constexpr double kMaxCachedGlyphPixels = 64;
