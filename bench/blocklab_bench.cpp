@@ -111,18 +111,23 @@ void timed(benchmark::State& state, const char* name, double amount, const Body&
     state.counters[name] = amount * static_cast<double>(state.iterations()) / seconds;
 }
 
-void pipeline_case(benchmark::State& state, RunFunction run, Kind kind, Mode mode, int keep,
-                   Size size) {
-  const DynamicMatrix& in = gray_picture(size);
+// Times run over in (of the picture's size) with the settings, counting the flops and threads.
+void time_run(benchmark::State& state, RunFunction run, picture::ConstMatrixView in, Kind kind,
+              Mode mode, int keep, Size size) {
   DynamicMatrix out(size.width, size.height);
   Kernels k(kind);
   auto scratch = k.scratch();
   const transform::Settings settings{kind, mode, keep, false};
   const double blocks = static_cast<double>(size.width / 8) * (size.height / 8);
   timed(state, "flops/s", blocks * block_flops(kind, mode),
-        [&] { run(in.view(), out.view(), k.refs(), settings, scratch); });
+        [&] { run(in, out.view(), k.refs(), settings, scratch); });
   state.counters["threads"] =
       run == transform::run_blocks ? transform::pipeline_threads(static_cast<long>(blocks)) : 1;
+}
+
+void pipeline_case(benchmark::State& state, RunFunction run, Kind kind, Mode mode, int keep,
+                   Size size) {
+  time_run(state, run, gray_picture(size).view(), kind, mode, keep, size);
 }
 
 // The same run reading a row-major copy of the picture in place, as the Python package reads a
@@ -132,14 +137,8 @@ void row_major_case(benchmark::State& state, Kind kind, Mode mode, int keep, Siz
   std::vector<double> cells(static_cast<std::size_t>(v.width) * v.height);
   for (int x = 0; x < v.width; ++x)
     for (int y = 0; y < v.height; ++y) cells[static_cast<std::size_t>(y) * v.width + x] = v(x, y);
-  const picture::ConstMatrixView row_major{cells.data(), v.width, v.height, 1, v.width};
-  DynamicMatrix out(size.width, size.height);
-  Kernels k(kind);
-  auto scratch = k.scratch();
-  const transform::Settings settings{kind, mode, keep, false};
-  const double blocks = static_cast<double>(size.width / 8) * (size.height / 8);
-  timed(state, "flops/s", blocks * block_flops(kind, mode),
-        [&] { transform::run_blocks(row_major, out.view(), k.refs(), settings, scratch); });
+  time_run(state, transform::run_blocks, {cells.data(), v.width, v.height, 1, v.width}, kind, mode,
+           keep, size);
 }
 
 double pixels(Size size) { return static_cast<double>(size.width) * size.height; }
