@@ -2,12 +2,17 @@
 // line names at most one picture, opened as Open would; --help and --version answer without a
 // display. The program ends with exit code 0 (1 for a command line it cannot read or no display
 // to show the window on); a failure during start-up is shown in a message box first.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <algorithm>
 #include <clocale>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,15 +93,47 @@ bool is_set(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// Whether a local X server listens for DISPLAY: ":N", "unix:N" or either with ".screen" names
+// the socket /tmp/.X11-unix/XN, which servers on Linux also offer in the abstract namespace.
+// A display on another host, or one this cannot read, is left to Qt to try.
+bool local_display_unreachable(const std::string& display) {
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string host = display.substr(0, colon);
+  if (!host.empty() && host != "unix") return false;
+  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool reached = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    if (reached) return false;
+  }
+  return true;
+}
+
+// What is wrong with DISPLAY for an X11 window, or "" when it may work.
+std::string x11_trouble() {
+  if (!is_set("DISPLAY")) return "DISPLAY is not set";
+  const std::string display = std::getenv("DISPLAY");
+  return local_display_unreachable(display) ? "no X server answers on DISPLAY " + display : "";
+}
+
 // Why no display can be reached, or "" when one may be. Qt's choice is X11 (DISPLAY) or Wayland
-// (WAYLAND_DISPLAY); a list of only X11 needs DISPLAY. Any other platform (offscreen, minimal,
-// vnc, eglfs, Wayland's default socket ...) is left to Qt to start.
+// (WAYLAND_DISPLAY); a list of only X11 needs DISPLAY, and a local one must answer. Any other
+// platform (offscreen, minimal, vnc, eglfs, Wayland's default socket ...) is left to Qt to start.
 std::string missing_display(int argc, char** argv) {
   const std::string platform = platform_asked(argc, argv);
   if (platform.empty()) {
-    return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY")
-               ? ""
-               : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (is_set("WAYLAND_DISPLAY")) return "";
+    return is_set("DISPLAY") ? x11_trouble() : "neither DISPLAY nor WAYLAND_DISPLAY is set";
   }
   std::size_t from = 0;
   while (from <= platform.size()) {
@@ -105,7 +142,7 @@ std::string missing_display(int argc, char** argv) {
     if (entry.substr(0, entry.find(':')) != "xcb") return "";
     from = end + 1;
   }
-  return is_set("DISPLAY") ? "" : "DISPLAY is not set";
+  return x11_trouble();
 }
 
 // Without a display Qt aborts, saying that reinstalling the program may help; say what is missing

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Usage: check_no_display.sh BLOCKLAB
-# Without a display the window says so in one line and exits 1 (Qt alone would abort with 134,
-# blaming the installation); a platform that needs none still starts: two FILEs are refused only
-# once the application is up.
+# Without a display, or with a local one that no X server answers on, the window says so in one
+# line and exits 1 (Qt alone would abort with 134, blaming the installation); a platform that
+# needs none still starts: two FILEs are refused only once the application is up.
 set -uo pipefail
 program=$1
 refused="blocklab: needs a graphical display"
@@ -34,6 +34,11 @@ expect "" "picture.bmp" 1 "$refused (neither DISPLAY nor WAYLAND_DISPLAY is set)
 expect "DISPLAY=" "" 1 "$refused (neither DISPLAY nor WAYLAND_DISPLAY is set)$cli_hint"
 expect "QT_QPA_PLATFORM=xcb" "" 1 "$refused (DISPLAY is not set)$cli_hint"
 expect "WAYLAND_DISPLAY=wayland-0" "-platform xcb" 1 "$refused (DISPLAY is not set)$cli_hint"
+# A local display that no X server answers on (no socket for :987, nor an abstract one).
+expect "DISPLAY=:987" "" 1 "$refused (no X server answers on DISPLAY :987)$cli_hint"
+expect "DISPLAY=unix:987.0 QT_QPA_PLATFORM=xcb" "" 1 \
+  "$refused (no X server answers on DISPLAY unix:987.0)$cli_hint"
+expect "DISPLAY=:987" "-platform offscreen a.bmp b.bmp" 1 "$started"
 expect "" "--version" 0 ""
 expect "QT_QPA_PLATFORM=offscreen" "a.bmp b.bmp" 1 "$started"
 expect "" "-platform offscreen a.bmp b.bmp" 1 "$started"
