@@ -23,6 +23,7 @@
 #include "SEGment.h"
 #include "process/memory.h"
 #include "setup.h"
+#include "shortcuts.h"
 #include "study_hook.h"
 
 namespace {
@@ -51,8 +52,10 @@ void describe_command_line(QCommandLineParser& parser) {
   QCoreApplication::setOrganizationName(QStringLiteral("blocklab"));
   QCoreApplication::setApplicationName(QStringLiteral("blocklab"));
   QCoreApplication::setApplicationVersion(QStringLiteral(BLOCKLAB_VERSION));
-  parser.setApplicationDescription(QStringLiteral(
-      "See how 8x8 block transforms (DFT, DHT, DCT, Walsh, Hadamard) code a picture."));
+  parser.setApplicationDescription(
+      QStringLiteral(
+          "See how 8x8 block transforms (DFT, DHT, DCT, Walsh, Hadamard) code a picture.\n\n") +
+      blocklab::app::key_help());
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(
@@ -189,6 +192,7 @@ int main(int argc, char** argv) {
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     blocklab::app::study::install_study_window(*form);
+    blocklab::app::install_shortcuts(*form);
     form->show();
     if (!parser.positionalArguments().isEmpty()) {
       open_at_start(*form, parser.positionalArguments().front());

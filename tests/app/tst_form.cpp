@@ -39,6 +39,7 @@
 #include "graphics/colour.h"
 #include "picture_view.h"
 #include "setup.h"
+#include "shortcuts.h"
 
 using namespace blocklab::test;
 
@@ -1036,6 +1037,78 @@ class TstForm : public QObject {
         onButton ? QStringList{QStringLiteral("灰階運算完成,載入矩陣!!")} : QStringList{};
     QCOMPARE(lines_after(*f, 2), expected);
     QVERIFY(!f->CheckBox2->isChecked());
+  }
+
+  // Each key of the window does what its control does, and its control's tooltip names it.
+  void keys_do_what_their_controls_do_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("Ctrl+O opens") << "Ctrl+O"
+                                  << "open asked";
+    QTest::newRow("Ctrl+S saves") << "Ctrl+S"
+                                  << "save asked";
+    QTest::newRow("Ctrl+G grays") << "Ctrl+G"
+                                  << "gray logged";
+    QTest::newRow("Ctrl+R runs") << "Ctrl+R"
+                                 << "run failed";
+    QTest::newRow("Ctrl+3 picks the DCT") << "Ctrl+3"
+                                          << "item 2";
+    QTest::newRow("Ctrl+5 picks Hadamard") << "Ctrl+5"
+                                           << "item 4";
+    QTest::newRow("+ keeps more") << "+"
+                                  << "N 4";
+    QTest::newRow("- keeps fewer") << "-"
+                                   << "N 2";
+  }
+  void keys_do_what_their_controls_do() {
+    QFETCH(QString, keys);
+    QFETCH(QString, effect);
+    Script s;
+    s.opens << QString();
+    s.saves << QString();
+    auto f = make_form(s);
+    blocklab::app::install_shortcuts(*f);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->Button3->setFocus();
+    QTest::keySequence(f.get(), QKeySequence(keys, QKeySequence::PortableText));
+    const QStringList logged = lines_after(*f, 2);
+    if (effect == "open asked") QVERIFY(s.opens.isEmpty() && logged.isEmpty());
+    if (effect == "save asked") QVERIFY(s.saves.isEmpty() && logged.isEmpty());
+    if (effect == "gray logged")
+      QCOMPARE(logged, QStringList{QStringLiteral("灰階運算完成,載入矩陣!!")});
+    if (effect == "run failed") QCOMPARE(s.errors, QStringList{kUnknownNoExtension});
+    if (effect.startsWith("item ")) {
+      QCOMPARE(TForm1::item_index(f->RadioGroup1Buttons), effect.mid(5).toInt());
+    }
+    if (effect.startsWith("N ")) {
+      QCOMPARE(f->TrackBar1->value(), effect.mid(2).toInt());
+      QCOMPARE(f->Label1->text(), effect.mid(2));
+    }
+    // The control the key stands for lists it; a key changes nothing else on the form.
+    bool listed = false;
+    for (QWidget* w : f->findChildren<QWidget*>())
+      listed = listed || w->toolTip().split(QStringLiteral(", ")).contains(keys);
+    QVERIFY2(listed, qPrintable(keys));
+    if (!effect.startsWith("N ")) QCOMPARE(f->TrackBar1->value(), 3);
+    if (!effect.startsWith("item ")) QCOMPARE(TForm1::item_index(f->RadioGroup1Buttons), 0);
+  }
+
+  // + and - typed into the mode's editable box are text there, not N.
+  void plus_and_minus_type_into_the_mode_box() {
+    Script s;
+    auto f = make_form(s);
+    blocklab::app::install_shortcuts(*f);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    QLineEdit* edit = f->ComboBox1->lineEdit();
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("+-"));
+    QCOMPARE(edit->text(), QStringLiteral("+-"));
+    QCOMPARE(f->TrackBar1->value(), 3);
   }
 
   // The log writes numbers with the user's decimal separator (ctest app.german runs this
