@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
+#include <QShortcut>
 #include <QSlider>
 #include <QTabWidget>
 #include <QThread>
@@ -75,6 +76,7 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
     set_status(QString());
     refresh_current();
   });
+  add_view_keys();
   // One line that never changes the layout: what a hover or a click says is cut to fit.
   status_ = new QLabel;
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -132,6 +134,25 @@ void StudyWindow::pictures_changed() {
 void StudyWindow::settings_changed() {
   dirty_.fill(true);
   if (isVisible()) refresh_current();
+}
+
+// Ctrl+Page Down and Ctrl+Page Up step to the next and the previous view, round; Alt+1 to Alt+7
+// go to one, as its tab's tooltip says.
+void StudyWindow::add_view_keys() {
+  const auto add = [this](QKeySequence keys, auto go) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, go);
+  };
+  const auto step = [this](int by) {
+    tabs_->setCurrentIndex((tabs_->currentIndex() + by + kViews) % kViews);
+  };
+  add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [step] { step(1); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [step] { step(-1); });
+  for (int v = 0; v < kViews; ++v) {
+    const QKeySequence keys(Qt::ALT | Qt::Key(Qt::Key_1 + v));
+    add(keys, [this, v] { tabs_->setCurrentIndex(v); });
+    tabs_->setTabToolTip(v, keys.toString(QKeySequence::NativeText));
+  }
 }
 
 void StudyWindow::show_view(View v) { tabs_->setCurrentIndex(v); }

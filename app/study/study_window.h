@@ -59,6 +59,7 @@ class StudyWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void add_view_keys();
   void follow_form();
   void pictures_changed();
   void settings_changed();

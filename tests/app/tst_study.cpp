@@ -229,6 +229,33 @@ class TstStudy : public QObject {
     QCOMPARE(f->actions().size(), 1);
   }
 
+  // Alt+number goes to a view, Ctrl+Page Down and Up step through them round; each tab's
+  // tooltip names its key.
+  void keys_choose_the_view() {
+    auto f = open_form();
+    StudyWindow* w = study::open_study_window(*f);
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTabWidget* tabs = w->tabs();
+    const int last = tabs->count() - 1;
+    const struct {
+      QKeySequence keys;
+      int view;
+    } steps[] = {{QKeySequence(Qt::ALT | Qt::Key_3), 2},
+                 {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 3},
+                 {QKeySequence(Qt::ALT | Qt::Key_1), 0},
+                 {QKeySequence(Qt::CTRL | Qt::Key_PageUp), last},
+                 {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 0},
+                 {QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + last)), last}};
+    for (const auto& step : steps) {
+      QTest::keySequence(w, step.keys);
+      QCOMPARE(tabs->currentIndex(), step.view);
+    }
+    for (int v = 0; v <= last; ++v)
+      QCOMPARE(tabs->tabToolTip(v),
+               QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + v)).toString(QKeySequence::NativeText));
+  }
+
   // The window follows the opened picture, the transform (by its proper name), the mode, N and
   // PLUS; its output is Run's and says so, and the figures labelled as Run's are Analyse's.
   void follows_the_form_and_agrees_with_run() {
