@@ -12,7 +12,7 @@
 #include "analysis/error_figures.h"
 #include "cli/texts.h"
 #include "graphics/errors.h"
-#include "study/coding.h"
+#include "study/setting_error.h"
 #include "support/user_error.h"
 
 namespace blocklab::cli {

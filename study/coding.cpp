@@ -25,10 +25,6 @@ constexpr int kJpegLuminance[kCoefficients] = {16, 11, 10, 16, 24,  40,  51,  61
                                                49, 64, 78, 87, 103, 121, 120, 101,  //
                                                72, 92, 95, 98, 112, 100, 103, 99};
 
-[[noreturn]] void refuse(std::string_view text, std::string detail) {
-  throw SettingError(std::string(text), std::move(detail));
-}
-
 constexpr double kSymbolLimit = 1 << 30;
 
 // v rounded to the nearest whole number, halves away from zero (as std::round), for

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "picture/matrix.h"
-#include "support/user_error.h"
+#include "study/setting_error.h"
 #include "transform/kernels.h"
 #include "transform/kinds.h"
 #include "transform/pipeline.h"
@@ -177,13 +177,6 @@ picture::DynamicMatrix run_rebuild(picture::ConstMatrixView input, Kind kind, co
 void run_rebuild_into(const BlockCoefficients& coefficients, const Kernels& kernels,
                       const KeepMask& mask, BlockCoefficients& kept,
                       picture::DynamicMatrix& output);
-
-// A setting of the study out of range: what() is one of the texts below (or rate_distortion.h's),
-// detail() the value given.
-class SettingError : public support::UserError {
- public:
-  using UserError::UserError;
-};
 
 namespace text {
 inline constexpr std::string_view kLargestRange = "K must be from 1 to 64";

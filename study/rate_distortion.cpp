@@ -24,10 +24,6 @@ std::string_view quantiser_key(Quantiser q) {
   return q == Quantiser::JpegTable ? "jpeg" : "uniform";
 }
 
-[[noreturn]] void refuse(std::string_view text, std::string detail) {
-  throw SettingError(std::string(text), std::move(detail));
-}
-
 template <class T>
 void check_count(const std::vector<T>& settings) {
   if (settings.size() > static_cast<std::size_t>(kMaxRdPoints))
