@@ -192,16 +192,21 @@ int own_stream(const std::string& path) {
   return -1;
 }
 
-// Writes fill's content to fd as it stands: after what the process' streams hold (they are
-// flushed first), at fd's own place, and leaves fd open.
-void write_straight(int fd, const std::function<void(std::ostream&)>& fill,
-                    const std::function<void(std::string_view)>& cannot) {
-  std::fflush(nullptr);
+// Writes fill's content to fd at fd's own place, and leaves fd open.
+void write_through(int fd, const std::function<void(std::ostream&)>& fill,
+                   const std::function<void(std::string_view)>& cannot) {
   FdWriter writer(fd);
   std::ostream out(&writer);
   fill(out);
   out.flush();
   if (!writer.ok()) cannot(system_detail("write"));
+}
+
+// The same after what the process' streams hold, which are flushed first.
+void write_straight(int fd, const std::function<void(std::ostream&)>& fill,
+                    const std::function<void(std::string_view)>& cannot) {
+  std::fflush(nullptr);
+  write_through(fd, fill, cannot);
 }
 
 // A write past the file-size limit fails with EFBIG, as on a full disk, instead of ending the
@@ -223,11 +228,7 @@ void replace_file(const std::string& path, const std::function<void(std::ostream
     if (S_ISDIR(st.st_mode)) cannot("a folder");
     Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0 || ::fcntl(fd.get(), F_SETFL, 0) != 0) cannot(system_detail("open"));
-    FdWriter writer(fd.get());
-    std::ostream out(&writer);
-    fill(out);
-    out.flush();
-    if (!writer.ok()) cannot(system_detail("write"));
+    write_through(fd.get(), fill, cannot);
     if (!fd.close()) cannot(system_detail("close"));
     return;
   }
@@ -235,11 +236,7 @@ void replace_file(const std::string& path, const std::function<void(std::ostream
   if (!resolve_links(target)) cannot("symbolic links do not resolve");
   NewFile file(target);
   if (!file.open()) cannot(system_detail("create"));
-  FdWriter writer(file.fd());
-  std::ostream out(&writer);
-  fill(out);
-  out.flush();
-  if (!writer.ok()) cannot(system_detail("write"));
+  write_through(file.fd(), fill, cannot);
   if (!file.commit()) cannot(system_detail("commit"));
 }
 
