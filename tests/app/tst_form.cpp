@@ -1039,6 +1039,14 @@ class TstForm : public QObject {
     QVERIFY(!f->CheckBox2->isChecked());
   }
 
+  // The form with the program's keys, shown and active, as keys reach it only then.
+  static bool shown_with_keys(TForm1& f) {
+    blocklab::app::install_shortcuts(f);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    return QTest::qWaitForWindowActive(&f);
+  }
+
   // Each key of the window does what its control does, and its control's tooltip names it.
   void keys_do_what_their_controls_do_data() {
     QTest::addColumn<QString>("keys");
@@ -1067,10 +1075,7 @@ class TstForm : public QObject {
     s.opens << QString();
     s.saves << QString();
     auto f = make_form(s);
-    blocklab::app::install_shortcuts(*f);
-    f->show();
-    QApplication::setActiveWindow(f.get());
-    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    QVERIFY(shown_with_keys(*f));
     f->Button3->setFocus();
     QTest::keySequence(f.get(), QKeySequence(keys, QKeySequence::PortableText));
     const QStringList logged = lines_after(*f, 2);
@@ -1099,10 +1104,7 @@ class TstForm : public QObject {
   void plus_and_minus_type_into_the_mode_box() {
     Script s;
     auto f = make_form(s);
-    blocklab::app::install_shortcuts(*f);
-    f->show();
-    QApplication::setActiveWindow(f.get());
-    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    QVERIFY(shown_with_keys(*f));
     QLineEdit* edit = f->ComboBox1->lineEdit();
     edit->setFocus();
     edit->clear();
