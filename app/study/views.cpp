@@ -122,26 +122,6 @@ std::string mask_bits(const transform::KeepMask& mask) {
   return out;
 }
 
-// The data file of one mask coding: the rate-distortion columns with the mask itself after the
-// setting. A mask that is no top-left N x N is no zonal setting: its method is "mask" and it has
-// no setting.
-std::string mask_csv(const core::RdPoint& row, const transform::KeepMask& mask, bool zonal) {
-  std::ostringstream rd;
-  core::write_rd_csv(rd, {row});
-  std::istringstream in(rd.str());
-  std::string out, line;
-  for (int i = 0; std::getline(in, line); ++i) {
-    // The first four columns: transform, method, quantiser, setting (none holds a comma).
-    std::size_t at = 0;
-    for (int comma = 0; comma < 4 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
-    if (at == std::string::npos) return rd.str();
-    std::string head = line.substr(0, at), tail = line.substr(at);
-    if (i > 0 && !zonal) head = head.substr(0, head.find(',')) + ',' + text::kMaskMethod + ",,";
-    out += head + ',' + (i == 0 ? text::kMaskColumn : mask_bits(mask)) + tail + '\n';
-  }
-  return out;
-}
-
 // Pictures side by side with their captions above, each enlarged by a whole factor.
 QImage side_by_side(const std::vector<std::pair<QString, QImage>>& parts, int factor,
                     const QFont& font) {
@@ -741,6 +721,50 @@ bool RateDistortionView::write_csv(const QString& path) const {
 
 // ---- 係數遮罩 ---------------------------------------------------------------------------------
 
+std::string mask_csv(const core::RdPoint& row, const transform::KeepMask& mask, bool zonal) {
+  std::ostringstream rd;
+  core::write_rd_csv(rd, {row});
+  std::istringstream in(rd.str());
+  std::string out, line;
+  for (int i = 0; std::getline(in, line); ++i) {
+    // The first four columns: transform, method, quantiser, setting (none holds a comma).
+    std::size_t at = 0;
+    for (int comma = 0; comma < 4 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
+    if (at == std::string::npos) return rd.str();
+    std::string head = line.substr(0, at), tail = line.substr(at);
+    if (i > 0 && !zonal) head = head.substr(0, head.find(',')) + ',' + text::kMaskMethod + ",,";
+    out += head + ',' + (i == 0 ? text::kMaskColumn : mask_bits(mask)) + tail + '\n';
+  }
+  return out;
+}
+
+namespace {
+// A toggle's fill, kept and dropped, shared by the grid and the pictures of it.
+const QColor kKeptColour(0xb8, 0xe6, 0xd6);
+const QColor kDroppedColour(0xf4, 0xf4, 0xf4);
+}  // namespace
+
+QImage grid_image(const std::array<QString, kCoefficients>& cells,
+                  const std::array<bool, kCoefficients>& marked, int cell, const QFont& font) {
+  QImage out(kBlock * cell + 1, kBlock * cell + 1, QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter p(&out);
+  QFont small = font;
+  small.setPixelSize(std::max(8, cell * 2 / 5));
+  p.setFont(small);
+  for (int s = 0; s < kBlock; ++s) {
+    for (int t = 0; t < kBlock; ++t) {
+      const QRect r(s * cell, t * cell, cell, cell);
+      p.fillRect(r, marked[kBlock * s + t] ? kKeptColour : kDroppedColour);
+      p.setPen(QColor(0xbb, 0xbb, 0xbb));
+      p.drawRect(r);
+      p.setPen(Qt::black);
+      p.drawText(r, Qt::AlignCenter, cells[kBlock * s + t]);
+    }
+  }
+  return out;
+}
+
 MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
   auto* reset_button = new QToolButton;
   reset_button->setText(tr8(text::kMaskReset));
@@ -748,10 +772,23 @@ MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
   all->setText(tr8(text::kMaskAll));
   auto* none = new QToolButton;
   none->setText(tr8(text::kMaskNone));
+  zig_zag_ = new QCheckBox(tr8(text::kZigZag));
+  zig_zag_->setToolTip(tr8(text::kZigZagTip));
+  first_ = new QSpinBox;
+  first_->setRange(1, kCoefficients);
+  first_->setValue(6);
+  first_->setPrefix(QStringLiteral("K = "));
+  first_button_ = new QToolButton;
+  first_button_->setText(tr8(text::kZigZagFirst));
   controls()->addWidget(reset_button);
   controls()->addWidget(all);
   controls()->addWidget(none);
+  controls()->addWidget(zig_zag_);
+  controls()->addWidget(first_);
+  controls()->addWidget(first_button_);
   controls()->addStretch(1);
+  connect(zig_zag_, &QCheckBox::toggled, this, &MaskView::show_icons);
+  connect(first_button_, &QToolButton::clicked, this, [this] { keep_zig_zag(first_->value()); });
 
   auto* grid = new QGridLayout;
   grid->setSpacing(2);
@@ -761,9 +798,10 @@ MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
       b->setCheckable(true);
       b->setIconSize(QSize(32, 32));
       b->setToolTip(QStringLiteral("係數 [%1][%2]").arg(s).arg(t));
-      b->setStyleSheet(QStringLiteral(
-          "QToolButton { border: 2px solid #bbbbbb; background: #f4f4f4; }"
-          "QToolButton:checked { border: 2px solid #009E73; background: #b8e6d6; }"));
+      b->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid #bbbbbb; background: %1; }"
+                                      "QToolButton:checked { border: 2px solid #009E73; "
+                                      "background: %2; }")
+                           .arg(kDroppedColour.name(), kKeptColour.name()));
       // Column s, row t: the first index runs along x, as in the basis atlas.
       grid->addWidget(b, t, s);
       toggles_[s][t] = b;
@@ -780,29 +818,30 @@ MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
   figures_ = figures_label();
   body()->addWidget(figures_);
 
-  const auto set_all = [this](bool on) {
-    const QSignalBlocker keep(this);
-    for (auto& column : toggles_)
-      for (QToolButton* b : column) b->setChecked(on);
-  };
-  connect(all, &QToolButton::clicked, this, [this, set_all] {
-    set_all(true);
-    emit changed();
-  });
-  connect(none, &QToolButton::clicked, this, [this, set_all] {
-    set_all(false);
-    emit changed();
-  });
+  connect(all, &QToolButton::clicked, this, [this] { set_toggles(transform::zonal_mask(kBlock)); });
+  connect(none, &QToolButton::clicked, this, [this] { set_toggles({}); });
   connect(reset_button, &QToolButton::clicked, this, [this] { emit reset_requested(); });
 }
 
-void MaskView::reset(int n) {
+// Every toggle at once, with one changed() for all of them.
+void MaskView::set_toggles(const transform::KeepMask& mask) {
   {
     const QSignalBlocker keep(this);
     for (int s = 0; s < kBlock; ++s)
-      for (int t = 0; t < kBlock; ++t) toggles_[s][t]->setChecked(s < n && t < n);
+      for (int t = 0; t < kBlock; ++t) toggles_[s][t]->setChecked(mask[s][t]);
   }
   emit changed();
+}
+
+void MaskView::reset(int n) { set_toggles(transform::zonal_mask(n)); }
+
+void MaskView::keep_zig_zag(int k) {
+  transform::KeepMask m{};
+  for (int i = 0; i < std::clamp(k, 0, kCoefficients); ++i) {
+    const int p = core::zig_zag()[i];
+    m[p / kBlock][p % kBlock] = true;
+  }
+  set_toggles(m);
 }
 
 transform::KeepMask MaskView::mask() const {
@@ -840,8 +879,8 @@ void MaskView::set_icons(StudyModel& model) {
           image.scanLine(y)[x] =
               static_cast<uchar>(std::clamp(128.0 + gain * b[kBlock * x + y], 0.0, 255.0));
       // A dropped coefficient's picture is faded, a kept one's at full contrast.
-      const QImage kept = image.scaled(32, 32);
-      QImage dropped = kept.convertToFormat(QImage::Format_RGB32);
+      const QImage kept = image.scaled(32, 32).convertToFormat(QImage::Format_RGB32);
+      QImage dropped = kept;
       for (int y = 0; y < dropped.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(dropped.scanLine(y));
         for (int x = 0; x < dropped.width(); ++x) {
@@ -849,11 +888,36 @@ void MaskView::set_icons(StudyModel& model) {
           line[x] = qRgb(v, v, v);
         }
       }
-      QIcon icon;
-      icon.addPixmap(QPixmap::fromImage(kept), QIcon::Normal, QIcon::On);
-      icon.addPixmap(QPixmap::fromImage(dropped), QIcon::Normal, QIcon::Off);
-      toggles_[s][t]->setIcon(icon);
+      icons_[kBlock * s + t] = {kept, dropped};
     }
+  }
+  show_icons();
+}
+
+// The basis pictures on the toggles, each with its zig-zag place in a corner when that is on.
+void MaskView::show_icons() {
+  const auto& order = core::zig_zag();
+  for (int i = 0; i < kCoefficients; ++i) {
+    const int p = order[i];
+    auto [kept, dropped] = icons_[p];
+    if (kept.isNull()) continue;
+    if (zig_zag_->isChecked()) {
+      for (QImage* image : {&kept, &dropped}) {
+        QPainter painter(image);
+        QFont small = font();
+        small.setPixelSize(11);
+        painter.setFont(small);
+        const QString number = QString::number(i);
+        const QRect box(0, 0, QFontMetrics(small).horizontalAdvance(number) + 4, 13);
+        painter.fillRect(box, QColor(255, 255, 255, 220));
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, number);
+      }
+    }
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(kept), QIcon::Normal, QIcon::On);
+    icon.addPixmap(QPixmap::fromImage(dropped), QIcon::Normal, QIcon::Off);
+    toggles_[p / kBlock][p % kBlock]->setIcon(icon);
   }
 }
 
@@ -886,8 +950,22 @@ void MaskView::refresh(StudyModel& model) {
   shown_mask_ = coding.mask;
 }
 
+// The mask grid (with the zig-zag places when they are shown), the rebuild and its difference.
 bool MaskView::write_png(const QString& path) const {
-  return !rebuilt_->image().isNull() && rebuilt_->image().save(path, "PNG");
+  if (rebuilt_->image().isNull()) return false;
+  std::array<QString, kCoefficients> places;
+  std::array<bool, kCoefficients> kept{};
+  for (int i = 0; i < kCoefficients; ++i) {
+    const int p = core::zig_zag()[i];
+    if (zig_zag_->isChecked()) places[p] = QString::number(i);
+    kept[p] = shown_mask_[p / kBlock][p % kBlock];
+  }
+  const int cell = std::max(16, rebuilt_->image().height() / kBlock);
+  return side_by_side({{tr8(text::kKeptPositions), grid_image(places, kept, cell, font())},
+                       {rebuilt_->caption(), rebuilt_->image()},
+                       {difference_->caption(), difference_->image()}},
+                      1, font())
+      .save(path, "PNG");
 }
 
 bool MaskView::write_csv(const QString& path) const {

@@ -195,8 +195,19 @@ class RateDistortionView : public StudyView {
   std::vector<core::RdPoint> points_;
 };
 
+// An 8 x 8 table as a picture, for exports: cell [s][t] (at 8 s + t) in column s, row t, as the
+// mask's toggles lie; a marked cell is filled with the kept colour, and each shows its text.
+QImage grid_image(const std::array<QString, 64>& cells, const std::array<bool, 64>& marked,
+                  int cell, const QFont& font);
+// A mask's data file: the rate-distortion columns with the mask itself (row t of the toggles, s
+// from left to right, rows split by /) after the setting. A mask that is no top-left N x N has the
+// method "mask" and no setting.
+std::string mask_csv(const core::RdPoint& row, const transform::KeepMask& mask, bool zonal);
+
 // 係數遮罩: an 8 x 8 grid of toggles, one per coefficient, each showing its basis picture; the
 // picture the code of the mask decodes to and its figures (beside Run's own) follow every click.
+// On demand each toggle also shows its place in zig-zag order, and a preset keeps the first K in
+// that order.
 class MaskView : public StudyView {
   Q_OBJECT
  public:
@@ -209,9 +220,14 @@ class MaskView : public StudyView {
 
   // Sets the toggles to the top-left n x n.
   void reset(int n);
+  // Sets the toggles to the first k positions in zig-zag order.
+  void keep_zig_zag(int k);
   transform::KeepMask mask() const;
   int kept_count() const;
   QToolButton* toggle(int s, int t) const { return toggles_[s][t]; }
+  QCheckBox* zig_zag_box() const { return zig_zag_; }
+  QSpinBox* first_box() const { return first_; }
+  QToolButton* first_button() const { return first_button_; }
   QString figures_text() const;
 
  signals:
@@ -220,8 +236,15 @@ class MaskView : public StudyView {
 
  private:
   void set_icons(StudyModel& model);
+  void show_icons();
+  void set_toggles(const transform::KeepMask& mask);
 
   std::array<std::array<QToolButton*, 8>, 8> toggles_{};
+  QCheckBox* zig_zag_;
+  QSpinBox* first_;
+  QToolButton* first_button_;
+  // Each toggle's basis picture, at full contrast (kept) and faded (dropped), by 8 s + t.
+  std::array<std::pair<QImage, QImage>, 64> icons_;
   QLabel* figures_;
   ImagePane* rebuilt_;
   ImagePane* difference_;
