@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "analysis/real_text.h"
+#include "app/i18n/ui_text.h"
 #include "chart_pane.h"
 #include "image_pane.h"
 #include "picture_view.h"
@@ -32,7 +33,7 @@ namespace {
 using core::kBlock;
 using core::kCoefficients;
 
-QString tr8(const char* s) { return QString::fromUtf8(s); }
+QString tr8(const char* s) { return ui_text(kStudyContext, s); }
 
 QString fixed(double v, int decimals) {
   if (std::isnan(v)) return tr8(text::kUndefined);
@@ -46,10 +47,7 @@ QString kind_text(core::Kind kind) { return kind_name(static_cast<int>(kind)); }
 
 QString whole_blocks_text(picture::Extent e) {
   const int across = e.width / kBlock, down = e.height / kBlock;
-  return QStringLiteral("整塊區域 %1×%2，%3 塊")
-      .arg(kBlock * across)
-      .arg(kBlock * down)
-      .arg(across * down);
+  return tr8(text::kWholeBlocks).arg(kBlock * across).arg(kBlock * down).arg(across * down);
 }
 
 // A code's figures on one line: the rate of its symbols and the distortion of their decode, over
@@ -57,36 +55,35 @@ QString whole_blocks_text(picture::Extent e) {
 QString code_line(const QString& label, const core::Rate& rate, const core::Distortion& d,
                   picture::Extent e) {
   QString s =
-      QStringLiteral("%1：%2 %3　%4 %5　%6（%7）= %8 / %9 dB")
+      tr8(text::kCodeLine)
           .arg(label, fixed(rate.bits_per_pixel, 3), tr8(text::kBitsPerPixel),
                fixed(rate.nonzero_per_block, 2), tr8(text::kNonzeroSymbols),
                tr8(text::kDecodedFigures), whole_blocks_text(e), fixed(d.mse, 3), fixed(d.psnr, 2));
   if (rate.blocks == 0)
-    s += QStringLiteral("（%1：%2）").arg(tr8(text::kUndefined), tr8(text::kNoWholeBlock));
+    s += tr8(text::kUndefinedBecause).arg(tr8(text::kUndefined), tr8(text::kNoWholeBlock));
   return s;
 }
 
 // Run's whole-block figures of its own (unrounded) output.
 QString run_block_line(const core::Distortion& d, picture::Extent e) {
-  return QStringLiteral("%1，%2：MSE=%3　PSNR=%4 dB")
+  return tr8(text::kRunBlockLine)
       .arg(tr8(text::kRunFigures), whole_blocks_text(e), fixed(d.mse, 3), fixed(d.psnr, 2));
 }
 
 // Run's own figures over the window's whole extent, as Analyse logs them.
 QString run_window_line(const core::Distortion& d, picture::Extent e) {
   const bool whole = e.width % kBlock == 0 && e.height % kBlock == 0;
-  QString s = QStringLiteral("%1，全範圍 %2×%3%4：")
+  QString s = tr8(text::kRunWindowLine)
                   .arg(tr8(text::kRunFigures))
                   .arg(e.width)
                   .arg(e.height)
-                  .arg(whole ? QString() : QStringLiteral("（含不完整區塊）"));
+                  .arg(whole ? QString() : tr8(text::kWithPartBlocks));
   if (d.window)
-    s += QStringLiteral("SUM ERROR=%1　PSNR=%2　SNR=%3")
+    s += tr8(text::kWindowFigures)
              .arg(real(d.window->sum_error), real(d.window->psnr), real(d.window->snr));
   else
-    s += QStringLiteral("%1（%2）")
-             .arg(tr8(text::kUndefined), QString::fromStdString(d.window_error));
-  if (d.log10_notice) s += QStringLiteral("（log10: SING error）");
+    s += tr8(text::kWithNote).arg(tr8(text::kUndefined), QString::fromStdString(d.window_error));
+  if (d.log10_notice) s += tr8(text::kLog10Notice);
   return s;
 }
 
@@ -281,9 +278,7 @@ void DifferenceView::show_difference(StudyModel& model, picture::ConstMatrixView
     case 1:
       difference_->set_image(
           to_qimage(core::difference_picture(in, out, gain, core::DifferenceStyle::Diverging)));
-      legend_->setText(QStringLiteral("白 = 無差異，紅 = 輸出比輸入亮，藍 = 輸出比輸入暗；"
-                                      "差 ±%1 以上為最深的顏色。")
-                           .arg(fixed(127.0 / gain, 2)));
+      legend_->setText(tr8(text::kLegendDiverging).arg(fixed(127.0 / gain, 2)));
       break;
     case 2:
       show_heat_map(model, in, out);
@@ -291,9 +286,7 @@ void DifferenceView::show_difference(StudyModel& model, picture::ConstMatrixView
     default:
       difference_->set_image(
           to_qimage(core::difference_picture(in, out, gain, core::DifferenceStyle::Gray)));
-      legend_->setText(QStringLiteral("中灰 = 無差異，較亮 = 輸出比輸入亮，較暗 = 輸出比輸入暗；"
-                                      "差 ±%1 以上截為白或黑。")
-                           .arg(fixed(128.0 / gain, 2)));
+      legend_->setText(tr8(text::kLegendGray).arg(fixed(128.0 / gain, 2)));
   }
 }
 
@@ -310,12 +303,8 @@ void DifferenceView::show_heat_map(StudyModel& model, picture::ConstMatrixView i
              : core::largest_error(in, out);
   difference_->set_image(
       to_qimage(core::with_heat_scale(core::error_heat_map(in, out, full), full)));
-  legend_->setText((
-      shared
-          ? QStringLiteral("黑 = 無誤差，經紅、黃到白 = 五種轉換（N=%2）中最大的絕對誤差 %1。")
-                .arg(real(full))
-                .arg(model.settings().keep)
-          : QStringLiteral("黑 = 無誤差，經紅、黃到白 = 本圖最大的絕對誤差 %1。").arg(real(full))));
+  legend_->setText((shared ? tr8(text::kLegendHeatShared).arg(real(full)).arg(model.settings().keep)
+                           : tr8(text::kLegendHeatOwn).arg(real(full))));
 }
 
 // Run's own figures of the output shown; in a round trip also the code of the same N x N, whose
@@ -350,8 +339,7 @@ CoefficientView::CoefficientView(QWidget* parent) : StudyView(Png, parent) {
   input_ = new ImagePane(tr8(text::kInput));
   coefficients_ = new ImagePane;
   body()->addLayout(pane_row({input_, coefficients_}), 1);
-  auto* note = new QLabel(QStringLiteral(
-      "每個 8×8 區塊顯示它的 64 個係數：亮度 = log(1+|c|) / log(1+2040)，左上角是直流係數。"));
+  auto* note = new QLabel(tr8(text::kCoefficientNote));
   note->setWordWrap(true);
   body()->addWidget(note);
   connect(coefficients_, &ImagePane::hovered, this, &CoefficientView::show_cell);
@@ -367,14 +355,9 @@ void CoefficientView::show_cell(int x, int y) {
   const std::size_t at =
       std::size_t(kCoefficients) * std::size_t(q * c->down + r) + std::size_t(kBlock * s + t);
   QString value = real(c->re[at]);
-  if (c->complex()) value += QStringLiteral("　虛部 ") + real(c->im[at]);
-  emit status(QStringLiteral("%1　區塊 (%2, %3)　係數 [%4][%5] = %6")
-                  .arg(kind_text(c->kind))
-                  .arg(q)
-                  .arg(r)
-                  .arg(s)
-                  .arg(t)
-                  .arg(value));
+  if (c->complex()) value += tr8(text::kImaginaryValue).arg(real(c->im[at]));
+  emit status(
+      tr8(text::kCoefficientStatus).arg(kind_text(c->kind)).arg(q).arg(r).arg(s).arg(t).arg(value));
 }
 
 void CoefficientView::refresh(StudyModel& model) {
@@ -387,7 +370,7 @@ void CoefficientView::refresh(StudyModel& model) {
   const core::Kind kind = model.settings().kind;
   shown_ = model.shared_coefficients(kind);
   input_->set_image(gray_image(model.input()));
-  coefficients_->set_caption(QStringLiteral("%1 係數（對數幅度）").arg(kind_text(kind)));
+  coefficients_->set_caption(tr8(text::kCoefficientCaption).arg(kind_text(kind)));
   coefficients_->set_image(to_qimage(core::coefficient_picture(model.coefficients(kind))));
 }
 
@@ -410,9 +393,7 @@ BasisView::BasisView(QWidget* parent) : StudyView(Png, parent) {
     row->addWidget(panes_.back(), 1);
   }
   body()->addLayout(row, 1);
-  auto* note = new QLabel(QStringLiteral(
-      "第 s 欄、第 t 列的小圖是係數 [s][t] 單獨為 1 時反轉換的結果（灰 = 0，白 = 正，黑 = 負），"
-      "依核心矩陣的列序排列。"));
+  auto* note = new QLabel(tr8(text::kBasisNote));
   note->setWordWrap(true);
   body()->addWidget(note);
 }
@@ -440,9 +421,8 @@ void BasisView::refresh(StudyModel& model) {
   const auto add = [&](core::Kind kind) {
     const core::Kernels& k = model.kernels(kind);
     if (kind == core::Kind::Dft) {
-      shown.emplace_back(QStringLiteral("DFT 實部"), core::basis_atlas(k, core::Part::Real, style));
-      shown.emplace_back(QStringLiteral("DFT 虛部"),
-                         core::basis_atlas(k, core::Part::Imaginary, style));
+      shown.emplace_back(tr8(text::kReal), core::basis_atlas(k, core::Part::Real, style));
+      shown.emplace_back(tr8(text::kImaginary), core::basis_atlas(k, core::Part::Imaginary, style));
     } else {
       shown.emplace_back(kind_text(kind), core::basis_atlas(k, core::Part::Real, style));
     }
@@ -507,7 +487,7 @@ ChartSeries compaction_series(const core::Compaction& c, bool zonal, bool left) 
   const int count = zonal ? kBlock : kCoefficients;
   for (int i = 0; i < count; ++i) {
     s.points.push_back({double(i + 1), left ? left_at(c, zonal, i) : share_at(c, zonal, i)});
-    s.tips << QStringLiteral("%1　%2=%3：所占 %4%，剩餘 %5%（%6 塊平均）")
+    s.tips << tr8(text::kCompactionTip)
                   .arg(kind_text(c.kind), zonal ? QStringLiteral("N") : QStringLiteral("K"))
                   .arg(i + 1)
                   .arg(fixed(share_at(c, zonal, i), 4))
@@ -582,7 +562,7 @@ void CompactionView::refresh(StudyModel& model) {
   if (zonal)
     axes.highlight = std::pair{static_cast<int>(model.settings().kind), model.settings().keep - 1};
   if (model.has_blocks() && !model.families())
-    axes.title += QStringLiteral("（") + tr8(text::kComputing) + QStringLiteral("）");
+    axes.title = tr8(text::kWithNote).arg(axes.title, tr8(text::kComputing));
   chart_->set_data(axes, series);
 }
 
@@ -605,23 +585,22 @@ QString setting_text(const core::RdPoint& p) {
     case core::Method::Threshold:
       return QStringLiteral("K=%1").arg(p.setting);
     default:
-      return p.quantiser == core::Quantiser::JpegTable
-                 ? QStringLiteral("JPEG 品質 %1").arg(p.setting)
-                 : QStringLiteral("Δ=%1").arg(p.setting);
+      return p.quantiser == core::Quantiser::JpegTable ? tr8(text::kJpegQuality).arg(p.setting)
+                                                       : QStringLiteral("Δ=%1").arg(p.setting);
   }
 }
 
 QString point_tip(const core::RdPoint& p) {
   const bool quantised = p.method == core::Method::Quantise;
   QString tip =
-      QStringLiteral("%1　%2\n%3：%4 %5，%6 %7\n%8 = %9 / %10 dB（整塊區域）")
+      tr8(text::kPointTip)
           .arg(kind_text(p.kind), setting_text(p),
                tr8(quantised ? text::kCodeQuantised : text::kCodeKept),
                fixed(p.rate.bits_per_pixel, 4), tr8(text::kBitsPerPixel),
                fixed(p.rate.nonzero_per_block, 2), tr8(text::kNonzeroSymbols),
                tr8(text::kDecodedFigures), fixed(p.distortion.mse, 4), fixed(p.distortion.psnr, 3));
   if (p.distortion.window)
-    tip += QStringLiteral("\n%1：SUM ERROR=%2　PSNR=%3　SNR=%4")
+    tip += tr8(text::kPointTipWindow)
                .arg(tr8(text::kRunFigures), real(p.distortion.window->sum_error),
                     real(p.distortion.window->psnr), real(p.distortion.window->snr));
   if (p.distortion.psnr > core::kOffScaleDb) tip += QLatin1Char('\n') + tr8(text::kOffScaleTip);
@@ -633,7 +612,7 @@ QString point_tip(const core::RdPoint& p) {
 RateDistortionView::RateDistortionView(QWidget* parent) : StudyView(Png | Svg | Csv, parent) {
   method_ = new QComboBox;
   method_->addItems({tr8(text::kZonal), tr8(text::kThreshold), tr8(text::kQuantiser)});
-  jpeg_ = new QCheckBox(QStringLiteral("DCT 用 JPEG 亮度量化表"));
+  jpeg_ = new QCheckBox(tr8(text::kJpegTable));
   jpeg_->setEnabled(false);
   controls()->addWidget(new QLabel(tr8(text::kMethod)));
   controls()->addWidget(method_);
@@ -668,7 +647,7 @@ namespace {
 
 ChartAxes rd_axes(const QString& method) {
   ChartAxes axes;
-  axes.title = tr8(text::kChartRd) + QStringLiteral("（") + method + QStringLiteral("）");
+  axes.title = tr8(text::kWithNote).arg(tr8(text::kChartRd), method);
   axes.x_title = tr8(text::kAxisBpp);
   axes.x_from_zero = true;
   axes.y_title = tr8(text::kAxisPsnr);
@@ -708,7 +687,7 @@ void RateDistortionView::refresh(StudyModel& model) {
     series = rd_series(points_, model.settings(), axes);
     if (const QString few = few_blocks(model); !few.isEmpty()) axes.notes << few;
   } else if (model.has_blocks()) {
-    axes.title += QStringLiteral("（") + tr8(text::kComputing) + QStringLiteral("）");
+    axes.title = tr8(text::kWithNote).arg(axes.title, tr8(text::kComputing));
   }
   chart_->set_data(axes, series);
 }
@@ -797,7 +776,7 @@ MaskView::MaskView(QWidget* parent) : StudyView(Png | Csv, parent) {
       auto* b = new QToolButton;
       b->setCheckable(true);
       b->setIconSize(QSize(32, 32));
-      b->setToolTip(QStringLiteral("係數 [%1][%2]").arg(s).arg(t));
+      b->setToolTip(tr8(text::kCoefficientTip).arg(s).arg(t));
       b->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid #bbbbbb; background: %1; }"
                                       "QToolButton:checked { border: 2px solid #009E73; "
                                       "background: %2; }")
@@ -849,6 +828,24 @@ transform::KeepMask MaskView::mask() const {
   for (int s = 0; s < kBlock; ++s)
     for (int t = 0; t < kBlock; ++t) m[s][t] = toggles_[s][t]->isChecked();
   return m;
+}
+
+QString MaskView::mask_text() const { return QString::fromStdString(mask_bits(mask())); }
+
+bool MaskView::set_mask_text(const QString& text) {
+  const QStringList rows = text.split(QLatin1Char('/'));
+  if (rows.size() != kBlock) return false;
+  transform::KeepMask m{};
+  for (int t = 0; t < kBlock; ++t) {
+    if (rows[t].size() != kBlock) return false;
+    for (int s = 0; s < kBlock; ++s) {
+      const QChar bit = rows[t][s];
+      if (bit != QLatin1Char('0') && bit != QLatin1Char('1')) return false;
+      m[s][t] = bit == QLatin1Char('1');
+    }
+  }
+  set_toggles(m);
+  return true;
 }
 
 QString MaskView::figures_text() const { return figures_->text(); }
@@ -1047,12 +1044,12 @@ void LoupeView::show_cell(int x, int y) {
   } else {
     const double in = (*input_)[x][y], out = (*output_)[x][y];
     const bool whole = x < extent_.width / kBlock * kBlock && y < extent_.height / kBlock * kBlock;
-    value_text_ = QStringLiteral("x=%1 y=%2　區塊 (%3, %4)%5　輸入=%6　輸出=%7　差=%8")
+    value_text_ = tr8(text::kLoupeValue)
                       .arg(x)
                       .arg(y)
                       .arg(x / kBlock)
                       .arg(y / kBlock)
-                      .arg(whole ? QString() : QStringLiteral("（不完整區塊，不轉換）"))
+                      .arg(whole ? QString() : tr8(text::kPartBlock))
                       .arg(real(in), real(out), real(out - in));
   }
   emit status(value_text_);

@@ -223,6 +223,10 @@ class MaskView : public StudyView {
   // Sets the toggles to the first k positions in zig-zag order.
   void keep_zig_zag(int k);
   transform::KeepMask mask() const;
+  // The mask as its data file's mask column writes it; set_mask_text takes that text back and
+  // refuses (false, nothing changed) any other.
+  QString mask_text() const;
+  bool set_mask_text(const QString& text);
   int kept_count() const;
   QToolButton* toggle(int s, int t) const { return toggles_[s][t]; }
   QCheckBox* zig_zag_box() const { return zig_zag_; }
