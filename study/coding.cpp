@@ -469,6 +469,38 @@ const std::array<int, kCoefficients>& zig_zag() {
   return order;
 }
 
+KeepMask zig_zag_mask(int k) {
+  KeepMask mask{};
+  for (int i = 0; i < std::clamp(k, 0, kCoefficients); ++i)
+    mask[zig_zag()[i] / kBlock][zig_zag()[i] % kBlock] = true;
+  return mask;
+}
+
+std::string mask_text(const KeepMask& mask) {
+  std::string out;
+  for (int t = 0; t < kBlock; ++t) {
+    if (t) out += '/';
+    for (int s = 0; s < kBlock; ++s) out += mask[s][t] ? '1' : '0';
+  }
+  return out;
+}
+
+std::optional<KeepMask> mask_of(std::string_view text) {
+  constexpr std::size_t kLength = kBlock * (kBlock + 1) - 1;  // eight rows and seven slashes
+  if (text.size() != kLength) return std::nullopt;
+  KeepMask mask{};
+  for (int t = 0; t < kBlock; ++t) {
+    for (int s = 0; s < kBlock; ++s) {
+      const char c = text[static_cast<std::size_t>(t * (kBlock + 1) + s)];
+      if (c != '0' && c != '1') return std::nullopt;
+      mask[s][t] = c == '1';
+    }
+    if (t + 1 < kBlock && text[static_cast<std::size_t>(t * (kBlock + 1) + kBlock)] != '/')
+      return std::nullopt;
+  }
+  return mask;
+}
+
 std::vector<std::uint8_t> magnitude_ranks(const BlockCoefficients& coefficients) {
   std::vector<std::uint8_t> ranks(coefficients.re.size());
   const bool complex = coefficients.complex();

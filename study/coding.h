@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -123,6 +125,15 @@ std::array<int, kCoefficients> jpeg_luminance_table(int quality);
 // s the horizontal frequency. (s, t) runs (0, 0), (1, 0), (0, 1), (0, 2), (1, 1), (2, 0), (3, 0),
 // ...: its first step is along x, as JPEG's first step is along the table's first row.
 const std::array<int, kCoefficients>& zig_zag();
+
+// The mask of the first k positions in zig-zag order (k from 0 to 64).
+KeepMask zig_zag_mask(int k);
+
+// A keep-mask as text, as the data files write it: eight rows of eight 0s and 1s split by /, row
+// t of the mask with s (the horizontal frequency) from left to right. mask_of reads it back and
+// is empty for any other text.
+std::string mask_text(const KeepMask& mask);
+std::optional<KeepMask> mask_of(std::string_view text);
 
 // One coding of a picture's blocks.
 struct Coded {
