@@ -24,6 +24,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/i18n/language.h"
+#include "study_texts.h"
 #include "style.h"
 
 namespace blocklab::app::study {
@@ -112,7 +114,7 @@ ChartPane::ChartPane(QWidget* parent) : QWidget(parent) {
     off_scale_.push_back(off);
   }
   ring_ = new QScatterSeries(chart_);
-  ring_->setName(QStringLiteral("主視窗的設定"));
+  ring_->setName(ui_text(kStudyContext, text::kFormSettings));
   ring_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
   ring_->setMarkerSize(20);
   ring_->setColor(Qt::transparent);

@@ -2,6 +2,7 @@
 #include "form_state.h"
 
 #include "SEGment.h"
+#include "app/i18n/language.h"
 #include "graphics/picture.h"
 #include "picture/gray.h"
 #include "study_texts.h"
@@ -61,7 +62,7 @@ QString settings_text(const TForm1& form) {
   const QString kind = s.kind ? kind_name(static_cast<int>(*s.kind)) : QStringLiteral("—");
   return QStringLiteral("%1 · %2 · N=%3 · %4")
       .arg(kind, form.ComboBox1->currentText(), QString::number(s.keep),
-           QString::fromUtf8(s.plus ? text::kPlusOn : text::kPlusOff));
+           ui_text(kStudyContext, s.plus ? text::kPlusOn : text::kPlusOff));
 }
 
 }  // namespace blocklab::app::study

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "SEGment.h"
+#include "app/i18n/language.h"
 #include "study_texts.h"
 #include "study_window.h"
 
@@ -28,7 +29,7 @@ void add_context_menu(QWidget* picture, QAction* action) {
 
 void install_study_window(TForm1& form) {
   if (study_action(form)) return;
-  auto* action = new QAction(QString::fromUtf8(text::kMenuItem), &form);
+  auto* action = new QAction(ui_text(kStudyContext, text::kMenuItem), &form);
   action->setObjectName(QString::fromLatin1(kActionName));
   action->setShortcut(QKeySequence(Qt::Key_F2));
   action->setShortcutContext(Qt::WindowShortcut);

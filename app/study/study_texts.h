@@ -1,115 +1,188 @@
 // The study window's own texts, in one place: its title, the names of its views, the captions of
 // its controls and the phrases of its figure lines. Traditional Chinese like the form, with the
 // Latin words the form also uses (the transform names, PSNR, SNR, SUM ERROR) and the names of a
-// code's figures as the data files and the command line give them.
+// code's figures as the data files and the command line give them. Each text a reader sees is
+// marked for lupdate with QT_TRANSLATE_NOOP("study", ...) and read through
+// ui_text(kStudyContext, ...) (app/i18n/language.h), so that `blocklab --lang en` shows its
+// English.
 #pragma once
+
+#include <QtGlobal>
 
 namespace blocklab::app::study::text {
 
-inline constexpr const char* kTitle = "研究視窗";
-inline constexpr const char* kMenuItem = "研究視窗…";
+inline constexpr const char* kTitle = QT_TRANSLATE_NOOP("study", "研究視窗");
+inline constexpr const char* kMenuItem = QT_TRANSLATE_NOOP("study", "研究視窗…");
 
 // The views, in the order of their tabs.
-inline constexpr const char* kDifference = "差異圖";
-inline constexpr const char* kCoefficients = "係數圖";
-inline constexpr const char* kBasis = "基底圖";
-inline constexpr const char* kCompaction = "能量集中";
-inline constexpr const char* kRateDistortion = "率失真";
-inline constexpr const char* kMask = "係數遮罩";
-inline constexpr const char* kLoupe = "放大";
+inline constexpr const char* kDifference = QT_TRANSLATE_NOOP("study", "差異圖");
+inline constexpr const char* kCoefficients = QT_TRANSLATE_NOOP("study", "係數圖");
+inline constexpr const char* kBasis = QT_TRANSLATE_NOOP("study", "基底圖");
+inline constexpr const char* kCompaction = QT_TRANSLATE_NOOP("study", "能量集中");
+inline constexpr const char* kRateDistortion = QT_TRANSLATE_NOOP("study", "率失真");
+inline constexpr const char* kMask = QT_TRANSLATE_NOOP("study", "係數遮罩");
+inline constexpr const char* kLoupe = QT_TRANSLATE_NOOP("study", "放大");
 
 // Exports.
-inline constexpr const char* kExportPng = "匯出 PNG…";
-inline constexpr const char* kExportSvg = "匯出 SVG…";
-inline constexpr const char* kExportCsv = "匯出 CSV…";
-inline constexpr const char* kExportTitle = "匯出";
-inline constexpr const char* kPngFilter = "PNG 圖檔 (*.png)";
-inline constexpr const char* kSvgFilter = "SVG 圖檔 (*.svg)";
-inline constexpr const char* kCsvFilter = "CSV 資料 (*.csv)";
-inline constexpr const char* kExported = "已匯出至 ";  // followed by the path
-inline constexpr const char* kNothingToExport = "這個畫面目前沒有可匯出的內容";
-inline constexpr const char* kExportFailed = "無法寫入檔案 ";  // followed by the path
+inline constexpr const char* kExportPng = QT_TRANSLATE_NOOP("study", "匯出 PNG…");
+inline constexpr const char* kExportSvg = QT_TRANSLATE_NOOP("study", "匯出 SVG…");
+inline constexpr const char* kExportCsv = QT_TRANSLATE_NOOP("study", "匯出 CSV…");
+inline constexpr const char* kExportTitle = QT_TRANSLATE_NOOP("study", "匯出");
+inline constexpr const char* kPngFilter = QT_TRANSLATE_NOOP("study", "PNG 圖檔 (*.png)");
+inline constexpr const char* kSvgFilter = QT_TRANSLATE_NOOP("study", "SVG 圖檔 (*.svg)");
+inline constexpr const char* kCsvFilter = QT_TRANSLATE_NOOP("study", "CSV 資料 (*.csv)");
+inline constexpr const char* kExported =
+    QT_TRANSLATE_NOOP("study", "已匯出至 ");  // followed by the path
+inline constexpr const char* kNothingToExport =
+    QT_TRANSLATE_NOOP("study", "這個畫面目前沒有可匯出的內容");
+inline constexpr const char* kExportFailed =
+    QT_TRANSLATE_NOOP("study", "無法寫入檔案 ");  // followed by the path
 
 // What the window follows.
-inline constexpr const char* kNoPicture = "尚未開啟圖片：請在主視窗開啟檔案";
-inline constexpr const char* kGrayFromPicture = "灰階取自開啟的圖（尚未灰階化/載入）";
-inline constexpr const char* kGrayFromMatrix = "灰階取自輸入矩陣";
-inline constexpr const char* kNoWholeBlock = "圖片小於一個 8×8 區塊：沒有可計算的區塊";
-inline constexpr const char* kModeTransform = "「轉換」模式：輸出是係數，不是重建圖";
-inline constexpr const char* kModeNone = "模式未選：執行不寫入輸出";
-inline constexpr const char* kPlusOn = "PLUS 開";
-inline constexpr const char* kPlusOff = "PLUS 關";
+inline constexpr const char* kNoPicture =
+    QT_TRANSLATE_NOOP("study", "尚未開啟圖片：請在主視窗開啟檔案");
+inline constexpr const char* kGrayFromPicture =
+    QT_TRANSLATE_NOOP("study", "灰階取自開啟的圖（尚未灰階化/載入）");
+inline constexpr const char* kGrayFromMatrix = QT_TRANSLATE_NOOP("study", "灰階取自輸入矩陣");
+inline constexpr const char* kNoWholeBlock =
+    QT_TRANSLATE_NOOP("study", "圖片小於一個 8×8 區塊：沒有可計算的區塊");
+inline constexpr const char* kModeTransform =
+    QT_TRANSLATE_NOOP("study", "「轉換」模式：輸出是係數，不是重建圖");
+inline constexpr const char* kModeNone = QT_TRANSLATE_NOOP("study", "模式未選：執行不寫入輸出");
+inline constexpr const char* kPlusOn = QT_TRANSLATE_NOOP("study", "PLUS 開");
+inline constexpr const char* kPlusOff = QT_TRANSLATE_NOOP("study", "PLUS 關");
 
 // Controls of the views.
-inline constexpr const char* kGain = "增益";
-inline constexpr const char* kShow = "顯示";
-inline constexpr const char* kGrayDifference = "差值（中灰 + 增益 × 差）";
-inline constexpr const char* kDiverging = "差值（藍—白—紅）";
-inline constexpr const char* kAbsoluteHeat = "絕對誤差熱圖";
-inline constexpr const char* kHeatScale = "刻度";
-inline constexpr const char* kOwnScale = "本圖最大誤差";
-inline constexpr const char* kSharedScale = "五種轉換共用";
-inline constexpr const char* kAllFive = "五種並列";
-inline constexpr const char* kImaginary = "DFT 虛部";
-inline constexpr const char* kMethod = "方法";
-inline constexpr const char* kZonal = "區域（保留 N×N）";
-inline constexpr const char* kThreshold = "門檻（保留最大 K 個）";
-inline constexpr const char* kQuantiser = "量化（步長 Δ / JPEG 品質）";
-inline constexpr const char* kCompactionBy = "依";
-inline constexpr const char* kByZone = "左上 N×N";
-inline constexpr const char* kByLargest = "最大 K 個";
-inline constexpr const char* kZoom = "放大倍率";
-inline constexpr const char* kGrid = "區塊格線";
-inline constexpr const char* kMaskReset = "重設為 N×N";
-inline constexpr const char* kMaskAll = "全開";
-inline constexpr const char* kMaskNone = "全關";
-inline constexpr const char* kZigZag = "zig-zag 順序";
-inline constexpr const char* kZigZagTip = "在每個係數上標出它在 zig-zag 順序中的位置（0 = 直流）";
-inline constexpr const char* kZigZagFirst = "保留 zig-zag 前 K 個";
-inline constexpr const char* kKeptPositions = "保留的係數";
-inline constexpr const char* kShareOrLeft = "刻度";
-inline constexpr const char* kShare = "所占比例";
-inline constexpr const char* kLeftOver = "剩餘能量（對數）";
-inline constexpr const char* kInput = "輸入";
-inline constexpr const char* kOutput = "輸出";
-inline constexpr const char* kRunOutput = "輸出（Run 的結果：係數未取整數）";
-inline constexpr const char* kRebuilt = "重建";
-inline constexpr const char* kDecoded = "%1 解碼（保留 %2 個係數，取整數）";
-inline constexpr const char* kDiff = "差";
-inline constexpr const char* kDifferenceGain4 = "差異（中灰 + 4 × 差）";
-inline constexpr const char* kComputing = "計算中…";
+inline constexpr const char* kGain = QT_TRANSLATE_NOOP("study", "增益");
+inline constexpr const char* kShow = QT_TRANSLATE_NOOP("study", "顯示");
+inline constexpr const char* kGrayDifference =
+    QT_TRANSLATE_NOOP("study", "差值（中灰 + 增益 × 差）");
+inline constexpr const char* kDiverging = QT_TRANSLATE_NOOP("study", "差值（藍—白—紅）");
+inline constexpr const char* kAbsoluteHeat = QT_TRANSLATE_NOOP("study", "絕對誤差熱圖");
+inline constexpr const char* kHeatScale = QT_TRANSLATE_NOOP("study", "刻度");
+inline constexpr const char* kOwnScale = QT_TRANSLATE_NOOP("study", "本圖最大誤差");
+inline constexpr const char* kSharedScale = QT_TRANSLATE_NOOP("study", "五種轉換共用");
+inline constexpr const char* kAllFive = QT_TRANSLATE_NOOP("study", "五種並列");
+inline constexpr const char* kImaginary = QT_TRANSLATE_NOOP("study", "DFT 虛部");
+inline constexpr const char* kMethod = QT_TRANSLATE_NOOP("study", "方法");
+inline constexpr const char* kZonal = QT_TRANSLATE_NOOP("study", "區域（保留 N×N）");
+inline constexpr const char* kThreshold = QT_TRANSLATE_NOOP("study", "門檻（保留最大 K 個）");
+inline constexpr const char* kQuantiser = QT_TRANSLATE_NOOP("study", "量化（步長 Δ / JPEG 品質）");
+inline constexpr const char* kCompactionBy = QT_TRANSLATE_NOOP("study", "依");
+inline constexpr const char* kByZone = QT_TRANSLATE_NOOP("study", "左上 N×N");
+inline constexpr const char* kByLargest = QT_TRANSLATE_NOOP("study", "最大 K 個");
+inline constexpr const char* kZoom = QT_TRANSLATE_NOOP("study", "放大倍率");
+inline constexpr const char* kGrid = QT_TRANSLATE_NOOP("study", "區塊格線");
+inline constexpr const char* kMaskReset = QT_TRANSLATE_NOOP("study", "重設為 N×N");
+inline constexpr const char* kMaskAll = QT_TRANSLATE_NOOP("study", "全開");
+inline constexpr const char* kMaskNone = QT_TRANSLATE_NOOP("study", "全關");
+inline constexpr const char* kZigZag = QT_TRANSLATE_NOOP("study", "zig-zag 順序");
+inline constexpr const char* kZigZagTip =
+    QT_TRANSLATE_NOOP("study", "在每個係數上標出它在 zig-zag 順序中的位置（0 = 直流）");
+inline constexpr const char* kZigZagFirst = QT_TRANSLATE_NOOP("study", "保留 zig-zag 前 K 個");
+inline constexpr const char* kKeptPositions = QT_TRANSLATE_NOOP("study", "保留的係數");
+inline constexpr const char* kShareOrLeft = QT_TRANSLATE_NOOP("study", "刻度");
+inline constexpr const char* kShare = QT_TRANSLATE_NOOP("study", "所占比例");
+inline constexpr const char* kLeftOver = QT_TRANSLATE_NOOP("study", "剩餘能量（對數）");
+inline constexpr const char* kInput = QT_TRANSLATE_NOOP("study", "輸入");
+inline constexpr const char* kOutput = QT_TRANSLATE_NOOP("study", "輸出");
+inline constexpr const char* kRunOutput =
+    QT_TRANSLATE_NOOP("study", "輸出（Run 的結果：係數未取整數）");
+inline constexpr const char* kRebuilt = QT_TRANSLATE_NOOP("study", "重建");
+inline constexpr const char* kDecoded =
+    QT_TRANSLATE_NOOP("study", "%1 解碼（保留 %2 個係數，取整數）");
+inline constexpr const char* kDiff = QT_TRANSLATE_NOOP("study", "差");
+inline constexpr const char* kDifferenceGain4 = QT_TRANSLATE_NOOP("study", "差異（中灰 + 4 × 差）");
+inline constexpr const char* kComputing = QT_TRANSLATE_NOOP("study", "計算中…");
 
 // A code's figures: the rate of its symbols (the kept coefficients rounded to whole numbers, or
 // the quantiser's indices) and the distortion of exactly what they decode to. Run's own figures
 // are those of its rebuild, whose coefficients are not rounded.
-inline constexpr const char* kCodeKept = "碼（保留的係數取整數）";
-inline constexpr const char* kCodeQuantised = "碼（量化索引 × 步長）";
-inline constexpr const char* kBitsPerPixel = "bits/pixel";
-inline constexpr const char* kNonzeroSymbols = "non-zero symbols / block";
-inline constexpr const char* kDecodedFigures = "MSE / PSNR of the decoded symbols";
-inline constexpr const char* kRunFigures = "Run (unrounded)";
-inline constexpr const char* kZonalCode = "%1×%1 的碼（保留的係數取整數）";
+inline constexpr const char* kCodeKept = QT_TRANSLATE_NOOP("study", "碼（保留的係數取整數）");
+inline constexpr const char* kCodeQuantised = QT_TRANSLATE_NOOP("study", "碼（量化索引 × 步長）");
+inline constexpr const char* kBitsPerPixel = QT_TRANSLATE_NOOP("study", "bits/pixel");
+inline constexpr const char* kNonzeroSymbols =
+    QT_TRANSLATE_NOOP("study", "non-zero symbols / block");
+inline constexpr const char* kDecodedFigures =
+    QT_TRANSLATE_NOOP("study", "MSE / PSNR of the decoded symbols");
+inline constexpr const char* kRunFigures = QT_TRANSLATE_NOOP("study", "Run (unrounded)");
+inline constexpr const char* kZonalCode =
+    QT_TRANSLATE_NOOP("study", "%1×%1 的碼（保留的係數取整數）");
 inline constexpr const char* kUndefined = "–";  // a figure that is not defined, before its reason
 
+// Texts of the views' figures, legends, notes and status lines; %1... are filled in by the view.
+inline constexpr const char* kWholeBlocks = QT_TRANSLATE_NOOP("study", "整塊區域 %1×%2，%3 塊");
+inline constexpr const char* kCodeLine =
+    QT_TRANSLATE_NOOP("study", "%1：%2 %3　%4 %5　%6（%7）= %8 / %9 dB");
+inline constexpr const char* kUndefinedBecause = QT_TRANSLATE_NOOP("study", "（%1：%2）");
+inline constexpr const char* kRunBlockLine =
+    QT_TRANSLATE_NOOP("study", "%1，%2：MSE=%3　PSNR=%4 dB");
+inline constexpr const char* kRunWindowLine = QT_TRANSLATE_NOOP("study", "%1，全範圍 %2×%3%4：");
+inline constexpr const char* kWithPartBlocks = QT_TRANSLATE_NOOP("study", "（含不完整區塊）");
+inline constexpr const char* kWindowFigures =
+    QT_TRANSLATE_NOOP("study", "SUM ERROR=%1　PSNR=%2　SNR=%3");
+inline constexpr const char* kWithNote = QT_TRANSLATE_NOOP("study", "%1（%2）");
+inline constexpr const char* kLog10Notice = QT_TRANSLATE_NOOP("study", "（log10: SING error）");
+inline constexpr const char* kLegendDiverging = QT_TRANSLATE_NOOP(
+    "study", "白 = 無差異，紅 = 輸出比輸入亮，藍 = 輸出比輸入暗；差 ±%1 以上為最深的顏色。");
+inline constexpr const char* kLegendGray = QT_TRANSLATE_NOOP(
+    "study", "中灰 = 無差異，較亮 = 輸出比輸入亮，較暗 = 輸出比輸入暗；差 ±%1 以上截為白或黑。");
+inline constexpr const char* kLegendHeatShared =
+    QT_TRANSLATE_NOOP("study", "黑 = 無誤差，經紅、黃到白 = 五種轉換（N=%2）中最大的絕對誤差 %1。");
+inline constexpr const char* kLegendHeatOwn =
+    QT_TRANSLATE_NOOP("study", "黑 = 無誤差，經紅、黃到白 = 本圖最大的絕對誤差 %1。");
+inline constexpr const char* kCoefficientNote = QT_TRANSLATE_NOOP(
+    "study",
+    "每個 8×8 區塊顯示它的 64 個係數：亮度 = log(1+|c|) / log(1+2040)，左上角是直流係數。");
+inline constexpr const char* kImaginaryValue = QT_TRANSLATE_NOOP("study", "　虛部 %1");
+inline constexpr const char* kCoefficientStatus =
+    QT_TRANSLATE_NOOP("study", "%1　區塊 (%2, %3)　係數 [%4][%5] = %6");
+inline constexpr const char* kCoefficientCaption =
+    QT_TRANSLATE_NOOP("study", "%1 係數（對數幅度）");
+inline constexpr const char* kBasisNote = QT_TRANSLATE_NOOP(
+    "study",
+    "第 s 欄、第 t 列的小圖是係數 [s][t] 單獨為 1 時反轉換的結果（灰 = 0，白 = 正，黑 = 負），"
+    "依核心矩陣的列序排列。");
+inline constexpr const char* kReal = QT_TRANSLATE_NOOP("study", "DFT 實部");
+inline constexpr const char* kCompactionTip =
+    QT_TRANSLATE_NOOP("study", "%1　%2=%3：所占 %4%，剩餘 %5%（%6 塊平均）");
+inline constexpr const char* kJpegQuality = QT_TRANSLATE_NOOP("study", "JPEG 品質 %1");
+inline constexpr const char* kPointTip =
+    QT_TRANSLATE_NOOP("study", "%1　%2\n%3：%4 %5，%6 %7\n%8 = %9 / %10 dB（整塊區域）");
+inline constexpr const char* kPointTipWindow =
+    QT_TRANSLATE_NOOP("study", "\n%1：SUM ERROR=%2　PSNR=%3　SNR=%4");
+inline constexpr const char* kJpegTable = QT_TRANSLATE_NOOP("study", "DCT 用 JPEG 亮度量化表");
+inline constexpr const char* kCoefficientTip = QT_TRANSLATE_NOOP("study", "係數 [%1][%2]");
+inline constexpr const char* kLoupeValue =
+    QT_TRANSLATE_NOOP("study", "x=%1 y=%2　區塊 (%3, %4)%5　輸入=%6　輸出=%7　差=%8");
+inline constexpr const char* kPartBlock = QT_TRANSLATE_NOOP("study", "（不完整區塊，不轉換）");
+inline constexpr const char* kFormSettings = QT_TRANSLATE_NOOP("study", "主視窗的設定");
+
 // Chart axes, with their units.
-inline constexpr const char* kAxisBpp = "碼的位元率（bits/pixel）";
-inline constexpr const char* kAxisPsnr = "PSNR of the decoded symbols（dB）";
-inline constexpr const char* kAxisEnergy = "能量比例（%）";
-inline constexpr const char* kAxisLeftOver = "剩餘能量（%，對數軸）";
-inline constexpr const char* kAxisN = "N（每塊保留左上 N×N 個係數）";
-inline constexpr const char* kAxisK = "K（每塊保留最大的 K 個係數）";
-inline constexpr const char* kChartRd = "率失真：PSNR 對位元率";
-inline constexpr const char* kChartCompaction = "能量集中：保留的係數所占能量";
-inline constexpr const char* kChartLeftOver = "能量集中：留在其餘係數的能量";
+inline constexpr const char* kAxisBpp = QT_TRANSLATE_NOOP("study", "碼的位元率（bits/pixel）");
+inline constexpr const char* kAxisPsnr =
+    QT_TRANSLATE_NOOP("study", "PSNR of the decoded symbols（dB）");
+inline constexpr const char* kAxisEnergy = QT_TRANSLATE_NOOP("study", "能量比例（%）");
+inline constexpr const char* kAxisLeftOver = QT_TRANSLATE_NOOP("study", "剩餘能量（%，對數軸）");
+inline constexpr const char* kAxisN = QT_TRANSLATE_NOOP("study", "N（每塊保留左上 N×N 個係數）");
+inline constexpr const char* kAxisK = QT_TRANSLATE_NOOP("study", "K（每塊保留最大的 K 個係數）");
+inline constexpr const char* kChartRd = QT_TRANSLATE_NOOP("study", "率失真：PSNR 對位元率");
+inline constexpr const char* kChartCompaction =
+    QT_TRANSLATE_NOOP("study", "能量集中：保留的係數所占能量");
+inline constexpr const char* kChartLeftOver =
+    QT_TRANSLATE_NOOP("study", "能量集中：留在其餘係數的能量");
 
 // Chart notes.
-inline constexpr const char* kOffScale =
+inline constexpr const char* kOffScale = QT_TRANSLATE_NOOP(
+    "study",
     "畫在上緣的箭頭：PSNR 超過 100 dB（解碼與輸入只差捨入誤差或完全相同），在圖表刻度之外；"
-    "游標移到箭頭上可看實際數值。";
-inline constexpr const char* kOffScaleTip = "（超出刻度：畫成上緣的箭頭）";
+    "游標移到箭頭上可看實際數值。");
+inline constexpr const char* kOffScaleTip =
+    QT_TRANSLATE_NOOP("study", "（超出刻度：畫成上緣的箭頭）");
 inline constexpr const char* kZeroLeftOmitted =
-    "剩餘能量為 0 的點（保留了全部係數）不在對數軸上，沒有畫出。";
-inline constexpr const char* kNoCompaction = "能量比例沒有定義：";  // followed by the reason
+    QT_TRANSLATE_NOOP("study", "剩餘能量為 0 的點（保留了全部係數）不在對數軸上，沒有畫出。");
+inline constexpr const char* kNoCompaction =
+    QT_TRANSLATE_NOOP("study", "能量比例沒有定義：");  // followed by the reason
 // A share that already exceeds this with the DC term alone is read better as what is left.
 inline constexpr double kLeftOverAbove = 0.99;
 

@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "SEGment.h"
+#include "app/i18n/language.h"
 #include "dialogs.h"
 #include "setup.h"
 #include "study/notices.h"
@@ -25,7 +26,7 @@
 namespace blocklab::app::study {
 namespace {
 
-QString tr8(const char* s) { return QString::fromUtf8(s); }
+QString tr8(const char* s) { return ui_text(kStudyContext, s); }
 
 constexpr const char* kSettingsGroup = "study";
 constexpr QSize kStartSize(1100, 720);

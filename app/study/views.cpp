@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "analysis/real_text.h"
-#include "app/i18n/ui_text.h"
+#include "app/i18n/language.h"
 #include "chart_pane.h"
 #include "image_pane.h"
 #include "picture_view.h"
