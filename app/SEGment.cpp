@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QScrollBar>
 
+#include "app/i18n/language.h"
 #include "graphics/picture.h"
 #include "setup.h"
 #include "texts.h"
@@ -73,7 +74,7 @@ TForm1::TForm1(QWidget* Owner)
             if (kind == blocklab::session::Line::figures) {
               log_number(line);
             } else {
-              log(line);
+              log(app::ui_text(app::kCoreContext, line.c_str()));
             }
           },
           [this](std::string_view text) {
@@ -152,7 +153,7 @@ picture::Extent TForm1::input_extent() const {
 
 void TForm1::FormCreate() {
   guarded([&] {
-    log(QString::fromUtf8(app::text::kNoFileYet));
+    log(app::ui_text(app::kFormContext, app::text::kNoFileYet));
     Label1->setText(QString::number(TrackBar1->value()));
     RadioGroup1Item0->setChecked(true);
     RadioGroup2Item0->setChecked(true);
@@ -198,11 +199,12 @@ void TForm1::Button4Click() {
     if (which != 0 && which != 1) return;
     const app::PictureView* view = which == 0 ? Image1 : Image2;
     if (view->picture().empty()) {
-      log(QString::fromUtf8(app::text::kNothingToSave));
+      log(app::ui_text(app::kFormContext, app::text::kNothingToSave));
       return;
     }
     view->picture().save(app::local_path(Save_FileName));
-    log(QString::fromUtf8(which == 0 ? app::text::kSavedInput : app::text::kSavedOutput) +
+    log(app::ui_text(app::kFormContext,
+                     which == 0 ? app::text::kSavedInput : app::text::kSavedOutput) +
         Save_FileName);
   });
 }
