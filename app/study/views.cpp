@@ -109,16 +109,6 @@ bool write_rd_rows(const QString& path, const std::vector<core::RdPoint>& rows) 
   return write_text_file(path, [&](std::ostream& out) { core::write_rd_csv(out, rows); });
 }
 
-// A keep-mask as text: row t of the toggles (s from left to right) as 0s and 1s, rows split by /.
-std::string mask_bits(const transform::KeepMask& mask) {
-  std::string out;
-  for (int t = 0; t < kBlock; ++t) {
-    if (t) out += '/';
-    for (int s = 0; s < kBlock; ++s) out += mask[s][t] ? '1' : '0';
-  }
-  return out;
-}
-
 // Pictures side by side with their captions above, each enlarged by a whole factor.
 QImage side_by_side(const std::vector<std::pair<QString, QImage>>& parts, int factor,
                     const QFont& font) {
@@ -712,7 +702,7 @@ std::string mask_csv(const core::RdPoint& row, const transform::KeepMask& mask, 
     if (at == std::string::npos) return rd.str();
     std::string head = line.substr(0, at), tail = line.substr(at);
     if (i > 0 && !zonal) head = head.substr(0, head.find(',')) + ',' + text::kMaskMethod + ",,";
-    out += head + ',' + (i == 0 ? text::kMaskColumn : mask_bits(mask)) + tail + '\n';
+    out += head + ',' + (i == 0 ? text::kMaskColumn : core::mask_text(mask)) + tail + '\n';
   }
   return out;
 }
@@ -814,14 +804,7 @@ void MaskView::set_toggles(const transform::KeepMask& mask) {
 
 void MaskView::reset(int n) { set_toggles(transform::zonal_mask(n)); }
 
-void MaskView::keep_zig_zag(int k) {
-  transform::KeepMask m{};
-  for (int i = 0; i < std::clamp(k, 0, kCoefficients); ++i) {
-    const int p = core::zig_zag()[i];
-    m[p / kBlock][p % kBlock] = true;
-  }
-  set_toggles(m);
-}
+void MaskView::keep_zig_zag(int k) { set_toggles(core::zig_zag_mask(k)); }
 
 transform::KeepMask MaskView::mask() const {
   transform::KeepMask m{};
@@ -830,22 +813,12 @@ transform::KeepMask MaskView::mask() const {
   return m;
 }
 
-QString MaskView::mask_text() const { return QString::fromStdString(mask_bits(mask())); }
+QString MaskView::mask_text() const { return QString::fromStdString(core::mask_text(mask())); }
 
 bool MaskView::set_mask_text(const QString& text) {
-  const QStringList rows = text.split(QLatin1Char('/'));
-  if (rows.size() != kBlock) return false;
-  transform::KeepMask m{};
-  for (int t = 0; t < kBlock; ++t) {
-    if (rows[t].size() != kBlock) return false;
-    for (int s = 0; s < kBlock; ++s) {
-      const QChar bit = rows[t][s];
-      if (bit != QLatin1Char('0') && bit != QLatin1Char('1')) return false;
-      m[s][t] = bit == QLatin1Char('1');
-    }
-  }
-  set_toggles(m);
-  return true;
+  const auto m = core::mask_of(text.toStdString());
+  if (m) set_toggles(*m);
+  return m.has_value();
 }
 
 QString MaskView::figures_text() const { return figures_->text(); }
