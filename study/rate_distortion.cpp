@@ -201,31 +201,53 @@ std::string number_text(double v) {
   return std::string(buffer, r.ptr);
 }
 
+namespace {
+
+constexpr std::string_view kRdHead = "transform,method,quantiser,setting,";
+constexpr std::string_view kRdTail =
+    "bits_per_pixel,nonzero_per_block,mse,psnr,window_sum_error,window_psnr,window_snr,error\n";
+
+// The figures of a point, from bits_per_pixel on.
+void write_rd_figures(std::ostream& out, const RdPoint& p) {
+  std::string error;
+  const Distortion& d = p.distortion;
+  const std::string_view no_blocks = d.cells == 0 ? text::kNoWholeBlock : std::string_view();
+  out << cell(p.rate.bits_per_pixel, text::kNoWholeBlock, error) << ','
+      << cell(p.rate.nonzero_per_block, text::kNoWholeBlock, error) << ',';
+  out << cell(d.mse, no_blocks, error) << ','
+      << cell(d.psnr, d.cells == 0 ? no_blocks : text::kExact, error) << ',';
+  if (d.window) {
+    out << cell(d.window->sum_error, text::kLog10Notice, error) << ','
+        << cell(d.window->psnr, text::kLog10Notice, error) << ','
+        << cell(d.window->snr, text::kLog10Notice, error) << ',';
+  } else {
+    cell(NAN, d.window_error.empty() ? text::kNotRunsSetting : std::string_view(d.window_error),
+         error);
+    out << ",,,";
+  }
+  out << csv_field(error) << '\n';
+}
+
+}  // namespace
+
 void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points) {
-  out << "transform,method,quantiser,setting,bits_per_pixel,nonzero_per_block,mse,psnr,"
-         "window_sum_error,window_psnr,window_snr,error\n";
+  out << kRdHead << kRdTail;
   for (const RdPoint& p : points) {
-    std::string error;
-    const Distortion& d = p.distortion;
     out << kind_name(p.kind) << ',' << method_key(p.method) << ','
         << (p.method == Method::Quantise ? quantiser_key(p.quantiser) : std::string_view()) << ','
         << number_text(p.setting) << ',';
-    const std::string_view no_blocks = d.cells == 0 ? text::kNoWholeBlock : std::string_view();
-    out << cell(p.rate.bits_per_pixel, text::kNoWholeBlock, error) << ','
-        << cell(p.rate.nonzero_per_block, text::kNoWholeBlock, error) << ',';
-    out << cell(d.mse, no_blocks, error) << ','
-        << cell(d.psnr, d.cells == 0 ? no_blocks : text::kExact, error) << ',';
-    if (d.window) {
-      out << cell(d.window->sum_error, text::kLog10Notice, error) << ','
-          << cell(d.window->psnr, text::kLog10Notice, error) << ','
-          << cell(d.window->snr, text::kLog10Notice, error) << ',';
-    } else {
-      cell(NAN, d.window_error.empty() ? text::kNotRunsSetting : std::string_view(d.window_error),
-           error);
-      out << ",,,";
-    }
-    out << csv_field(error) << '\n';
+    write_rd_figures(out, p);
   }
+}
+
+void write_mask_csv(std::ostream& out, const RdPoint& point, const KeepMask& mask) {
+  int zonal = 0;
+  for (int n = 1; n <= kBlock; ++n)
+    if (mask == transform::zonal_mask(n)) zonal = n;
+  out << kRdHead << kMaskMethod << ',' << kRdTail << kind_name(point.kind) << ','
+      << (zonal ? method_key(Method::Mask) : kMaskMethod) << ",,"
+      << (zonal ? std::to_string(zonal) : std::string()) << ',' << mask_text(mask) << ',';
+  write_rd_figures(out, point);
 }
 
 void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& family) {

@@ -60,6 +60,11 @@ std::vector<Compaction> compaction_family(picture::ConstMatrixView input,
 // Columns: transform,method,quantiser,setting,bits_per_pixel,nonzero_per_block,mse,psnr,
 // window_sum_error,window_psnr,window_snr,error
 void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points);
+// The CSV of one coding by a keep-mask, as the mask view exports it: write_rd_csv's columns with
+// the mask itself (mask_text) after the setting. A top-left N x N mask is the zonal setting N, as
+// `rd --method zonal` writes it; any other mask has the method "mask" and no setting.
+inline constexpr std::string_view kMaskMethod = "mask";
+void write_mask_csv(std::ostream& out, const RdPoint& point, const KeepMask& mask);
 // Columns: transform,measure,n,share,left,error  (measure "zonal" with n = N, "largest" with
 // n = K; left is the energy left over; both empty, with the reason, over no block)
 void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& family);
