@@ -186,9 +186,4 @@ inline constexpr const char* kNoCompaction =
 // A share that already exceeds this with the DC term alone is read better as what is left.
 inline constexpr double kLeftOverAbove = 0.99;
 
-// The mask view's data file: a mask that is no top-left N x N is written as this method, and
-// the mask itself in its own column (row t of the toggles, s from left to right, rows split by /).
-inline constexpr const char* kMaskMethod = "mask";
-inline constexpr const char* kMaskColumn = "mask";
-
 }  // namespace blocklab::app::study::text

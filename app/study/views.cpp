@@ -690,23 +690,6 @@ bool RateDistortionView::write_csv(const QString& path) const {
 
 // ---- 係數遮罩 ---------------------------------------------------------------------------------
 
-std::string mask_csv(const core::RdPoint& row, const transform::KeepMask& mask, bool zonal) {
-  std::ostringstream rd;
-  core::write_rd_csv(rd, {row});
-  std::istringstream in(rd.str());
-  std::string out, line;
-  for (int i = 0; std::getline(in, line); ++i) {
-    // The first four columns: transform, method, quantiser, setting (none holds a comma).
-    std::size_t at = 0;
-    for (int comma = 0; comma < 4 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
-    if (at == std::string::npos) return rd.str();
-    std::string head = line.substr(0, at), tail = line.substr(at);
-    if (i > 0 && !zonal) head = head.substr(0, head.find(',')) + ',' + text::kMaskMethod + ",,";
-    out += head + ',' + (i == 0 ? text::kMaskColumn : core::mask_text(mask)) + tail + '\n';
-  }
-  return out;
-}
-
 namespace {
 // A toggle's fill, kept and dropped, shared by the grid and the pictures of it.
 const QColor kKeptColour(0xb8, 0xe6, 0xd6);
@@ -941,7 +924,7 @@ bool MaskView::write_png(const QString& path) const {
 bool MaskView::write_csv(const QString& path) const {
   if (row_.empty()) return false;
   return write_text_file(
-      path, [&](std::ostream& out) { out << mask_csv(row_.front(), shown_mask_, zonal_ > 0); });
+      path, [&](std::ostream& out) { core::write_mask_csv(out, row_.front(), shown_mask_); });
 }
 
 // ---- 放大 -------------------------------------------------------------------------------------

@@ -199,10 +199,6 @@ class RateDistortionView : public StudyView {
 // mask's toggles lie; a marked cell is filled with the kept colour, and each shows its text.
 QImage grid_image(const std::array<QString, 64>& cells, const std::array<bool, 64>& marked,
                   int cell, const QFont& font);
-// A mask's data file: the rate-distortion columns with the mask itself (row t of the toggles, s
-// from left to right, rows split by /) after the setting. A mask that is no top-left N x N has the
-// method "mask" and no setting.
-std::string mask_csv(const core::RdPoint& row, const transform::KeepMask& mask, bool zonal);
 
 // 係數遮罩: an 8 x 8 grid of toggles, one per coefficient, each showing its basis picture; the
 // picture the code of the mask decodes to and its figures (beside Run's own) follow every click.
