@@ -1,10 +1,14 @@
 // The picture panes; see image_pane.h. Only the exposed part of an enlarged picture is drawn, so
-// a 16x loupe over 400 x 300 cells costs no more than the window's size.
+// a 16x loupe over 400 x 300 cells costs no more than the window's size; the values in its cells
+// are stamped from images drawn once per text and zoom, as laying out text for every cell of every
+// repaint would cost most of a frame.
 #include "image_pane.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +16,9 @@ namespace blocklab::app::study {
 namespace {
 
 constexpr int kGap = 4;
+// The ring around a marked cell: the orange of the chart set, outside the cell by this much.
+constexpr QRgb kMarkColour = 0xFFE69F00;
+constexpr int kMarkOutset = 2;
 
 // The source cells that a target rectangle at a whole factor covers, and that part of the target.
 void draw_enlarged(QPainter& p, const QImage& image, QPoint origin, int factor, QRect exposed) {
@@ -89,16 +96,31 @@ void ImagePane::paintEvent(QPaintEvent* event) {
   }
 }
 
-void ImagePane::mouseMoveEvent(QMouseEvent* event) {
+QPoint ImagePane::cell_at(QPoint at) const {
   const QRect r = picture_rect();
-  const QPoint at = event->position().toPoint();
-  if (r.contains(at)) {
-    const double f = scale();
-    emit hovered(std::min(image_.width() - 1, int((at.x() - r.left()) / f)),
-                 std::min(image_.height() - 1, int((at.y() - r.top()) / f)));
-  } else {
-    emit hovered(-1, -1);
-  }
+  if (!r.contains(at)) return {-1, -1};
+  const double f = scale();
+  return {std::min(image_.width() - 1, int((at.x() - r.left()) / f)),
+          std::min(image_.height() - 1, int((at.y() - r.top()) / f))};
+}
+
+QRect ImagePane::cell_rect(int x, int y) const {
+  const QRect r = picture_rect();
+  const double f = scale();
+  const QPoint from = r.topLeft() + QPoint(int(std::ceil(x * f)), int(std::ceil(y * f)));
+  const QPoint to = r.topLeft() + QPoint(int(std::ceil((x + 1) * f)), int(std::ceil((y + 1) * f)));
+  return {from, QSize(std::max(1, to.x() - from.x()), std::max(1, to.y() - from.y()))};
+}
+
+void ImagePane::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint cell = cell_at(event->position().toPoint());
+  emit hovered(cell.x(), cell.y());
+}
+
+void ImagePane::mousePressEvent(QMouseEvent* event) {
+  const QPoint cell = cell_at(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && cell.x() >= 0) emit clicked(cell.x(), cell.y());
+  QWidget::mousePressEvent(event);
 }
 
 void ImagePane::leaveEvent(QEvent*) { emit hovered(-1, -1); }
@@ -106,6 +128,7 @@ void ImagePane::leaveEvent(QEvent*) { emit hovered(-1, -1); }
 LoupePane::LoupePane(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  fit_values();
 }
 
 void LoupePane::set_image(const QImage& image) {
@@ -119,6 +142,7 @@ void LoupePane::set_zoom(int zoom) {
   zoom = std::clamp(zoom, 1, 16);
   if (zoom == zoom_ && size() == sizeHint()) return;
   zoom_ = zoom;
+  fit_values();
   resize(sizeHint());
   update();
 }
@@ -128,33 +152,132 @@ void LoupePane::set_grid(bool on) {
   update();
 }
 
+void LoupePane::set_cell_text(CellText text) {
+  cell_text_ = std::move(text);
+  update();
+}
+
+void LoupePane::set_mark(QPoint cell) {
+  mark_ = cell;
+  update();
+}
+
+QString LoupePane::cell_text(int x, int y) const {
+  return cell_text_ ? cell_text_(x, y) : QString::number(qGray(image_.pixel(x, y)));
+}
+
 QSize LoupePane::sizeHint() const { return image_.isNull() ? QSize(1, 1) : image_.size() * zoom_; }
+
+// The largest font in which a value of kValueCharacters digits fits a cell, a line high.
+void LoupePane::fit_values() {
+  sprites_.clear();
+  value_pixels_ = 0;
+  const QString widest(kValueCharacters, QLatin1Char('8'));
+  for (int pixels = zoom_; pixels >= kSmallestValuePixels; --pixels) {
+    QFont f = font();
+    f.setPixelSize(pixels);
+    const QFontMetrics m(f);
+    if (m.horizontalAdvance(widest) <= zoom_ - 2 &&
+        m.tightBoundingRect(QStringLiteral("0123456789")).height() <= zoom_ - 2) {
+      value_pixels_ = pixels;
+      return;
+    }
+  }
+}
+
+const QImage& LoupePane::sprite(const QString& text, bool light) {
+  const QString key = text + (light ? QLatin1Char('+') : QLatin1Char('-'));
+  auto found = sprites_.constFind(key);
+  if (found != sprites_.constEnd()) return *found;
+  QImage image;
+  QFont f = font();
+  for (int pixels = value_pixels_; pixels >= kSmallestValuePixels; --pixels) {
+    f.setPixelSize(pixels);
+    if (QFontMetrics(f).horizontalAdvance(text) > zoom_ - 2) continue;
+    image = QImage(zoom_, zoom_, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(f);
+    p.setPen(light ? Qt::white : Qt::black);
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+    break;
+  }
+  return *sprites_.insert(key, image);
+}
+
+void LoupePane::draw_values(QPainter& p, QRect cells) {
+  for (int y = cells.top(); y <= cells.bottom(); ++y) {
+    for (int x = cells.left(); x <= cells.right(); ++x) {
+      // Light text on a dark cell, dark on a light one.
+      const QImage& s = sprite(cell_text(x, y), qGray(image_.pixel(x, y)) < 128);
+      if (!s.isNull()) p.drawImage(QPoint(x, y) * zoom_, s);
+    }
+  }
+}
 
 void LoupePane::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.fillRect(event->rect(), palette().window());
   if (image_.isNull()) return;
   draw_enlarged(p, image_, QPoint(0, 0), zoom_, event->rect());
-  if (!grid_) return;
-  // The block grid: a line at the left and top edge of every 8x8 block, drawn where exposed.
-  const int step = 8 * zoom_;
   const QRect r = event->rect().intersected(QRect(QPoint(0, 0), image_.size() * zoom_));
-  p.setPen(QPen(QColor(0, 114, 178, 170), 1));  // the blue of the chart set, half seen through
-  for (int x = (r.left() / step) * step; x <= r.right(); x += step)
-    p.drawLine(x, r.top(), x, r.bottom());
-  for (int y = (r.top() / step) * step; y <= r.bottom(); y += step)
-    p.drawLine(r.left(), y, r.right(), y);
+  if (values_shown() && !r.isEmpty())
+    draw_values(p, QRect(QPoint(r.left() / zoom_, r.top() / zoom_),
+                         QPoint(r.right() / zoom_, r.bottom() / zoom_)));
+  if (grid_) {
+    // The block grid: a line at the left and top edge of every 8x8 block, drawn where exposed.
+    const int step = 8 * zoom_;
+    p.setPen(QPen(QColor(0, 114, 178, 170), 1));  // the blue of the chart set, half seen through
+    for (int x = (r.left() / step) * step; x <= r.right(); x += step)
+      p.drawLine(x, r.top(), x, r.bottom());
+    for (int y = (r.top() / step) * step; y <= r.bottom(); y += step)
+      p.drawLine(r.left(), y, r.right(), y);
+  }
+  if (mark_.x() >= 0) {
+    p.setPen(QPen(QColor::fromRgb(kMarkColour), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(mark_ * zoom_, QSize(zoom_, zoom_))
+                   .adjusted(-kMarkOutset, -kMarkOutset, kMarkOutset, kMarkOutset));
+  }
+}
+
+QPoint LoupePane::cell_at(QPoint pos) const {
+  if (pos.x() < 0 || pos.y() < 0) return {-1, -1};
+  const QPoint at(pos.x() / zoom_, pos.y() / zoom_);  // not QPoint's own division, which rounds
+  return QRect(QPoint(0, 0), image_.size()).contains(at) ? at : QPoint(-1, -1);
 }
 
 void LoupePane::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
-  const QPoint at(pos.x() / zoom_, pos.y() / zoom_);  // QPoint's own division rounds
-  if (QRect(QPoint(0, 0), image_.size()).contains(at))
-    emit hovered(at.x(), at.y());
-  else
-    emit hovered(-1, -1);
+  const QPoint at = cell_at(event->position().toPoint());
+  emit hovered(at.x(), at.y());
+}
+
+void LoupePane::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = cell_at(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && at.x() >= 0) emit clicked(at.x(), at.y());
+  QWidget::mousePressEvent(event);
 }
 
 void LoupePane::leaveEvent(QEvent*) { emit hovered(-1, -1); }
+
+void LoupePane::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) fit_values();
+  QWidget::changeEvent(event);
+}
+
+void centre_cell(QScrollArea& area, const LoupePane& pane, QPoint cell) {
+  const int z = pane.zoom();
+  const QSize seen = area.viewport()->size();
+  area.horizontalScrollBar()->setValue(cell.x() * z + z / 2 - seen.width() / 2);
+  area.verticalScrollBar()->setValue(cell.y() * z + z / 2 - seen.height() / 2);
+}
+
+QPoint centre_of(const QScrollArea& area, const LoupePane& pane) {
+  const QPoint mid = area.viewport()->rect().center() - pane.pos();
+  const int z = pane.zoom();
+  const QSize cells = pane.image().size();
+  return {std::clamp(mid.x() / z, 0, std::max(0, cells.width() - 1)),
+          std::clamp(mid.y() / z, 0, std::max(0, cells.height() - 1))};
+}
 
 }  // namespace blocklab::app::study

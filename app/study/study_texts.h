@@ -156,6 +156,18 @@ inline constexpr const char* kCoefficientTip = QT_TRANSLATE_NOOP("study", "係�
 inline constexpr const char* kLoupeValue =
     QT_TRANSLATE_NOOP("study", "x=%1 y=%2　區塊 (%3, %4)%5　輸入=%6　輸出=%7　差=%8");
 inline constexpr const char* kPartBlock = QT_TRANSLATE_NOOP("study", "（不完整區塊，不轉換）");
+// The loupe's and the coefficient picture's zoom, and where the loupe was centred by a click.
+inline constexpr const char* kLoupeZoomTip = QT_TRANSLATE_NOOP(
+    "study",
+    "每格放大的倍數。格子放得下三位數時，格內寫出灰階值（差異圖寫出差值，取整數）。"
+    "在這裡或差異圖、係數圖的輸入上點一下，放大就以該點為中心。");
+inline constexpr const char* kCoefficientZoomTip =
+    QT_TRANSLATE_NOOP("study",
+                      "每格放大的倍數。格子放得下數字時，格內寫出係數值（取整數；DFT 寫出 |c|）；"
+                      "游標所在的係數完整數值在下方狀態列。");
+inline constexpr const char* kCentredAt = QT_TRANSLATE_NOOP("study", "放大置中於 x=%1 y=%2");
+inline constexpr const char* kCentredFrom =
+    QT_TRANSLATE_NOOP("study", "在「%1」點選，已切換到「%2」並置中於 x=%3 y=%4");
 inline constexpr const char* kFormSettings = QT_TRANSLATE_NOOP("study", "主視窗的設定");
 
 // Chart axes, with their units.

@@ -326,13 +326,39 @@ bool DifferenceView::can_export(Export kind) const {
 // ---- 係數圖 -----------------------------------------------------------------------------------
 
 CoefficientView::CoefficientView(QWidget* parent) : StudyView(Png, parent) {
+  zoom_ = new QSpinBox;
+  zoom_->setRange(1, 16);
+  zoom_->setValue(1);
+  zoom_->setSuffix(QStringLiteral("×"));
+  zoom_->setToolTip(tr8(text::kCoefficientZoomTip));
+  controls()->addWidget(new QLabel(tr8(text::kZoom)));
+  controls()->addWidget(zoom_);
+  controls()->addStretch(1);
+
   input_ = new ImagePane(tr8(text::kInput));
-  coefficients_ = new ImagePane;
-  body()->addLayout(pane_row({input_, coefficients_}), 1);
+  caption_ = new QLabel;
+  coefficients_ = new LoupePane;
+  area_ = new QScrollArea;
+  area_->setWidget(coefficients_);
+  area_->setWidgetResizable(false);
+  area_->setAlignment(Qt::AlignCenter);
+  auto* column = new QVBoxLayout;
+  column->addWidget(caption_, 0, Qt::AlignHCenter);
+  column->addWidget(area_, 1);
+  auto* row = new QHBoxLayout;
+  row->addWidget(input_, 1);
+  row->addLayout(column, 1);
+  body()->addLayout(row, 1);
   auto* note = new QLabel(tr8(text::kCoefficientNote));
   note->setWordWrap(true);
   body()->addWidget(note);
-  connect(coefficients_, &ImagePane::hovered, this, &CoefficientView::show_cell);
+  connect(coefficients_, &LoupePane::hovered, this, &CoefficientView::show_cell);
+  // A new zoom keeps the cell in the middle where it was.
+  connect(zoom_, &QSpinBox::valueChanged, this, [this](int z) {
+    const QPoint middle = centre_of(*area_, *coefficients_);
+    coefficients_->set_zoom(z);
+    centre_cell(*area_, *coefficients_, middle);
+  });
 }
 
 void CoefficientView::show_cell(int x, int y) {
@@ -360,8 +386,16 @@ void CoefficientView::refresh(StudyModel& model) {
   const core::Kind kind = model.settings().kind;
   shown_ = model.shared_coefficients(kind);
   input_->set_image(gray_image(model.input()));
-  coefficients_->set_caption(tr8(text::kCoefficientCaption).arg(kind_text(kind)));
+  caption_->setText(tr8(text::kCoefficientCaption).arg(kind_text(kind)));
   coefficients_->set_image(to_qimage(core::coefficient_picture(model.coefficients(kind))));
+  coefficients_->set_zoom(zoom_->value());
+  coefficients_->set_cell_text([c = shown_](int x, int y) {
+    const std::size_t at =
+        std::size_t(kCoefficients) * std::size_t(x / kBlock * c->down + y / kBlock) +
+        std::size_t(kBlock * (x % kBlock) + y % kBlock);
+    const double v = c->complex() ? std::hypot(c->re[at], c->im[at]) : c->re[at];
+    return QString::number(std::lround(v));
+  });
 }
 
 bool CoefficientView::can_export(Export) const { return !coefficients_->image().isNull(); }
@@ -934,6 +968,7 @@ LoupeView::LoupeView(QWidget* parent) : StudyView(Png, parent) {
   zoom_->setRange(1, 16);
   zoom_->setValue(4);
   zoom_->setSuffix(QStringLiteral("×"));
+  zoom_->setToolTip(tr8(text::kLoupeZoomTip));
   grid_ = new QCheckBox(tr8(text::kGrid));
   grid_->setChecked(true);
   controls()->addWidget(new QLabel(tr8(text::kZoom)));
@@ -953,6 +988,7 @@ LoupeView::LoupeView(QWidget* parent) : StudyView(Png, parent) {
     column->addWidget(areas_[i], 1);
     row->addLayout(column, 1);
     connect(panes_[i], &LoupePane::hovered, this, &LoupeView::show_cell);
+    connect(panes_[i], &LoupePane::clicked, this, [this](int x, int y) { centre_on(x, y); });
   }
   body()->addLayout(row, 1);
   // The three areas scroll together.
@@ -965,8 +1001,11 @@ LoupeView::LoupeView(QWidget* parent) : StudyView(Png, parent) {
               areas_[j]->verticalScrollBar(), &QScrollBar::setValue);
     }
   }
+  // A new zoom keeps the cell in the middle where it was.
   connect(zoom_, &QSpinBox::valueChanged, this, [this](int z) {
+    const QPoint middle = centre_of(*areas_[0], *panes_[0]);
     for (LoupePane* p : panes_) p->set_zoom(z);
+    centre_cell(*areas_[0], *panes_[0], middle);
   });
   connect(grid_, &QCheckBox::toggled, this, [this](bool on) {
     for (LoupePane* p : panes_) p->set_grid(on);
@@ -991,7 +1030,36 @@ void LoupeView::refresh(StudyModel& model) {
   panes_[1]->set_image(gray_image(out));
   panes_[2]->set_image(
       to_qimage(core::difference_picture(in, out, 4, core::DifferenceStyle::Gray)));
+  // The difference's cells carry the difference itself, not the gray that shows it.
+  panes_[2]->set_cell_text([in = input_, out = output_](int x, int y) {
+    return QString::number(std::lround((*out)[x][y] - (*in)[x][y]));
+  });
   for (LoupePane* p : panes_) p->set_zoom(zoom_->value());
+  apply_centre();
+}
+
+void LoupeView::centre_on(int x, int y, const QString& from) {
+  if (!input_ || x < 0 || y < 0 || x >= extent_.width || y >= extent_.height) return;
+  centre_ = QPoint(x, y);
+  for (LoupePane* p : panes_) p->set_mark(centre_);
+  centre_pending_ = true;
+  apply_centre();
+  show_cell(x, y);
+  const QString done = from.isEmpty()
+                           ? tr8(text::kCentredAt).arg(x).arg(y)
+                           : tr8(text::kCentredFrom).arg(from, tr8(text::kLoupe)).arg(x).arg(y);
+  emit status(done + QStringLiteral("　") + value_text_);
+}
+
+void LoupeView::apply_centre() {
+  if (!centre_pending_ || !isVisible() || panes_[0]->image().isNull()) return;
+  centre_pending_ = false;
+  for (int i = 0; i < 3; ++i) centre_cell(*areas_[i], *panes_[i], centre_);
+}
+
+void LoupeView::showEvent(QShowEvent* event) {
+  StudyView::showEvent(event);
+  apply_centre();
 }
 
 void LoupeView::show_cell(int x, int y) {

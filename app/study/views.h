@@ -101,7 +101,9 @@ class DifferenceView : public StudyView {
   std::vector<core::RdPoint> row_;
 };
 
-// 係數圖: the coefficients of every block as log-magnitude, beside the input.
+// 係數圖: the coefficients of every block as log-magnitude, beside the input, enlarged 1..16
+// times in a scroll area with the block grid; where a cell has room it carries its coefficient
+// rounded to a whole number (the DFT's its magnitude |c|, which its brightness shows).
 class CoefficientView : public StudyView {
   Q_OBJECT
  public:
@@ -112,10 +114,16 @@ class CoefficientView : public StudyView {
   bool can_export(Export) const override;
   // The status text for the cell (x, y) of the coefficient picture: its block and its value.
   void show_cell(int x, int y);
+  QSpinBox* zoom_box() const { return zoom_; }
+  LoupePane* coefficient_pane() const { return coefficients_; }
+  QScrollArea* coefficient_area() const { return area_; }
 
  private:
+  QSpinBox* zoom_;
   ImagePane* input_;
-  ImagePane* coefficients_;
+  QLabel* caption_;
+  LoupePane* coefficients_;
+  QScrollArea* area_;
   std::shared_ptr<const core::BlockCoefficients> shown_;
 };
 
@@ -255,7 +263,8 @@ class MaskView : public StudyView {
 };
 
 // 放大: input, output and difference enlarged 1..16 times side by side, scrolled together, with
-// the block grid and the values under the cursor.
+// the block grid and the values under the cursor; where a cell has room it carries its gray level
+// (the difference's cells the difference, rounded). A click on a spot centres the three on it.
 class LoupeView : public StudyView {
   Q_OBJECT
  public:
@@ -268,8 +277,21 @@ class LoupeView : public StudyView {
   const QString& value_text() const { return value_text_; }
   // The text for the cell (x, y), as the status line shows it.
   void show_cell(int x, int y);
+  // Centres the three panes on cell (x, y) and rings it there, saying so in the status line;
+  // from names the view the spot was clicked in when that is another one. A cell off the
+  // picture is ignored.
+  void centre_on(int x, int y, const QString& from = QString());
+  QPoint centre() const { return centre_; }
+  LoupePane* pane(int i) const { return panes_[i]; }
+  QScrollArea* area(int i) const { return areas_[i]; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Scrolls to the centre asked for once the panes are seen at their size.
+  void apply_centre();
+
   QSpinBox* zoom_;
   QCheckBox* grid_;
   std::array<LoupePane*, 3> panes_{};
@@ -277,6 +299,8 @@ class LoupeView : public StudyView {
   std::shared_ptr<const picture::PictureMatrix> input_, output_;
   picture::Extent extent_;
   QString value_text_;
+  QPoint centre_{-1, -1};
+  bool centre_pending_ = false;
 };
 
 }  // namespace blocklab::app::study
