@@ -18,6 +18,7 @@
 #include "SEGment.h"
 #include "app/i18n/language.h"
 #include "dialogs.h"
+#include "image_pane.h"
 #include "setup.h"
 #include "study/notices.h"
 #include "study_texts.h"
@@ -73,6 +74,15 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
   }
   connect(view_as<MaskView>(Mask), &MaskView::reset_requested, this,
           [this] { view_as<MaskView>(Mask)->reset(form_.settings().keep); });
+  // A click on a spot of the difference view's pictures or the coefficient view's input centres
+  // the loupe there.
+  for (const View from : {Difference, Coefficients})
+    for (ImagePane* pane : views_[from]->findChildren<ImagePane*>())
+      connect(pane, &ImagePane::clicked, this, [this, from](int x, int y) {
+        if (x >= model_.extent().width || y >= model_.extent().height) return;
+        show_view(Loupe);
+        view_as<LoupeView>(Loupe)->centre_on(x, y, tabs_->tabText(from));
+      });
   connect(tabs_, &QTabWidget::currentChanged, this, [this] {
     set_status(QString());
     refresh_current();
