@@ -15,6 +15,25 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 int coded_length(int length) { return std::max(length, 0) / kBlock * kBlock; }
 
+std::string_view kind_key(Kind kind) { return transform::kind_info(kind).key; }
+
+// A number, or an empty cell with its reason added to the row's error.
+std::string cell(double v, std::string_view reason, std::string& error) {
+  if (std::isfinite(v)) return number_text(v);
+  if (!reason.empty() && error.find(reason) == std::string::npos) {
+    if (!error.empty()) error += "; ";
+    error += reason;
+  }
+  return {};
+}
+
+std::string quoted(const std::string& s) {
+  if (s.find_first_of(",\"\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + '"';
+}
+
 bool outside_whole_blocks(int x, int y, int coded_width, int coded_height) {
   return x >= coded_width || y >= coded_height;
 }
@@ -106,6 +125,7 @@ Uncoded uncoded_part(picture::ConstMatrixView input, picture::ConstMatrixView ou
       if (!outside_whole_blocks(x, y, u.coded_width, u.coded_height)) continue;
       const double d = input(x, y) - output(x, y);
       u.squared += d * d;
+      u.output_zero = u.output_zero && output(x, y) == 0.0;
       ++u.cells;
     }
   const double cells = static_cast<double>(std::max(input.width, 0)) * std::max(input.height, 0);
@@ -143,6 +163,35 @@ std::vector<RunFigures> run_figures(
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+void write_mean_csv(std::ostream& out, std::span<const MeanMagnitudes> maps) {
+  out << "transform,s,t,mean_magnitude\n";
+  for (const MeanMagnitudes& m : maps)
+    for (int p = 0; p < kCoefficients; ++p) {
+      const double v = m.mean[p];
+      out << kind_key(m.kind) << ',' << p / kBlock << ',' << p % kBlock << ','
+          << (std::isfinite(v) ? number_text(v) : std::string()) << '\n';
+    }
+}
+
+void write_run_figures_csv(std::ostream& out, std::span<const RunFigures> rows, int keep) {
+  out << "transform,n,window_sum_error,window_psnr,window_snr,block_mse,block_psnr,uncoded_share,"
+         "error\n";
+  for (const RunFigures& row : rows) {
+    const Distortion& d = row.distortion;
+    std::string error;
+    out << kind_key(row.kind) << ',' << keep << ',';
+    if (d.window)
+      out << cell(d.window->sum_error, text::kLog10Notice, error) << ','
+          << cell(d.window->psnr, text::kLog10Notice, error) << ','
+          << cell(d.window->snr, text::kLog10Notice, error) << ',';
+    else
+      out << cell(kNaN, d.window_error, error) << ",,,";
+    out << cell(d.mse, text::kNoWholeBlock, error) << ','
+        << cell(d.psnr, d.cells == 0 ? text::kNoWholeBlock : text::kExact, error) << ','
+        << cell(row.uncoded_share, {}, error) << ',' << quoted(error) << '\n';
+  }
 }
 
 }  // namespace blocklab::study

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <vector>
 
@@ -54,9 +55,10 @@ Coding coding_of(const RdPoint& point);
 // transform and every N.
 struct Uncoded {
   int coded_width = 0,
-      coded_height = 0;  // the whole blocks cover x < coded_width, y < coded_height
-  long cells = 0;        // the cells of the extent outside them
-  double squared = 0.0;  // sum of (input - output)^2 over those cells
+      coded_height = 0;     // the whole blocks cover x < coded_width, y < coded_height
+  long cells = 0;           // the cells of the extent outside them
+  double squared = 0.0;     // sum of (input - output)^2 over those cells
+  bool output_zero = true;  // the output holds 0 in every one of them
   // The best PSNR the window can show: its PSNR (peak 65535) were every whole block rebuilt
   // exactly; +infinity when the cells outside add no error.
   double window_psnr_ceiling = 0.0;
@@ -79,5 +81,12 @@ struct RunFigures {
 std::vector<RunFigures> run_figures(
     picture::ConstMatrixView input, picture::ConstMatrixView outside, int keep,
     const std::function<const BlockCoefficients&(Kind)>& coefficients_of);
+
+// CSV with a header row, numbers as number_text writes them.
+// Columns: transform,s,t,mean_magnitude (s the horizontal frequency; the mean empty over no block)
+void write_mean_csv(std::ostream& out, std::span<const MeanMagnitudes> maps);
+// Columns: transform,n,window_sum_error,window_psnr,window_snr,block_mse,block_psnr,uncoded_share,
+// error (a figure that is not finite is an empty cell, and the last column says why)
+void write_run_figures_csv(std::ostream& out, std::span<const RunFigures> rows, int keep);
 
 }  // namespace blocklab::study

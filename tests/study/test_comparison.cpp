@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,7 @@ TEST(StudyComparison, UncodedRowsBoundTheWindowsPsnr) {
   EXPECT_EQ(u.coded_width, 400);
   EXPECT_EQ(u.coded_height, 296);
   EXPECT_EQ(u.cells, 400 * 4);
+  EXPECT_TRUE(u.output_zero);
   double squared = 0.0;
   for (int x = 0; x < 400; ++x)
     for (int y = 296; y < 300; ++y) squared += in(x, y) * in(x, y);
@@ -327,9 +329,66 @@ TEST(StudyComparison, UncodedRowsBoundTheWindowsPsnr) {
       }
     }
   }
+  auto stale = picture::DynamicMatrix(400, 300);
+  stale.view()(399, 296) = 1.0;
+  EXPECT_FALSE(uncoded_part(in, stale.view()).output_zero);
   const Uncoded whole = uncoded_part(photo(16, 24).view(), picture::DynamicMatrix(16, 24).view());
   EXPECT_EQ(whole.cells, 0);
   EXPECT_TRUE(std::isinf(whole.window_psnr_ceiling));
+}
+
+// The data files read back: every number is the figure itself, the header names the columns.
+TEST(StudyComparison, DataFilesReadBack) {
+  const auto picture = photo(43, 27);
+  const picture::ConstMatrixView in = picture.view();
+  std::vector<BlockCoefficients> coefficients;
+  std::vector<MeanMagnitudes> maps;
+  for (const Kind kind : kKinds) {
+    coefficients.push_back(forward_blocks(in, kernels_of(kind)));
+    maps.push_back(mean_magnitudes(coefficients.back()));
+  }
+  const auto rows = run_figures(in, picture::DynamicMatrix(43, 27).view(), 2,
+                                [&](Kind kind) -> const BlockCoefficients& {
+                                  return coefficients[static_cast<std::size_t>(kind)];
+                                });
+  const auto lines_of = [](const std::string& text) {
+    std::vector<std::vector<std::string>> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> cells(1);
+      for (const char c : line) {
+        if (c == ',')
+          cells.emplace_back();
+        else
+          cells.back().push_back(c);
+      }
+      out.push_back(cells);
+    }
+    return out;
+  };
+  std::ostringstream means, figures;
+  write_mean_csv(means, maps);
+  write_run_figures_csv(figures, rows, 2);
+  const auto m = lines_of(means.str());
+  ASSERT_EQ(m.size(), 1u + 5 * 64);
+  EXPECT_EQ(m[0], (std::vector<std::string>{"transform", "s", "t", "mean_magnitude"}));
+  // The DCT's [3][1] is row 1 + 2 * 64 + 8 * 3 + 1.
+  const auto& dct = m[1 + 2 * 64 + 8 * 3 + 1];
+  EXPECT_EQ(dct[0], transform::kind_info(Kind::Dct).key);
+  EXPECT_EQ(dct[1], "3");
+  EXPECT_EQ(dct[2], "1");
+  EXPECT_EQ(std::stod(dct[3]), maps[2].mean[8 * 3 + 1]);
+  const auto f = lines_of(figures.str());
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[0].size(), 9u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(f[i + 1].size(), 9u);
+    EXPECT_EQ(f[i + 1][1], "2");
+    EXPECT_EQ(std::stod(f[i + 1][3]), rows[i].distortion.window->psnr);
+    EXPECT_EQ(std::stod(f[i + 1][6]), rows[i].distortion.psnr);
+    EXPECT_EQ(std::stod(f[i + 1][7]), rows[i].uncoded_share);
+    EXPECT_EQ(f[i + 1][8], "");
+  }
 }
 
 }  // namespace
