@@ -209,6 +209,102 @@ class Builder {
   std::vector<Argument> arguments_;
 };
 
+constexpr int kMaxLargest = study::kCoefficients;
+constexpr int kMaxQuality = 100;
+
+// The ways a command codes each block, one at most: -n (the top-left N x N, by default), a mask,
+// the first K in zig-zag order, the K largest, a uniform step or the JPEG table at a quality. The
+// values out of range are the core's to refuse, with its own texts; their completions are the
+// ranges it takes. All of them show in usage as one fragment, that of -n.
+void add_coding(Builder& b, CodingChoice& choice, const std::string& keep_help) {
+  // A method's setting, once its value is read.
+  const auto set = [&choice](auto fill) {
+    return [&choice, fill](const auto& value) {
+      study::Coding coding;
+      fill(coding, value);
+      choice.coding = coding;
+    };
+  };
+  auto* keep = b.range("-n,--keep", choice.keep, 1, kMaxKeep, keep_help, "N");
+  Values mask_values = values_of(Values::Kind::Text);
+  auto* mask = b.add(b.app()
+                         ->add_option_function<std::string>(
+                             "--mask", set([](study::Coding& c, const std::string& v) {
+                               c.method = study::Method::Mask;
+                               c.mask = *study::mask_of(v);
+                             }),
+                             "keep the coefficients this mask marks: eight rows of eight 0s and "
+                             "1s split by /, row t with s from left to right, as the mask view's "
+                             "data file writes it (10000000/00000000/... keeps the DC term)")
+                         ->check(CLI::Validator(
+                             [](const std::string& v) {
+                               return study::mask_of(v) ? std::string()
+                                                        : "must be eight rows of eight 0s and "
+                                                          "1s split by /";
+                             },
+                             ""))
+                         ->type_name("ROWS"),
+                     mask_values);
+  Values positions = values_of(Values::Kind::Range);
+  positions.low = 1;
+  positions.high = kMaxLargest;
+  auto* zig_zag =
+      b.add(b.app()
+                ->add_option_function<int>("--zig-zag", set([](study::Coding& c, int k) {
+                                             c.method = study::Method::Mask;
+                                             c.mask = study::zig_zag_mask(k);
+                                           }),
+                                           "keep the first K coefficients in zig-zag order, 1..64")
+                ->check(CLI::Range(1, kMaxLargest).description(""))
+                ->type_name("K"),
+            positions);
+  auto* largest =
+      b.add(b.app()
+                ->add_option_function<int>("--largest", set([](study::Coding& c, int k) {
+                                             c.method = study::Method::Threshold;
+                                             c.largest = k;
+                                           }),
+                                           "keep the K largest coefficients of each block, 1..64")
+                ->type_name("K"),
+            positions);
+  auto* step = b.add(b.app()
+                         ->add_option_function<double>(
+                             "--step", set([](study::Coding& c, double step) {
+                               c.method = study::Method::Quantise;
+                               c.quantiser = study::Quantiser::Uniform;
+                               c.step = step;
+                             }),
+                             "quantise every coefficient with this uniform step, greater than 0")
+                         ->type_name("STEP"),
+                     values_of(Values::Kind::Text));
+  Values qualities = values_of(Values::Kind::Range);
+  qualities.low = 1;
+  qualities.high = kMaxQuality;
+  auto* quality =
+      b.add(b.app()
+                ->add_option_function<int>(
+                    "--quality", set([](study::Coding& c, int quality) {
+                      c.method = study::Method::Quantise;
+                      c.quantiser = study::Quantiser::JpegTable;
+                      c.quality = quality;
+                    }),
+                    "quantise with the JPEG luminance table scaled to this quality, 1..100 "
+                    "(the DCT only)")
+                ->type_name("Q"),
+            qualities);
+  const std::vector<CLI::Option*> methods{keep, mask, zig_zag, largest, step, quality};
+  for (CLI::Option* one : methods)
+    for (CLI::Option* other : methods)
+      if (one != other) one->excludes(other);
+  std::string usage;
+  for (const CLI::Option* option : methods) {
+    std::string fragment = usage_of(b.argument(option));
+    fragment = fragment.substr(1, fragment.size() - 2);  // without its brackets
+    usage += (usage.empty() ? "[" : " | ") + fragment;
+  }
+  b.fold(keep, usage + "]", {mask, zig_zag, largest, step, quality});
+}
+
 // Picture sizes: the window works on the top-left 400 x 300 of a picture.
 constexpr const char* kFullSize = "--full-size";
 constexpr const char* kFullSizeHelp = "use the whole picture, whatever its size";
@@ -338,10 +434,11 @@ Subcommand build_basis(CLI::App& app) {
 Subcommand build_diff(CLI::App& app) {
   auto s = std::make_shared<DiffOptions>();
   Builder b(app, "diff",
-            "The difference between the rebuilt picture (top-left N x N kept) and the input");
+            "The difference between the rebuilt picture and the input: Run's output keeping the "
+            "top-left N x N, or what the symbols of another coding decode to");
   b.picture("INPUT", s->input, "picture file");
   b.choice("-t,--transform", s->kind, kKinds, transform::kind_keys("|") + " (default dft)", "KIND");
-  b.range("-n,--keep", s->keep, 1, kMaxKeep, "N, 1..8 (default 3)", "N");
+  add_coding(b, s->choice, "N, 1..8 (default 3): Run's output keeping the top-left N x N");
   auto* gain =
       b.number_choice("--gain", s->gain, kGains, "1, 4 or 16 (default 4), not for heat", "GAIN");
   auto* style = b.choice("--style", s->style, kStyles,
@@ -383,6 +480,23 @@ Subcommand build_diff(CLI::App& app) {
   });
 }
 
+Subcommand build_code(CLI::App& app) {
+  auto s = std::make_shared<CodeOptions>();
+  Builder b(app, "code",
+            "Code the blocks of one picture by one method: its rate and distortion, as "
+            "研究視窗's 編碼 view gives them");
+  b.picture("INPUT", s->input, "picture file");
+  b.choice("-t,--transform", s->kind, kKinds, transform::kind_keys("|") + " (default dft)", "KIND");
+  add_coding(b, s->choice, "N, 1..8 (default 3): keep the top-left N x N");
+  b.choice("--format", s->format, kFormats, "table|csv|json (default table)", "FORMAT");
+  b.output("-o,--output", s->output, "the figures' file, - for standard output (default)", "FILE",
+           kAnyFile, true);
+  b.output("--rebuilt", s->rebuilt, "write the decoded picture as PNG, - for standard output",
+           "FILE.png", kPng, true);
+  b.flag(kFullSize, s->full_size, kFullSizeHelp);
+  return b.done([s] { return code_command(*s, std::cout, std::cerr); });
+}
+
 Subcommand build_compaction(CLI::App& app) {
   auto s = std::make_shared<CompactionOptions>();
   Builder b(app, "compaction",
@@ -420,7 +534,7 @@ CommandLine::CommandLine()
       "A failure prints the window's message on standard error and exits 1; "
       "usage errors exit 2.");
   for (auto* build : {build_run, build_info, build_copy, build_sweep, build_rd, build_basis,
-                      build_diff, build_compaction})
+                      build_diff, build_code, build_compaction})
     subcommands_.push_back(build(app_));
 }
 

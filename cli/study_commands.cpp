@@ -13,12 +13,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "analysis/real_text.h"
 #include "cli/guarded.h"
 #include "cli/outputs.h"
 #include "cli/session.h"
 #include "cli/svg_plot.h"
 #include "cli/texts.h"
 #include "graphics/picture.h"
+#include "picture/gray.h"
 #include "study/notices.h"
 #include "transform/kinds.h"
 
@@ -43,6 +45,10 @@ constexpr std::string_view kScaleOnlyForHeat = "--scale is for --style heat";
 constexpr std::string_view kSeveralNeedLines =
     "several pictures or a folder need --format jsonl (one JSON object per line)";
 constexpr std::string_view kPlotNeedsOne = "--plot is for one picture, not --format jsonl";
+constexpr std::string_view kSharedIsZonal =
+    "--scale shared compares the five transforms keeping the top-left N x N: give -n, not "
+    "another coding";
+constexpr std::string_view kRunFigures = "Run (unrounded), whole picture";
 // The extensions Picture::load opens.
 
 // The input matrix of a picture, loaded by the window's own steps.
@@ -144,10 +150,16 @@ std::string_view caption(transform::Kind kind) { return transform::kind_info(kin
 std::string_view name(transform::Kind kind) { return transform::kind_info(kind).name; }
 std::string_view key(transform::Kind kind) { return transform::kind_info(kind).key; }
 
+// The method's name: a mask other than a top-left N x N (no setting) is "mask".
+std::string_view method_name(const study::RdPoint& p) {
+  return p.method == study::Method::Mask && std::isnan(p.setting) ? study::kMaskMethod
+                                                                  : study::method_key(p.method);
+}
+
 std::string setting_name(const study::RdPoint& p) {
   switch (p.method) {
     case study::Method::Mask:
-      return "N=" + fixed(p.setting, 0);
+      return std::isnan(p.setting) ? "" : "N=" + fixed(p.setting, 0);
     case study::Method::Threshold:
       return "K=" + fixed(p.setting, 0);
     case study::Method::Quantise:
@@ -182,10 +194,9 @@ std::string rd_table(const std::vector<study::RdPoint>& points, const std::strin
   std::vector<std::vector<std::string>> rows{{"transform", "method", "setting", "bits/pixel",
                                               "non-zero symbols/block", "MSE", "PSNR (dB)"}};
   for (const auto& p : points)
-    rows.push_back({std::string(name(p.kind)), std::string(study::method_key(p.method)),
-                    setting_name(p), fixed(p.rate.bits_per_pixel, 4),
-                    fixed(p.rate.nonzero_per_block, 2), fixed(p.distortion.mse, 4),
-                    fixed(p.distortion.psnr, 2)});
+    rows.push_back({std::string(name(p.kind)), std::string(method_name(p)), setting_name(p),
+                    fixed(p.rate.bits_per_pixel, 4), fixed(p.rate.nonzero_per_block, 2),
+                    fixed(p.distortion.mse, 4), fixed(p.distortion.psnr, 2)});
   std::string text =
       aligned(rows) + gap_notes(points) + paragraph(kRateNote) + paragraph(kDistortionNote);
   if (!few_blocks.empty()) text += paragraph(sentence(few_blocks));
@@ -225,7 +236,7 @@ nlohmann::json point_json(const study::RdPoint& p) {
   r["transform"] = key(p.kind);
   r["caption"] = caption(p.kind);
   r["name"] = name(p.kind);
-  r["method"] = study::method_key(p.method);
+  r["method"] = method_name(p);
   r["quantiser"] =
       p.method == study::Method::Quantise
           ? nlohmann::json(p.quantiser == study::Quantiser::JpegTable ? "jpeg" : "uniform")
@@ -347,7 +358,8 @@ nlohmann::json compaction_json(const study::Compaction& c) {
 
 study::Image diff_picture(const DiffOptions& o, picture::ConstMatrixView input,
                           picture::ConstMatrixView rebuilt) {
-  if (o.style == DiffStyle::Heat) return study::scaled_heat_map(input, rebuilt, o.keep, o.scale);
+  if (o.style == DiffStyle::Heat)
+    return study::scaled_heat_map(input, rebuilt, o.choice.keep, o.scale);
   return study::difference_picture(input, rebuilt, o.gain,
                                    o.style == DiffStyle::Gray ? study::DifferenceStyle::Gray
                                                               : study::DifferenceStyle::Diverging);
@@ -356,6 +368,91 @@ study::Image diff_picture(const DiffOptions& o, picture::ConstMatrixView input,
 void write_png(const std::string& path, const study::Image& image, std::ostream& out) {
   const auto png = png_of(image);
   write_output(path, {reinterpret_cast<const char*>(png.data()), png.size()}, out);
+}
+
+// The top-left N x N's N of a mask, or 0 for any other mask.
+int zonal_keep(const transform::KeepMask& mask) {
+  for (int n = 1; n <= study::kBlock; ++n)
+    if (mask == transform::zonal_mask(n)) return n;
+  return 0;
+}
+
+// One coding of a picture as the 編碼 view computes it (StudyModel::code): the rate of its symbols
+// and the distortion of their decode over whole blocks; for a mask also Run's own figures of its
+// unrounded rebuild over the whole picture. A mask other than a top-left N x N has no setting.
+struct CodeResult {
+  study::RdPoint point;
+  study::Coded coded;
+};
+CodeResult code_picture(picture::ConstMatrixView input, transform::Kind kind,
+                        const study::Coding& coding) {
+  const auto kernels = study::kernels_of(kind);
+  const auto coefficients = study::forward_blocks(input, kernels);
+  CodeResult r{{}, study::code_blocks(coefficients, kernels, coding)};
+  study::RdPoint& p = r.point;
+  p.kind = kind;
+  p.method = coding.method;
+  p.quantiser = coding.quantiser;
+  switch (coding.method) {
+    case study::Method::Mask: {
+      const int n = zonal_keep(coding.mask);
+      p.setting = n ? n : NAN;
+      break;
+    }
+    case study::Method::Threshold:
+      p.setting = coding.largest;
+      break;
+    case study::Method::Quantise:
+      p.setting = coding.quantiser == study::Quantiser::JpegTable ? coding.quality : coding.step;
+      break;
+  }
+  p.rate = study::rate_of(r.coded);
+  p.distortion = study::distortion_of(input, r.coded.output.view(), false);
+  if (coding.method == study::Method::Mask) {
+    const auto run = study::run_rebuild(coefficients, kernels, coding.mask);
+    study::Distortion d = study::distortion_of(input, run.view());
+    p.distortion.window = std::move(d.window);
+    p.distortion.window_error = std::move(d.window_error);
+    p.distortion.log10_notice = d.log10_notice;
+  }
+  return r;
+}
+
+// The table of one coding: rd's columns, then Run's own figures for a mask.
+std::string code_table(const CodeResult& r, const study::Coding& coding,
+                       const std::string& few_blocks) {
+  std::string text = rd_table({r.point}, few_blocks);
+  if (coding.method == study::Method::Mask) {
+    const study::Distortion& d = r.point.distortion;
+    text += "mask " + study::mask_text(coding.mask) + "\n" + std::string(kRunFigures) + ": ";
+    text += d.window ? "SUM ERROR=" + analysis::real_text(d.window->sum_error) +
+                           "  PSNR=" + analysis::real_text(d.window->psnr) +
+                           "  SNR=" + analysis::real_text(d.window->snr)
+                     : std::string(kUndefinedMark) + " (" + d.window_error + ")";
+    if (d.log10_notice) text += " (" + std::string(study::text::kLog10Notice) + ")";
+    text += '\n';
+  }
+  return text;
+}
+
+std::string code_json(const CodeOptions& o, const Session& session, const CodeResult& r,
+                      const study::Coding& coding, const std::string& few_blocks) {
+  nlohmann::json doc = head_json(o.input, session, o.full_size);
+  doc["notice"] = text_or_null(few_blocks);
+  doc.update(point_json(r.point));
+  doc["mask"] = coding.method == study::Method::Mask ? nlohmann::json(study::mask_text(coding.mask))
+                                                     : nlohmann::json(nullptr);
+  return dump(doc);
+}
+
+study::Image gray_picture(picture::ConstMatrixView m) {
+  study::Image image;
+  image.width = m.width;
+  image.height = m.height;
+  image.pixels.resize(static_cast<std::size_t>(m.width) * m.height);
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) image.row(y)[x] = picture::gray_byte(m(x, y));
+  return image;
 }
 
 study::RdOptions rd_options(const RdCommandOptions& o) {
@@ -465,6 +562,14 @@ std::vector<std::string> pictures_of(const std::vector<std::string>& inputs) {
   return pictures;
 }
 
+study::Coding CodingChoice::or_zonal() const {
+  if (coding) return *coding;
+  study::Coding zonal;
+  zonal.method = study::Method::Mask;
+  zonal.mask = transform::zonal_mask(keep);
+  return zonal;
+}
+
 std::optional<HeatScale> heat_scale_of(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& named : kNamedHeatScales)
@@ -547,14 +652,54 @@ int diff_command(const DiffOptions& o, std::ostream& out, std::ostream& err) {
     const bool heat = o.style == DiffStyle::Heat;
     if (heat && o.gain_given) throw std::invalid_argument(std::string(kGainNotForHeat));
     if (!heat && o.scale_given) throw std::invalid_argument(std::string(kScaleOnlyForHeat));
+    if (heat && o.choice.coding && o.scale.kind == HeatScale::Kind::Shared)
+      throw std::invalid_argument(std::string(kSharedIsZonal));
     refuse_over_pictures({o.input}, {o.output});
     warn_extension(o.output, "png", err);
     const auto session = load(o.input, o.full_size);
     notify(out, err, crop_of(*session));
     const auto in = session->input_view();
-    // What Run leaves: the window's own output, the difference picture's rebuild.
-    const auto rebuilt = study::run_rebuild(in, o.kind, transform::zonal_mask(o.keep));
+    // Without a coding named, what Run leaves: the window's own output; with one, its decode.
+    const auto rebuilt = o.choice.coding
+                             ? code_picture(in, o.kind, *o.choice.coding).coded.output
+                             : study::run_rebuild(in, o.kind, transform::zonal_mask(o.choice.keep));
     write_png(o.output, diff_picture(o, in, rebuilt.view()), out);
+  });
+}
+
+int code_command(const CodeOptions& o, std::ostream& out, std::ostream& err) {
+  return guarded(out, err, [&] {
+    refuse_over_pictures({o.input}, {o.output, o.rebuilt});
+    const study::Coding coding = o.choice.or_zonal();
+    const auto session = load(o.input, o.full_size);
+    const std::string few_blocks = study::few_blocks_notice(whole_blocks(session->extent()));
+    // A coding out of range is refused before any notice.
+    const CodeResult r = code_picture(session->input_view(), o.kind, coding);
+    notify(out, err, crop_of(*session));
+    notify(out, err, few_blocks);
+    std::ostringstream data;
+    switch (o.format) {
+      case SweepFormat::Table:
+        data << code_table(r, coding, few_blocks);
+        break;
+      case SweepFormat::Csv:
+        warn_extension(o.output, "csv", err);
+        if (coding.method == study::Method::Mask)
+          study::write_mask_csv(data, r.point, coding.mask);
+        else
+          study::write_rd_csv(data, {r.point});
+        break;
+      case SweepFormat::Json:
+      case SweepFormat::JsonLines:  // not offered
+        warn_extension(o.output, "json", err);
+        data << code_json(o, *session, r, coding, few_blocks);
+        break;
+    }
+    if (!o.rebuilt.empty()) {
+      warn_extension(o.rebuilt, "png", err);
+      write_png(o.rebuilt, gray_picture(r.coded.output.view()), out);
+    }
+    write_output(o.output, data.str(), out);
   });
 }
 

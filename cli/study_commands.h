@@ -1,6 +1,6 @@
 // The study's commands of blocklab-cli: the rate-distortion family, the basis atlases, the
-// difference picture and the energy compaction, from the same core as the window's study.
-// Each returns the process's exit code: 0, or 1 on a failure (its text on err).
+// difference picture, one coding's figures and the energy compaction, from the same core as the
+// window's study. Each returns the process's exit code: 0, or 1 on a failure (its text on err).
 #pragma once
 
 #include <array>
@@ -55,10 +55,21 @@ inline constexpr std::array<NamedHeatScale, 2> kNamedHeatScales = {{
 // A named scale (any case) or a number of gray levels greater than 0; empty for anything else.
 std::optional<HeatScale> heat_scale_of(std::string text);
 
+// How a command codes each block: the top-left N x N (keep), or one of the study's codings (a
+// mask, the K largest, a uniform step, the JPEG table at a quality) when the line names one.
+struct CodingChoice {
+  int keep = 3;
+  std::optional<study::Coding> coding;
+  // The coding itself; N x N as a mask coding when no other is named.
+  study::Coding or_zonal() const;
+};
+
 struct DiffOptions {
   std::string input;
   transform::Kind kind = transform::Kind::Dft;
-  int keep = 3;
+  // Without a coding named, the rebuild is Run's own output for the top-left N x N (its
+  // coefficients unrounded); with one, the picture its symbols decode to.
+  CodingChoice choice;
   int gain = 4;  // gray and diverging only
   DiffStyle style = DiffStyle::Gray;
   HeatScale scale;  // heat only
@@ -66,6 +77,18 @@ struct DiffOptions {
   // belong to, rather than ignored.
   bool gain_given = false, scale_given = false;
   std::string output;
+  bool full_size = false;
+};
+
+// One coding of one picture, as 研究視窗's 編碼 view shows it: its rate and distortion (and for a
+// mask Run's own figures of its unrounded rebuild), and the decoded picture if asked for.
+struct CodeOptions {
+  std::string input;
+  transform::Kind kind = transform::Kind::Dft;
+  CodingChoice choice;
+  SweepFormat format = SweepFormat::Table;  // table, csv or json
+  std::string output = "-";
+  std::string rebuilt;  // the decoded picture as PNG, or empty
   bool full_size = false;
 };
 
@@ -84,6 +107,7 @@ std::vector<std::string> pictures_of(const std::vector<std::string>& inputs);
 int rd_command(const RdCommandOptions& options, std::ostream& out, std::ostream& err);
 int basis_command(const BasisOptions& options, std::ostream& out, std::ostream& err);
 int diff_command(const DiffOptions& options, std::ostream& out, std::ostream& err);
+int code_command(const CodeOptions& options, std::ostream& out, std::ostream& err);
 int compaction_command(const CompactionOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace blocklab::cli

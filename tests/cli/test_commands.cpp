@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: blocklab-cli run INPUT [options] | info FILE [options] | copy IN OUT | "
     "sweep INPUT [options] | rd INPUT... [options] | basis -t KIND -o FILE.png [options] | "
-    "diff INPUT -o FILE.png [options] | compaction INPUT... [options]";
+    "diff INPUT -o FILE.png [options] | code INPUT [options] | compaction INPUT... [options]";
 constexpr const char* kRunUsage =
     "Usage: blocklab-cli run INPUT [-t dft|dht|dct|walsh|hadamard] [-m transform|roundtrip] "
     "[-n 1..8] [--plus] [--proof] [-o FILE] [--gray FILE] [--matrix FILE|-] [--no-analyse] "
@@ -28,10 +28,17 @@ constexpr const char* kBasisUsage =
     "Usage: blocklab-cli basis -t dft|dht|dct|walsh|hadamard -o FILE.png|- "
     "[--part real|imaginary] [--cell 1..64]";
 // --gain and --scale stand beside the styles they belong to.
-constexpr const char* kDiffUsage =
-    "Usage: blocklab-cli diff INPUT [-t dft|dht|dct|walsh|hadamard] [-n 1..8] "
-    "[--style gray|diverging [--gain 1|4|16] | --style heat [--scale own|shared|VALUE]] "
+// The codings are one choice, shown as one fragment.
+constexpr const char* kCodings =
+    "[-n 1..8 | --mask ROWS | --zig-zag 1..64 | --largest 1..64 | --step STEP | "
+    "--quality 1..100]";
+const std::string kDiffUsage =
+    std::string("Usage: blocklab-cli diff INPUT [-t dft|dht|dct|walsh|hadamard] ") + kCodings +
+    " [--style gray|diverging [--gain 1|4|16] | --style heat [--scale own|shared|VALUE]] "
     "-o FILE.png|- [--full-size]";
+const std::string kCodeUsage =
+    std::string("Usage: blocklab-cli code INPUT [-t dft|dht|dct|walsh|hadamard] ") + kCodings +
+    " [--format table|csv|json] [-o FILE|-] [--rebuilt FILE.png|-] [--full-size]";
 constexpr const char* kCompactionUsage =
     "Usage: blocklab-cli compaction INPUT... [--format table|csv|json|jsonl] [-o FILE|-] "
     "[--full-size]";
@@ -40,7 +47,7 @@ struct UsageCase {
   const char* name;
   std::vector<std::string> args;
   std::string error;  // the first line, after "blocklab-cli: "
-  const char* usage;
+  std::string usage;
 };
 
 TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
@@ -105,6 +112,29 @@ TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
        "--style: blue not in {diverging,gray,heat}",
        kDiffUsage},
       {"compaction of nothing", {"compaction"}, "INPUT is required", kCompactionUsage},
+      {"two codings",
+       {"code", "x.bmp", "-n", "3", "--step", "8"},
+       "--keep excludes --step",
+       kCodeUsage},
+      {"a mask of seven rows",
+       {"code", "x.bmp", "--mask", "1/0/0/0/0/0/0"},
+       "--mask: must be eight rows of eight 0s and 1s split by /",
+       kCodeUsage},
+      {"a mask of other digits",
+       {"diff", "x.bmp", "-o", "d.png", "--mask",
+        "20000000/00000000/00000000/00000000/00000000/00000000/00000000/00000000"},
+       "--mask: must be eight rows of eight 0s and 1s split by /",
+       kDiffUsage},
+      {"zig-zag past the block",
+       {"code", "x.bmp", "--zig-zag", "65"},
+       "--zig-zag: Value 65 not in range 1 to 64",
+       kCodeUsage},
+      {"a step that is no number", {"code", "x.bmp", "--step", "fine"}, "", kCodeUsage},
+      {"a quality that is no whole number", {"code", "x.bmp", "--quality", "7.5"}, "", kCodeUsage},
+      {"an unknown code format",
+       {"code", "x.bmp", "--format", "jsonl"},
+       "--format: jsonl not in {csv,json,table}",
+       kCodeUsage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
