@@ -6,13 +6,14 @@
 #include <QStringList>
 
 #include "SEGment.h"
+#include "app/i18n/language.h"
 #include "transform/kinds.h"
 
 namespace blocklab::app {
 namespace {
 
 QString what_of(const KeyBinding& b) {
-  if (b.command != KeyCommand::Transform) return QString::fromUtf8(b.what);
+  if (b.command != KeyCommand::Transform) return ui_text(kKeysContext, b.what);
   const std::string_view name = transform::kKindTable[static_cast<std::size_t>(b.item)].name;
   return QStringLiteral("pick ") + QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
@@ -60,7 +61,7 @@ void perform(TForm1& form, const KeyBinding& b) {
 }  // namespace
 
 QString key_help() {
-  QStringList lines{QStringLiteral("Keys of the window (F2 opens 研究視窗):")};
+  QStringList lines{ui_text(kKeysContext, kKeysHeading)};
   for (const auto& b : kKeyBindings)
     lines << QStringLiteral("  %1  %2").arg(QString::fromLatin1(b.keys), -8).arg(what_of(b));
   return lines.join(QLatin1Char('\n'));
