@@ -1,7 +1,9 @@
 // The program's entry point: the application, the one form Form1, the event loop. The command
-// line names at most one picture, opened as Open would; --help and --version answer without a
-// display. The program ends with exit code 0 (1 for a command line it cannot read or no display
-// to show the window on); a failure during start-up is shown in a message box first.
+// line names at most one picture, opened as Open would, and may choose the language (--lang en)
+// and the presentation size (--scale F); --help and --version answer without a display. The
+// program ends with exit code 0 (1 for a command line it cannot read or no display to show the
+// window on, 2 for a --lang or --scale value it does not take); a failure during start-up is
+// shown in a message box first.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -58,6 +60,19 @@ void describe_command_line(QCommandLineParser& parser) {
       blocklab::app::key_help());
   parser.addHelpOption();
   parser.addVersionOption();
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("lang"),
+      QStringLiteral("The language of the windows: zh_TW (Traditional Chinese, the default under "
+                     "every locale) or en (English)."),
+      QStringLiteral("language"), QStringLiteral("zh_TW")));
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("scale"),
+      QStringLiteral("Presentation size: every length of both windows times F (such as 1.5 or 2 "
+                     "for a projector, from %1 to %2), as the environment variable "
+                     "QT_SCALE_FACTOR=F does; --scale wins over it.")
+          .arg(blocklab::app::kScaleMin)
+          .arg(blocklab::app::kScaleMax),
+      QStringLiteral("F")));
   parser.addPositionalArgument(
       QStringLiteral("FILE"),
       QStringLiteral("A picture (.bmp, .ico, .emf, .wmf) to open at start."),
@@ -65,13 +80,15 @@ void describe_command_line(QCommandLineParser& parser) {
 }
 
 // --help and --version are answered before a display is needed: QCommandLineParser prints and
-// exits. A command line that also holds Qt's own options is read once the window's application
-// has taken those out, as is everything else.
-void answer_help_or_version(int argc, char** argv) {
+// exits, --help in the language chosen. A command line that also holds Qt's own options is read
+// once the window's application has taken those out, as is everything else.
+void answer_help_or_version(int argc, char** argv, blocklab::app::Language language) {
   for (int i = 1; i < argc; ++i) {
     for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
       if (std::strcmp(argv[i], option) != 0) continue;
       QCoreApplication core(argc, argv);
+      if (language != blocklab::app::Language::Chinese)
+        blocklab::app::install_language(core, language);
       QCommandLineParser parser;
       describe_command_line(parser);
       if (parser.parse(QCoreApplication::arguments())) parser.process(core);
@@ -167,11 +184,27 @@ void open_at_start(TForm1& form, const QString& file) {
   form.askOpenFileName = std::move(ask);
 }
 
+// Reads --lang and --scale before the application is made; a value neither takes ends the
+// program with exit code 2 and one line saying why.
+blocklab::app::StartOptions start_options(int argc, char** argv) {
+  blocklab::app::StartOptions options = blocklab::app::read_start_options(argc, argv);
+  if (options.error.isEmpty()) return options;
+  std::fprintf(stderr, "blocklab: %s\n", options.error.toLocal8Bit().constData());
+  std::exit(2);
+}
+
+// The presentation size is Qt's scale factor, which must be set before the application is made.
+void set_presentation_size(const std::optional<double>& scale) {
+  if (scale) qputenv("QT_SCALE_FACTOR", QByteArray::number(*scale));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  answer_help_or_version(argc, argv);
+  const blocklab::app::StartOptions options = start_options(argc, argv);
+  answer_help_or_version(argc, argv, options.language);
   refuse_without_display(argc, argv);
+  set_presentation_size(options.scale);
   blocklab::process::keep_freed_memory();
   Application app(argc, argv);
   // Qt takes the user's locale for the C library too; its numbers stay in the C locale, so that
@@ -188,7 +221,7 @@ int main(int argc, char** argv) {
   try {
     QApplication::setFont(blocklab::app::form_font());
     QApplication::setWindowIcon(blocklab::app::window_icon());
-    blocklab::app::install_qt_translations(app);
+    blocklab::app::install_language(app, options.language);
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     blocklab::app::study::install_study_window(*form);
