@@ -162,6 +162,19 @@ core::RdPoint row_of(core::Kind kind, double setting, const core::Rate& rate,
 
 }  // namespace
 
+QString code_figures_line(const QString& label, const core::Rate& rate, const core::Distortion& d,
+                          picture::Extent e) {
+  return code_line(label, rate, d, e);
+}
+QString run_figures_line(const core::Distortion& d, picture::Extent e) {
+  return run_window_line(d, e);
+}
+QString few_blocks_line(const StudyModel& model) { return few_blocks(model); }
+QImage export_side_by_side(const std::vector<std::pair<QString, QImage>>& parts,
+                           const QFont& font) {
+  return side_by_side(parts, 1, font);
+}
+
 // ---- the common frame -------------------------------------------------------------------------
 
 StudyView::StudyView(int exports, QWidget* parent) : QWidget(parent), exports_(exports) {
@@ -735,8 +748,19 @@ QImage grid_image(const std::array<QString, kCoefficients>& cells,
   QImage out(kBlock * cell + 1, kBlock * cell + 1, QImage::Format_RGB32);
   out.fill(Qt::white);
   QPainter p(&out);
+  // The largest type, up to two fifths of a cell, that fits every text in its cell.
   QFont small = font;
-  small.setPixelSize(std::max(8, cell * 2 / 5));
+  int size = std::max(8, cell * 2 / 5);
+  const auto fits = [&] {
+    small.setPixelSize(size);
+    const QFontMetrics metrics(small);
+    for (const QString& text : cells) {
+      const QRect box = metrics.boundingRect(QRect(0, 0, 10 * cell, 10 * cell), 0, text);
+      if (box.width() > cell - 4 || box.height() > cell - 2) return false;
+    }
+    return true;
+  };
+  while (size > 8 && !fits()) --size;
   p.setFont(small);
   for (int s = 0; s < kBlock; ++s) {
     for (int t = 0; t < kBlock; ++t) {

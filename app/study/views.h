@@ -203,8 +203,18 @@ class RateDistortionView : public StudyView {
   std::vector<core::RdPoint> points_;
 };
 
-// An 8 x 8 table as a picture, for exports: cell [s][t] (at 8 s + t) in column s, row t, as the
-// mask's toggles lie; a marked cell is filled with the kept colour, and each shows its text.
+// The figure lines the views share: a code's rate and distortion over whole blocks, Run's own
+// figures over the window's extent, and the notice for rates over few blocks ("" when they are
+// enough); and pictures side by side with their captions above, for an export.
+QString code_figures_line(const QString& label, const core::Rate& rate, const core::Distortion& d,
+                          picture::Extent e);
+QString run_figures_line(const core::Distortion& d, picture::Extent e);
+QString few_blocks_line(const StudyModel& model);
+QImage export_side_by_side(const std::vector<std::pair<QString, QImage>>& parts, const QFont& font);
+
+// An 8 x 8 table as a picture: cell [s][t] (at 8 s + t) in column s, row t, as the mask's toggles
+// lie; a marked cell is filled with the kept colour, and each shows its text (lines split by \n)
+// in the largest type that fits.
 QImage grid_image(const std::array<QString, 64>& cells, const std::array<bool, 64>& marked,
                   int cell, const QFont& font);
 
