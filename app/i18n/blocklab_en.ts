@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>保留N*N,  N=</source>
-        <translation>Keep N*N, N=</translation>
+        <translation>Keep N*N N=</translation>
     </message>
     <message>
         <source>開啟檔案</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>輸出</source>
-        <translation>Output</translation>
+        <translation>Result</translation>
     </message>
     <message>
         <source>Proof</source>
