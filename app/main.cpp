@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "SEGment.h"
+#include "presentation.h"
 #include "process/memory.h"
 #include "setup.h"
 #include "shortcuts.h"
@@ -47,13 +48,17 @@ class Application : public QApplication {
   }
 };
 
-// The command line the window accepts, besides Qt's own options (-platform, -style, ...).
-void describe_command_line(QCommandLineParser& parser) {
-  // The settings file is $XDG_CONFIG_HOME/blocklab/blocklab.conf (without an organisation
-  // name Qt files it under "Unknown Organization").
+// The program's names, which its settings are filed under: $XDG_CONFIG_HOME/blocklab/blocklab.conf
+// (without an organisation name Qt files it under "Unknown Organization").
+void name_program() {
   QCoreApplication::setOrganizationName(QStringLiteral("blocklab"));
   QCoreApplication::setApplicationName(QStringLiteral("blocklab"));
   QCoreApplication::setApplicationVersion(QStringLiteral(BLOCKLAB_VERSION));
+}
+
+// The command line the window accepts, besides Qt's own options (-platform, -style, ...).
+void describe_command_line(QCommandLineParser& parser) {
+  name_program();
   parser.setApplicationDescription(
       QStringLiteral(
           "See how 8x8 block transforms (DFT, DHT, DCT, Walsh, Hadamard) code a picture.\n\n") +
@@ -193,9 +198,18 @@ blocklab::app::StartOptions start_options(int argc, char** argv) {
   std::exit(2);
 }
 
-// The presentation size is Qt's scale factor, which must be set before the application is made.
+// The presentation size is Qt's scale factor, which must be set before the application is made:
+// --scale, else QT_SCALE_FACTOR as the environment gives it, else the size 研究視窗 keeps for the
+// next start, whose 100 % leaves the environment, and so the windows, as they always were.
 void set_presentation_size(const std::optional<double>& scale) {
-  if (scale) qputenv("QT_SCALE_FACTOR", QByteArray::number(*scale));
+  if (scale) {
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(*scale));
+    return;
+  }
+  if (is_set("QT_SCALE_FACTOR")) return;
+  name_program();
+  const double stored = blocklab::app::study::stored_presentation_scale();
+  if (stored != 1.0) qputenv("QT_SCALE_FACTOR", QByteArray::number(stored));
 }
 
 }  // namespace
