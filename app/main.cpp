@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "SEGment.h"
+#include "app/i18n/language.h"
 #include "presentation.h"
 #include "process/memory.h"
 #include "setup.h"
@@ -56,7 +57,8 @@ void name_program() {
   QCoreApplication::setApplicationVersion(QStringLiteral(BLOCKLAB_VERSION));
 }
 
-// The command line the window accepts, besides Qt's own options (-platform, -style, ...).
+// The command line the window accepts, besides Qt's own options (-platform, -style, ...); the
+// texts that name a control of the window are in the language chosen, under kKeysContext.
 void describe_command_line(QCommandLineParser& parser) {
   name_program();
   parser.setApplicationDescription(
@@ -72,9 +74,13 @@ void describe_command_line(QCommandLineParser& parser) {
       QStringLiteral("language"), QStringLiteral("zh_TW")));
   parser.addOption(QCommandLineOption(
       QStringLiteral("scale"),
-      QStringLiteral("Presentation size: every length of both windows times F (such as 1.5 or 2 "
-                     "for a projector, from %1 to %2), as the environment variable "
-                     "QT_SCALE_FACTOR=F does; --scale wins over it.")
+      blocklab::app::ui_text(
+          blocklab::app::kKeysContext,
+          QT_TRANSLATE_NOOP("keys",
+                            "Presentation size: every length of both windows times F (such as 1.5 "
+                            "or 2 for a projector, from %1 to %2), as the environment variable "
+                            "QT_SCALE_FACTOR=F does. --scale wins over QT_SCALE_FACTOR, and either "
+                            "over the presentation size chosen in 研究視窗."))
           .arg(blocklab::app::kScaleMin)
           .arg(blocklab::app::kScaleMax),
       QStringLiteral("F")));

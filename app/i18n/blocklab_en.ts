@@ -188,6 +188,10 @@
         <source>keep one fewer (N - 1)</source>
         <translation>keep one fewer (N - 1)</translation>
     </message>
+    <message>
+        <source>Presentation size: every length of both windows times F (such as 1.5 or 2 for a projector, from %1 to %2), as the environment variable QT_SCALE_FACTOR=F does. --scale wins over QT_SCALE_FACTOR, and either over the presentation size chosen in 研究視窗.</source>
+        <translation>Presentation size: every length of both windows times F (such as 1.5 or 2 for a projector, from %1 to %2), as the environment variable QT_SCALE_FACTOR=F does. --scale wins over QT_SCALE_FACTOR, and either over the presentation size chosen in the Study window.</translation>
+    </message>
 </context>
 <context>
     <name>study</name>
@@ -656,6 +660,234 @@
     <message>
         <source>能量比例沒有定義：</source>
         <translation>The energy share is not defined: </translation>
+    </message>
+    <message>
+        <source>儲存整套圖…</source>
+        <translation>Save figure set…</translation>
+    </message>
+    <message>
+        <source>把每個畫面的 PNG、SVG、CSV 存進一個資料夾，檔名固定，可重複覆寫（%1）</source>
+        <translation>Write every view’s PNG, SVG and CSV into one folder, under fixed names that a new set overwrites (%1)</translation>
+    </message>
+    <message>
+        <source>儲存整套圖到資料夾</source>
+        <translation>Save the figure set into a folder</translation>
+    </message>
+    <message>
+        <source>已寫入 %1 個檔案至 %2</source>
+        <translation>Wrote %1 files to %2</translation>
+    </message>
+    <message>
+        <source>；%1 個檔案無法寫入，第一個：%2</source>
+        <translation>; %1 files could not be written, the first: %2</translation>
+    </message>
+    <message>
+        <source>簡報大小</source>
+        <translation>Presentation size</translation>
+    </message>
+    <message>
+        <source>放大兩個視窗的字與圖，讓教室後排也看得清楚；下次啟動時生效</source>
+        <translation>Enlarges the text and pictures of both windows so that the back of a room can read them; takes effect at the next start</translation>
+    </message>
+    <message>
+        <source>簡報大小 %1 %：下次啟動時生效</source>
+        <translation>Presentation size %1 %: takes effect at the next start</translation>
+    </message>
+    <message>
+        <source>編碼</source>
+        <translation>Coding</translation>
+    </message>
+    <message>
+        <source>轉換</source>
+        <translation>Transform</translation>
+    </message>
+    <message>
+        <source>主視窗的轉換（%1）</source>
+        <translation>main window’s transform (%1)</translation>
+    </message>
+    <message>
+        <source>遮罩（係數遮罩畫面的選擇）</source>
+        <translation>Mask (as chosen in the coefficient mask view)</translation>
+    </message>
+    <message>
+        <source>均勻量化（步長 Δ）</source>
+        <translation>Uniform quantiser (step Δ)</translation>
+    </message>
+    <message>
+        <source>JPEG 量化表（品質）</source>
+        <translation>JPEG quantisation table (quality)</translation>
+    </message>
+    <message>
+        <source>差異（中灰 + %1 × 差）</source>
+        <translation>Difference (mid-gray + %1 × difference)</translation>
+    </message>
+    <message>
+        <source>量化步長表</source>
+        <translation>Quantiser steps</translation>
+    </message>
+    <message>
+        <source>各位置被保留的區塊（%）</source>
+        <translation>Blocks keeping each position (%)</translation>
+    </message>
+    <message>
+        <source>區塊 (%1, %2) 送出的符號</source>
+        <translation>Symbols sent for block (%1, %2)</translation>
+    </message>
+    <message>
+        <source>區塊 (%1, %2) 解碼的係數</source>
+        <translation>Decoded coefficients of block (%1, %2)</translation>
+    </message>
+    <message>
+        <source>（DFT：上為實部，下為虛部）</source>
+        <translation>(DFT: real part above, imaginary part below)</translation>
+    </message>
+    <message>
+        <source>游標移到圖上，表格就顯示那個區塊的符號與解碼值。</source>
+        <translation>Move the cursor over the picture to see that block’s symbols and decoded values in the tables.</translation>
+    </message>
+    <message>
+        <source>x=%1 y=%2&#x3000;區塊 (%3, %4)：%5 個不為 0 的符號</source>
+        <translation>x=%1 y=%2   block (%3, %4): %5 non-zero symbols</translation>
+    </message>
+    <message>
+        <source>JPEG 亮度量化表是為 DCT 係數訂的，%1 的係數沒有這張表：請選 DCT，或改用均勻量化。</source>
+        <translation>The JPEG luminance table is made for DCT coefficients and has none for %1’s: choose the DCT, or the uniform quantiser.</translation>
+    </message>
+    <message>
+        <source>五種比較</source>
+        <translation>Five compared</translation>
+    </message>
+    <message>
+        <source>比較</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>同 N（左上 N×N）</source>
+        <translation>Same N (top-left N×N)</translation>
+    </message>
+    <message>
+        <source>同位元率</source>
+        <translation>Same rate</translation>
+    </message>
+    <message>
+        <source>係數平均</source>
+        <translation>Mean coefficients</translation>
+    </message>
+    <message>
+        <source>主視窗數字</source>
+        <translation>Main window figures</translation>
+    </message>
+    <message>
+        <source>保留最大 K 個</source>
+        <translation>Keep the K largest</translation>
+    </message>
+    <message>
+        <source>目標位元率</source>
+        <translation>Target rate</translation>
+    </message>
+    <message>
+        <source>五種轉換，同 N = %1：每塊保留左上 %1×%1 個係數（取整數）</source>
+        <translation>Five transforms, same N = %1: each block keeps its top-left %1×%1 coefficients (rounded)</translation>
+    </message>
+    <message>
+        <source>五種轉換，同位元率：各取位元率最接近 %1 bits/pixel 的設定（%2）</source>
+        <translation>Five transforms, same rate: each at the setting whose rate is nearest %1 bits/pixel (%2)</translation>
+    </message>
+    <message>
+        <source>各位置係數的平均絕對值：%1 個整塊（DFT 取模）</source>
+        <translation>Mean absolute coefficient at each position over %1 whole blocks (DFT: modulus)</translation>
+    </message>
+    <message>
+        <source>主視窗的數字：五種轉換，轉換加反轉換，N = %1</source>
+        <translation>Main window figures: five transforms, round trip, N = %1</translation>
+    </message>
+    <message>
+        <source>|誤差|</source>
+        <translation>|error|</translation>
+    </message>
+    <message>
+        <source>%1 bits/pixel&#x3000;PSNR %2 dB</source>
+        <translation>%1 bits/pixel   PSNR %2 dB</translation>
+    </message>
+    <message>
+        <source>K = %1</source>
+        <translation>K = %1</translation>
+    </message>
+    <message>
+        <source>Δ = %1</source>
+        <translation>Δ = %1</translation>
+    </message>
+    <message>
+        <source>沒有可用的設定</source>
+        <translation>no setting available</translation>
+    </message>
+    <message>
+        <source>|誤差| 五圖共用一條刻度：黑 = 0，白 = 五種中最大的 |誤差| %1 灰階；完整區塊之外沒有編碼，不畫也不算。位元率與 PSNR 是碼（保留的係數取整數或量化）在整塊區域 %2×%3 上的數字。</source>
+        <translation>The five |error| pictures share one scale: black = 0, white = the largest |error| of the five, %1 gray levels; outside whole blocks nothing is coded, drawn or counted. Rate and PSNR are those of the code (kept coefficients rounded or quantised) over the whole blocks, %2×%3.</translation>
+    </message>
+    <message>
+        <source>每格是該位置係數的絕對值在所有整塊上的平均（s 向右 = 水平頻率，t 向下 = 垂直頻率，左上是直流）；五圖共用一條對數色階，從 %1 到 %2，更小的平均畫成最暗的顏色。把游標移到格子上可看數值。</source>
+        <translation>Each cell is the mean absolute coefficient at its position over all whole blocks (s to the right = horizontal frequency, t down = vertical frequency, DC at the top left); the five pictures share one log colour scale from %1 to %2, and smaller means take the darkest colour. Hover a cell for its value.</translation>
+    </message>
+    <message>
+        <source>直流平均 %1</source>
+        <translation>mean DC %1</translation>
+    </message>
+    <message>
+        <source>%1&#x3000;係數 [%2][%3]&#x3000;平均 |c| = %4</source>
+        <translation>%1   coefficient [%2][%3]   mean |c| = %4</translation>
+    </message>
+    <message>
+        <source>PSNR（主視窗）</source>
+        <translation>PSNR (main window)</translation>
+    </message>
+    <message>
+        <source>整塊 MSE</source>
+        <translation>Whole-block MSE</translation>
+    </message>
+    <message>
+        <source>整塊 PSNR（dB）</source>
+        <translation>Whole-block PSNR (dB)</translation>
+    </message>
+    <message>
+        <source>未編碼格子占的誤差</source>
+        <translation>Error from the uncoded cells</translation>
+    </message>
+    <message>
+        <source>主視窗（Analyse，全範圍 %1×%2）</source>
+        <translation>Main window (Analyse, whole %1×%2)</translation>
+    </message>
+    <message>
+        <source>只算整塊 %1×%2</source>
+        <translation>Whole blocks only, %1×%2</translation>
+    </message>
+    <message>
+        <source>為什麼不同：主視窗的 SUM ERROR、PSNR、SNR 算的是整個 %1×%2，%3不屬於任何完整的 8×8 區塊，Run 從不寫入，Output_Matrix 在那裡%4，所以這些格子的誤差對每種轉換、每個 N 都一樣，主視窗的 PSNR 不會超過 %5 dB；整塊的數字只算編碼過的區塊（峰值 255²，主視窗用 65535）。</source>
+        <translation>Why they differ: the main window’s SUM ERROR, PSNR and SNR cover the whole %1×%2; %3 belong to no whole 8×8 block, Run never writes them and Output_Matrix there %4, so their error is the same for every transform and every N, and the main window’s PSNR cannot exceed %5 dB. The whole-block figures count only the coded blocks (peak 255²; the main window uses 65535).</translation>
+    </message>
+    <message>
+        <source>第 %1–%2 列</source>
+        <translation>rows %1–%2</translation>
+    </message>
+    <message>
+        <source>第 %1–%2 行</source>
+        <translation>columns %1–%2</translation>
+    </message>
+    <message>
+        <source>%1與%2</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <source>是 0</source>
+        <translation>is 0</translation>
+    </message>
+    <message>
+        <source>留著先前的值</source>
+        <translation>keeps its earlier values</translation>
+    </message>
+    <message>
+        <source>為什麼幾乎相同：這張圖的寬和高都是 8 的倍數，每一格都在完整區塊裡，兩邊算的是同一個誤差；PSNR 只差峰值（主視窗用 65535，整塊用 255²，差 %1 dB）。</source>
+        <translation>Why they nearly agree: this picture’s width and height are multiples of 8, so every cell lies in a whole block and both sides measure the same error; the PSNRs differ only by their peak (65535 in the main window, 255² for whole blocks, %1 dB apart).</translation>
     </message>
 </context>
 </TS>

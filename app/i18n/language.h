@@ -12,8 +12,9 @@
 
 namespace blocklab::app {
 
-// The contexts of the marked texts: the form's own, 研究視窗's, the keys', and the core's lines
-// that the window shows. The form's layout (SEGment.ui) translates under its class name, TForm1.
+// The contexts of the marked texts: the form's own, 研究視窗's, the command line's help (its keys
+// among them), and the core's lines that the window shows. The form's layout (SEGment.ui)
+// translates under its class name, TForm1.
 inline constexpr const char* kFormContext = "form";
 inline constexpr const char* kStudyContext = "study";
 inline constexpr const char* kKeysContext = "keys";
