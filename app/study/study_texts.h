@@ -81,6 +81,26 @@ inline constexpr const char* kZigZagTip =
     QT_TRANSLATE_NOOP("study", "在每個係數上標出它在 zig-zag 順序中的位置（0 = 直流）");
 inline constexpr const char* kZigZagFirst = QT_TRANSLATE_NOOP("study", "保留 zig-zag 前 K 個");
 inline constexpr const char* kKeptPositions = QT_TRANSLATE_NOOP("study", "保留的係數");
+// The coding view: its tab, its controls, its tables and why a choice gives nothing.
+inline constexpr const char* kCodingView = QT_TRANSLATE_NOOP("study", "編碼");
+inline constexpr const char* kTransform = QT_TRANSLATE_NOOP("study", "轉換");
+inline constexpr const char* kFormTransform = QT_TRANSLATE_NOOP("study", "主視窗的轉換（%1）");
+inline constexpr const char* kByMask = QT_TRANSLATE_NOOP("study", "遮罩（係數遮罩畫面的選擇）");
+inline constexpr const char* kByStep = QT_TRANSLATE_NOOP("study", "均勻量化（步長 Δ）");
+inline constexpr const char* kByQuality = QT_TRANSLATE_NOOP("study", "JPEG 量化表（品質）");
+inline constexpr const char* kDifferenceGain = QT_TRANSLATE_NOOP("study", "差異（中灰 + %1 × 差）");
+inline constexpr const char* kStepTable = QT_TRANSLATE_NOOP("study", "量化步長表");
+inline constexpr const char* kKeptShare = QT_TRANSLATE_NOOP("study", "各位置被保留的區塊（%）");
+inline constexpr const char* kBlockSymbols = QT_TRANSLATE_NOOP("study", "區塊 (%1, %2) 送出的符號");
+inline constexpr const char* kBlockDecoded = QT_TRANSLATE_NOOP("study", "區塊 (%1, %2) 解碼的係數");
+inline constexpr const char* kComplexCells =
+    QT_TRANSLATE_NOOP("study", "（DFT：上為實部，下為虛部）");
+inline constexpr const char* kHoverBlock =
+    QT_TRANSLATE_NOOP("study", "游標移到圖上，表格就顯示那個區塊的符號與解碼值。");
+inline constexpr const char* kBlockStatus =
+    QT_TRANSLATE_NOOP("study", "x=%1 y=%2　區塊 (%3, %4)：%5 個不為 0 的符號");
+inline constexpr const char* kJpegUnavailable = QT_TRANSLATE_NOOP(
+    "study", "JPEG 亮度量化表是為 DCT 係數訂的，%1 的係數沒有這張表：請選 DCT，或改用均勻量化。");
 inline constexpr const char* kShareOrLeft = QT_TRANSLATE_NOOP("study", "刻度");
 inline constexpr const char* kShare = QT_TRANSLATE_NOOP("study", "所占比例");
 inline constexpr const char* kLeftOver = QT_TRANSLATE_NOOP("study", "剩餘能量（對數）");
