@@ -289,7 +289,7 @@
     </message>
     <message>
         <source>「轉換」模式：輸出是係數，不是重建圖</source>
-        <translation>“Transform” mode: the output holds coefficients, not a rebuilt picture</translation>
+        <translation>&quot;Transform&quot; mode: the output holds coefficients, not a rebuilt picture</translation>
     </message>
     <message>
         <source>模式未選：執行不寫入輸出</source>
@@ -425,7 +425,7 @@
     </message>
     <message>
         <source>輸出（Run 的結果：係數未取整數）</source>
-        <translation>Output (Run’s result: coefficients not rounded)</translation>
+        <translation>Output (Run&apos;s result: coefficients not rounded)</translation>
     </message>
     <message>
         <source>重建</source>
@@ -603,11 +603,11 @@
     </message>
     <message>
         <source>在「%1」點選，已切換到「%2」並置中於 x=%3 y=%4</source>
-        <translation>Clicked in “%1”: switched to “%2”, centred on x=%3 y=%4</translation>
+        <translation>Clicked in &quot;%1&quot;: switched to &quot;%2&quot;, centred on x=%3 y=%4</translation>
     </message>
     <message>
         <source>主視窗的設定</source>
-        <translation>main window’s setting</translation>
+        <translation>main window&apos;s setting</translation>
     </message>
     <message>
         <source>碼的位元率（bits/pixel）</source>
@@ -647,7 +647,7 @@
     </message>
     <message>
         <source>畫在上緣的箭頭：PSNR 超過 100 dB（解碼與輸入只差捨入誤差或完全相同），在圖表刻度之外；游標移到箭頭上可看實際數值。</source>
-        <translation>Arrows on the top edge: PSNR above 100 dB (the decode differs from the input only by rounding, or not at all), beyond the chart’s scale; hover an arrow for its value.</translation>
+        <translation>Arrows on the top edge: PSNR above 100 dB (the decode differs from the input only by rounding, or not at all), beyond the chart&apos;s scale; hover an arrow for its value.</translation>
     </message>
     <message>
         <source>（超出刻度：畫成上緣的箭頭）</source>
@@ -667,7 +667,7 @@
     </message>
     <message>
         <source>把每個畫面的 PNG、SVG、CSV 存進一個資料夾，檔名固定，可重複覆寫（%1）</source>
-        <translation>Write every view’s PNG, SVG and CSV into one folder, under fixed names that a new set overwrites (%1)</translation>
+        <translation>Write every view&apos;s PNG, SVG and CSV into one folder, under fixed names that a new set overwrites (%1)</translation>
     </message>
     <message>
         <source>儲存整套圖到資料夾</source>
@@ -703,7 +703,7 @@
     </message>
     <message>
         <source>主視窗的轉換（%1）</source>
-        <translation>main window’s transform (%1)</translation>
+        <translation>main window&apos;s transform (%1)</translation>
     </message>
     <message>
         <source>遮罩（係數遮罩畫面的選擇）</source>
@@ -743,7 +743,7 @@
     </message>
     <message>
         <source>游標移到圖上，表格就顯示那個區塊的符號與解碼值。</source>
-        <translation>Move the cursor over the picture to see that block’s symbols and decoded values in the tables.</translation>
+        <translation>Move the cursor over the picture to see that block&apos;s symbols and decoded values in the tables.</translation>
     </message>
     <message>
         <source>x=%1 y=%2&#x3000;區塊 (%3, %4)：%5 個不為 0 的符號</source>
@@ -751,7 +751,7 @@
     </message>
     <message>
         <source>JPEG 亮度量化表是為 DCT 係數訂的，%1 的係數沒有這張表：請選 DCT，或改用均勻量化。</source>
-        <translation>The JPEG luminance table is made for DCT coefficients and has none for %1’s: choose the DCT, or the uniform quantiser.</translation>
+        <translation>The JPEG luminance table is made for DCT coefficients and has none for %1&apos;s: choose the DCT, or the uniform quantiser.</translation>
     </message>
     <message>
         <source>五種比較</source>
@@ -863,7 +863,7 @@
     </message>
     <message>
         <source>為什麼不同：主視窗的 SUM ERROR、PSNR、SNR 算的是整個 %1×%2，%3不屬於任何完整的 8×8 區塊，Run 從不寫入，Output_Matrix 在那裡%4，所以這些格子的誤差對每種轉換、每個 N 都一樣，主視窗的 PSNR 不會超過 %5 dB；整塊的數字只算編碼過的區塊（峰值 255²，主視窗用 65535）。</source>
-        <translation>Why they differ: the main window’s SUM ERROR, PSNR and SNR cover the whole %1×%2; %3 belong to no whole 8×8 block, Run never writes them and Output_Matrix there %4, so their error is the same for every transform and every N, and the main window’s PSNR cannot exceed %5 dB. The whole-block figures count only the coded blocks (peak 255²; the main window uses 65535).</translation>
+        <translation>Why they differ: the main window&apos;s SUM ERROR, PSNR and SNR cover the whole %1×%2; %3 belong to no whole 8×8 block, Run never writes them and Output_Matrix there %4, so their error is the same for every transform and every N, and the main window&apos;s PSNR cannot exceed %5 dB. The whole-block figures count only the coded blocks (peak 255²; the main window uses 65535).</translation>
     </message>
     <message>
         <source>第 %1–%2 列</source>
@@ -887,7 +887,7 @@
     </message>
     <message>
         <source>為什麼幾乎相同：這張圖的寬和高都是 8 的倍數，每一格都在完整區塊裡，兩邊算的是同一個誤差；PSNR 只差峰值（主視窗用 65535，整塊用 255²，差 %1 dB）。</source>
-        <translation>Why they nearly agree: this picture’s width and height are multiples of 8, so every cell lies in a whole block and both sides measure the same error; the PSNRs differ only by their peak (65535 in the main window, 255² for whole blocks, %1 dB apart).</translation>
+        <translation>Why they nearly agree: this picture&apos;s width and height are multiples of 8, so every cell lies in a whole block and both sides measure the same error; the PSNRs differ only by their peak (65535 in the main window, 255² for whole blocks, %1 dB apart).</translation>
     </message>
 </context>
 </TS>
