@@ -17,6 +17,7 @@
 
 #include "SEGment.h"
 #include "app/i18n/language.h"
+#include "coding_view.h"
 #include "dialogs.h"
 #include "image_pane.h"
 #include "setup.h"
@@ -59,10 +60,10 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
   follow_->setWordWrap(true);
   tabs_ = new QTabWidget;
   views_ = {new DifferenceView,     new CoefficientView, new BasisView, new CompactionView,
-            new RateDistortionView, new MaskView,        new LoupeView};
+            new RateDistortionView, new MaskView,        new LoupeView, new CodingView};
   const char* names[] = {text::kDifference, text::kCoefficients,   text::kBasis,
                          text::kCompaction, text::kRateDistortion, text::kMask,
-                         text::kLoupe};
+                         text::kLoupe,      text::kCodingView};
   for (int v = 0; v < kViews; ++v) {
     tabs_->addTab(views_[v], tr8(names[v]));
     connect(views_[v], &StudyView::changed, this, [this, v] {

@@ -26,7 +26,17 @@ class StudyWindow : public QWidget {
 
  public:
   // The views, in the order of their tabs.
-  enum View { Difference, Coefficients, Basis, Compaction, RateDistortion, Mask, Loupe, kViews };
+  enum View {
+    Difference,
+    Coefficients,
+    Basis,
+    Compaction,
+    RateDistortion,
+    Mask,
+    Loupe,
+    Coding,
+    kViews
+  };
 
   explicit StudyWindow(TForm1& form);
   ~StudyWindow() override;
