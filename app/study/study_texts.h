@@ -218,4 +218,65 @@ inline constexpr const char* kNoCompaction =
 // A share that already exceeds this with the DC term alone is read better as what is left.
 inline constexpr double kLeftOverAbove = 0.99;
 
+// 五種比較: the five transforms side by side on one slide.
+inline constexpr const char* kCompare = QT_TRANSLATE_NOOP("study", "五種比較");
+inline constexpr const char* kCompareShow = QT_TRANSLATE_NOOP("study", "比較");
+inline constexpr const char* kCompareEqualN = QT_TRANSLATE_NOOP("study", "同 N（左上 N×N）");
+inline constexpr const char* kCompareEqualRate = QT_TRANSLATE_NOOP("study", "同位元率");
+inline constexpr const char* kCompareMeans = QT_TRANSLATE_NOOP("study", "係數平均");
+inline constexpr const char* kCompareWindow = QT_TRANSLATE_NOOP("study", "主視窗數字");
+inline constexpr const char* kRateByStep = QT_TRANSLATE_NOOP("study", "均勻量化（步長 Δ）");
+inline constexpr const char* kRateByLargest = QT_TRANSLATE_NOOP("study", "保留最大 K 個");
+inline constexpr const char* kTargetRate = QT_TRANSLATE_NOOP("study", "目標位元率");
+inline constexpr const char* kSlideEqualN =
+    QT_TRANSLATE_NOOP("study", "五種轉換，同 N = %1：每塊保留左上 %1×%1 個係數（取整數）");
+inline constexpr const char* kSlideEqualRate = QT_TRANSLATE_NOOP(
+    "study", "五種轉換，同位元率：各取位元率最接近 %1 bits/pixel 的設定，方法：%2");
+inline constexpr const char* kSlideMeans =
+    QT_TRANSLATE_NOOP("study", "各位置係數的平均絕對值：%1 個整塊（DFT 取模）");
+inline constexpr const char* kSlideWindow =
+    QT_TRANSLATE_NOOP("study", "主視窗的數字：五種轉換，轉換加反轉換，N = %1");
+inline constexpr const char* kRowRebuilt = QT_TRANSLATE_NOOP("study", "重建");
+inline constexpr const char* kRowError = QT_TRANSLATE_NOOP("study", "|誤差|");
+inline constexpr const char* kCaptionRate = QT_TRANSLATE_NOOP("study", "%1 bits/pixel");
+inline constexpr const char* kCaptionPsnr = QT_TRANSLATE_NOOP("study", "PSNR %1 dB");
+inline constexpr const char* kSettingK = QT_TRANSLATE_NOOP("study", "K = %1");
+inline constexpr const char* kSettingStep = QT_TRANSLATE_NOOP("study", "Δ = %1");
+inline constexpr const char* kNoSetting = QT_TRANSLATE_NOOP("study", "沒有可用的設定");
+inline constexpr const char* kErrorLegend = QT_TRANSLATE_NOOP(
+    "study",
+    "|誤差| 五圖共用一條刻度：黑 = 0，白 = 五種中最大的 |誤差| %1 灰階；完整區塊之外沒有編碼，"
+    "不畫也不算。位元率與 PSNR 是碼（保留的係數取整數或量化）在整塊區域 %2×%3 上的數字。");
+inline constexpr const char* kMeansLegend = QT_TRANSLATE_NOOP(
+    "study",
+    "每格是該位置係數的絕對值在所有整塊上的平均（s 向右 = 水平頻率，t 向下 = "
+    "垂直頻率，左上是直流）；"
+    "五圖共用一條對數色階，從 %1 到 %2，更小的平均畫成最暗的顏色。把游標移到格子上可看數值。");
+inline constexpr const char* kMeanDc = QT_TRANSLATE_NOOP("study", "直流平均 %1");
+inline constexpr const char* kMeanHover =
+    QT_TRANSLATE_NOOP("study", "%1　係數 [%2][%3]　平均 |c| = %4");
+// The table of the main window's figures: its columns, then the sentence under it.
+inline constexpr const char* kTableTransform = QT_TRANSLATE_NOOP("study", "轉換");
+inline constexpr const char* kTableWindowPsnr = QT_TRANSLATE_NOOP("study", "PSNR（主視窗）");
+inline constexpr const char* kTableBlockMse = QT_TRANSLATE_NOOP("study", "整塊 MSE");
+inline constexpr const char* kTableBlockPsnr = QT_TRANSLATE_NOOP("study", "整塊 PSNR（dB）");
+inline constexpr const char* kTableUncodedShare = QT_TRANSLATE_NOOP("study", "未編碼格子占的誤差");
+inline constexpr const char* kTableWindowGroup =
+    QT_TRANSLATE_NOOP("study", "主視窗（Analyse，全範圍 %1×%2）");
+inline constexpr const char* kTableBlockGroup = QT_TRANSLATE_NOOP("study", "只算整塊 %1×%2");
+inline constexpr const char* kWhyUncoded = QT_TRANSLATE_NOOP(
+    "study",
+    "為什麼不同：主視窗的 SUM ERROR、PSNR、SNR 算的是整個 %1×%2，%3不屬於任何完整的 8×8 區塊，"
+    "Run 從不寫入，Output_Matrix 在那裡%4，所以這些格子的誤差對每種轉換、每個 N 都一樣，"
+    "主視窗的 PSNR 不會超過 %5 dB；整塊的數字只算編碼過的區塊（峰值 255²，主視窗用 65535）。");
+inline constexpr const char* kUncodedRows = QT_TRANSLATE_NOOP("study", "第 %1–%2 列");
+inline constexpr const char* kUncodedColumns = QT_TRANSLATE_NOOP("study", "第 %1–%2 行");
+inline constexpr const char* kUncodedBoth = QT_TRANSLATE_NOOP("study", "%1與%2");
+inline constexpr const char* kOutputZero = QT_TRANSLATE_NOOP("study", "是 0");
+inline constexpr const char* kOutputStale = QT_TRANSLATE_NOOP("study", "留著先前的值");
+inline constexpr const char* kWhyWhole = QT_TRANSLATE_NOOP(
+    "study",
+    "為什麼幾乎相同：這張圖的寬和高都是 8 的倍數，每一格都在完整區塊裡，兩邊算的是同一個誤差；"
+    "PSNR 只差峰值（主視窗用 65535，整塊用 255²，差 %1 dB）。");
+
 }  // namespace blocklab::app::study::text
