@@ -18,6 +18,7 @@
 #include "SEGment.h"
 #include "app/i18n/language.h"
 #include "coding_view.h"
+#include "compare_view.h"
 #include "dialogs.h"
 #include "image_pane.h"
 #include "setup.h"
@@ -59,11 +60,12 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
   follow_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   follow_->setWordWrap(true);
   tabs_ = new QTabWidget;
-  views_ = {new DifferenceView,     new CoefficientView, new BasisView, new CompactionView,
-            new RateDistortionView, new MaskView,        new LoupeView, new CodingView};
+  views_ = {new DifferenceView, new CoefficientView,    new BasisView,
+            new CompactionView, new RateDistortionView, new MaskView,
+            new LoupeView,      new CodingView,         new CompareView};
   const char* names[] = {text::kDifference, text::kCoefficients,   text::kBasis,
                          text::kCompaction, text::kRateDistortion, text::kMask,
-                         text::kLoupe,      text::kCodingView};
+                         text::kLoupe,      text::kCodingView,     text::kCompare};
   for (int v = 0; v < kViews; ++v) {
     tabs_->addTab(views_[v], tr8(names[v]));
     connect(views_[v], &StudyView::changed, this, [this, v] {

@@ -35,6 +35,7 @@ class StudyWindow : public QWidget {
     Mask,
     Loupe,
     Coding,
+    Compare,
     kViews
   };
 
