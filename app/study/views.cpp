@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -1068,6 +1069,11 @@ void LoupeView::centre_on(int x, int y, const QString& from) {
   for (LoupePane* p : panes_) p->set_mark(centre_);
   centre_pending_ = true;
   apply_centre();
+  // Once more when the layout has settled: a view just turned to may still gain its scroll bars.
+  QTimer::singleShot(0, this, [this] {
+    centre_pending_ = true;
+    apply_centre();
+  });
   show_cell(x, y);
   const QString done = from.isEmpty()
                            ? tr8(text::kCentredAt).arg(x).arg(y)
