@@ -1,23 +1,58 @@
 // The study window's model; see model.h.
 #include "model.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <iterator>
+#include <thread>
 
 #include "picture/gray.h"
+#include "support/threads.h"
 
 namespace blocklab::app::study {
 
+// The families come in seven independent parts: the rate-distortion points of each kind, the
+// DCT's with the JPEG table, and the compaction of all five. Up to two threads take the parts in
+// turn, the costliest first (the DFT's complex blocks), which brings a new picture's charts in
+// about half the time on two cores; the points keep the kinds' order.
 std::shared_ptr<const Families> compute_families(
     std::shared_ptr<const picture::PictureMatrix> input, picture::Extent extent) {
   auto out = std::make_shared<Families>();
   const picture::ConstMatrixView in = picture::view(*input, extent);
-  out->compaction = core::compaction_family(in, {std::begin(core::kKinds), std::end(core::kKinds)});
-  out->rd = core::rate_distortion(in, core::RdOptions{});
-  core::RdOptions jpeg;
-  jpeg.kinds = {core::Kind::Dct};
-  jpeg.methods = {core::Method::Quantise};
-  jpeg.jpeg_for_dct = true;
-  out->rd_jpeg = core::rate_distortion(in, jpeg);
+  constexpr int kKindCount = static_cast<int>(std::size(core::kKinds));
+  constexpr int kJpeg = kKindCount, kCompaction = kKindCount + 1, kParts = kKindCount + 2;
+  std::array<std::vector<core::RdPoint>, kKindCount> rd;
+  std::array<std::exception_ptr, kParts> failed;
+  const auto part = [&](int i) {
+    try {
+      if (i == kCompaction) {
+        out->compaction =
+            core::compaction_family(in, {std::begin(core::kKinds), std::end(core::kKinds)});
+      } else if (i == kJpeg) {
+        core::RdOptions jpeg;
+        jpeg.kinds = {core::Kind::Dct};
+        jpeg.methods = {core::Method::Quantise};
+        jpeg.jpeg_for_dct = true;
+        out->rd_jpeg = core::rate_distortion(in, jpeg);
+      } else {
+        core::RdOptions options;
+        options.kinds = {core::kKinds[i]};
+        rd[i] = core::rate_distortion(in, options);
+      }
+    } catch (...) {
+      failed[i] = std::current_exception();
+    }
+  };
+  std::atomic<int> next{0};
+  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+  support::in_parts(threads, 1, threads, [&](int, int) {
+    for (int i = next++; i < kParts; i = next++) part(i);
+  });
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
+  for (auto& points : rd) out->rd.insert(out->rd.end(), points.begin(), points.end());
   return out;
 }
 
