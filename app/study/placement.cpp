@@ -120,6 +120,13 @@ QRect place_beside(const QRect& form, const QRect& available, QSize wanted, QSiz
   return grow_clear_of(least_overlap(form, available, minimum), form, available, wanted);
 }
 
+QRect onto(const QRect& frame, const QRect& available) {
+  const QSize size = frame.size().boundedTo(available.size());
+  return {QPoint(clamp_start(frame.left(), available.left(), available.right() + 1 - size.width()),
+                 clamp_start(frame.top(), available.top(), available.bottom() + 1 - size.height())),
+          size};
+}
+
 bool may_stay(const QRect& frame, const QRect& form, const QRect& available,
               const QList<QRect>& screens, QSize minimum) {
   const bool on_a_screen = std::any_of(screens.begin(), screens.end(),

@@ -19,6 +19,10 @@ inline constexpr int kPlacementGap = 8;
 // it can without covering more.
 QRect place_beside(const QRect& form, const QRect& available, QSize wanted, QSize minimum);
 
+// The frame moved onto the available area as little as it takes, and cut to it where it is larger:
+// a remembered frame keeps its size on a screen that is smaller now or arranged otherwise.
+QRect onto(const QRect& frame, const QRect& available);
+
 // Whether a remembered frame may stay: whole inside one of the screens' available areas, and clear
 // of the form unless no placement on the form's screen (`available`) is clear of it either.
 bool may_stay(const QRect& frame, const QRect& form, const QRect& available,

@@ -38,6 +38,21 @@ inline constexpr const char* kNothingToExport =
 inline constexpr const char* kExportFailed =
     QT_TRANSLATE_NOOP("study", "無法寫入檔案 ");  // followed by the path
 
+// The whole set of exports at once, for a lecture's slides, and the presentation size.
+inline constexpr const char* kFigureSet = QT_TRANSLATE_NOOP("study", "儲存整套圖…");
+inline constexpr const char* kFigureSetTip = QT_TRANSLATE_NOOP(
+    "study", "把每個畫面的 PNG、SVG、CSV 存進一個資料夾，檔名固定，可重複覆寫（%1）");
+inline constexpr const char* kFigureSetTitle = QT_TRANSLATE_NOOP("study", "儲存整套圖到資料夾");
+inline constexpr const char* kFigureSetWritten =
+    QT_TRANSLATE_NOOP("study", "已寫入 %1 個檔案至 %2");  // the count, the folder
+inline constexpr const char* kFigureSetFailed =
+    QT_TRANSLATE_NOOP("study", "；%1 個檔案無法寫入，第一個：%2");  // the count, the first failure
+inline constexpr const char* kPresentationSize = QT_TRANSLATE_NOOP("study", "簡報大小");
+inline constexpr const char* kPresentationTip =
+    QT_TRANSLATE_NOOP("study", "放大兩個視窗的字與圖，讓教室後排也看得清楚；下次啟動時生效");
+inline constexpr const char* kPresentationChosen =
+    QT_TRANSLATE_NOOP("study", "簡報大小 %1 %：下次啟動時生效");  // the per cent
+
 // What the window follows.
 inline constexpr const char* kNoPicture =
     QT_TRANSLATE_NOOP("study", "尚未開啟圖片：請在主視窗開啟檔案");

@@ -7,6 +7,7 @@
 
 #include <QFutureWatcher>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -15,8 +16,10 @@
 #include "model.h"
 #include "views.h"
 
+class QComboBox;
 class QLabel;
 class QTabWidget;
+class QToolButton;
 class TForm1;
 
 namespace blocklab::app::study {
@@ -45,6 +48,9 @@ class StudyWindow : public QWidget {
   // Asks where an export goes: the dialog's filter and a suggested path; "" cancels. Replaceable
   // so that tests can answer it.
   std::function<QString(const QString& filter, const QString& suggested)> askExportFileName;
+  // Asks for the folder of a figure set, starting at the last one; "" cancels. Replaceable so
+  // that tests can answer it.
+  std::function<QString(const QString& last)> askFigureFolder;
   // Shows a failure to write an export.
   std::function<void(const QString& text)> showError;
 
@@ -65,12 +71,32 @@ class StudyWindow : public QWidget {
   // Exports the view in sight in the given kind (StudyView::Export), asking for the file.
   bool export_view(int kind);
 
+  // The files of a figure set: those written and those that could not be.
+  struct FigureSet {
+    QStringList written, failed;
+  };
+  // 儲存整套圖: every view's exports, each view brought up to date first, into the folder asked
+  // for, under the names export_view suggests; the status line says how many were written and
+  // names the first failure.
+  FigureSet save_figure_set();
+  FigureSet write_figure_set(const QString& folder);
+
+  // The presentation size (per cent), kept for the next start.
+  QComboBox* presentation_box() const { return presentation_; }
+  QToolButton* figure_set_button() const { return figure_set_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void add_view_keys();
+  QWidget* session_controls();
+  void place_beside_form();
+  void restore_session();
+  void save_session();
+  QString export_name(int view, int kind) const;
+  QString write_export(int view, int kind, const QString& path) const;
   void follow_form();
   void pictures_changed();
   void settings_changed();
@@ -79,13 +105,15 @@ class StudyWindow : public QWidget {
   void families_done();
   void set_status(const QString& text);
   QString heading() const;
-  void save_geometry() const;
 
   TForm1& form_;
   StudyModel model_;
   QTabWidget* tabs_;
   QLabel* follow_;
   QLabel* status_;
+  QComboBox* presentation_;
+  QToolButton* figure_set_;
+  bool needs_placing_ = false;  // no remembered frame: placed beside the form when shown
   std::array<StudyView*, kViews> views_{};
   std::array<bool, kViews> dirty_{};
   bool pictures_read_ = false;

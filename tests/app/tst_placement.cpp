@@ -3,6 +3,7 @@
 // checked against a search of every frame on the screen: it stays on the screen, takes all the
 // size it wants wherever that fits clear of the form, clears the form wherever a window of its
 // minimum size can, and otherwise covers no more of the form than any frame of that size would.
+// A remembered frame is brought onto the screen and kept unless it covers the form needlessly.
 #include <QList>
 #include <QRect>
 #include <QTest>
@@ -158,6 +159,25 @@ class TstPlacement : public QObject {
     QFETCH(bool, stays);
     const QList<QRect> screens{available, QRect(1920, 0, 1920, 1080)};
     QCOMPARE(study::may_stay(frame, kFormOpens, available, screens, kMinimum), stays);
+  }
+
+  // A remembered frame is brought onto a screen as little as it takes, keeping its size where
+  // the screen holds it.
+  void brought_onto_the_screen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("onto");
+    QTest::newRow("whole already") << QRect(100, 50, 900, 700) << QRect(100, 50, 900, 700);
+    QTest::newRow("over the right edge")
+        << QRect(1500, 100, 900, 700) << QRect(1020, 100, 900, 700);
+    QTest::newRow("above and left") << QRect(-40, -10, 900, 700) << QRect(0, 0, 900, 700);
+    QTest::newRow("larger than the screen")
+        << QRect(200, 300, 2400, 900) << QRect(0, 180, 1920, 900);
+  }
+
+  void brought_onto_the_screen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, onto);
+    QCOMPARE(study::onto(frame, QRect(0, 0, 1920, 1080)), onto);
   }
 };
 
