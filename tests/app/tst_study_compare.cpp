@@ -15,6 +15,7 @@
 #include "SEGment.h"
 #include "compare_view.h"
 #include "form_fixture.h"
+#include "setup.h"
 #include "study/comparison.h"
 #include "study_hook.h"
 #include "study_window.h"
@@ -290,5 +291,12 @@ class TstStudyCompare : public QObject {
   }
 };
 
-QTEST_MAIN(TstStudyCompare)
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setFont(blocklab::app::form_font());
+  TstStudyCompare tc;
+  return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_study_compare.moc"
