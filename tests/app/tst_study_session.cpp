@@ -205,7 +205,9 @@ class TstStudySession : public QObject {
         const QString stem = view->file_stem();
         const auto named = std::count_if(set.written.begin(), set.written.end(), [&](auto& p) {
           const QString name = QFileInfo(p).fileName();
-          return name.startsWith(stem) && name.endsWith(QLatin1Char('.') + extension);
+          const QString dot = QLatin1Char('.') + extension;
+          return name == stem + dot ||
+                 (name.startsWith(stem + QLatin1Char('-')) && name.endsWith(dot));
         });
         QVERIFY2(named == 1, qPrintable(stem + QLatin1Char('.') + extension));
       }
