@@ -148,6 +148,8 @@ std::vector<Remembered> remembered(StudyWindow& w) {
       index_of("difference/style", difference->style_box()),
       data_of("difference/gain", difference->gain_box()),
       index_of("difference/heatScale", difference->scale_box()),
+      index_of("compaction/measure",
+               w.view_as<CompactionView>(StudyWindow::Compaction)->measure_box()),
       value_of("loupe/zoom", w.view_as<LoupeView>(StudyWindow::Loupe)->zoom_box()),
       data_of(kPresentationKey, w.presentation_box()),
   };

@@ -71,6 +71,14 @@ const Setting kSettings[] = {
      [](StudyWindow& w) { return difference(w)->gain_box()->currentText(); }, "5"},
     {"difference/heatScale", [](StudyWindow& w) { difference(w)->scale_box()->setCurrentIndex(1); },
      [](StudyWindow& w) { return index_text(difference(w)->scale_box()); }, "2"},
+    {"compaction/measure",
+     [](StudyWindow& w) {
+       w.view_as<study::CompactionView>(StudyWindow::Compaction)->measure_box()->setCurrentIndex(1);
+     },
+     [](StudyWindow& w) {
+       return index_text(w.view_as<study::CompactionView>(StudyWindow::Compaction)->measure_box());
+     },
+     "by zone"},
     {"loupe/zoom", [](StudyWindow& w) { zoom(w)->setValue(9); },
      [](StudyWindow& w) { return QString::number(zoom(w)->value()); }, "17"},
     {"scale", [](StudyWindow& w) { w.presentation_box()->setCurrentIndex(2); },
