@@ -217,10 +217,24 @@ void LoupePane::draw_values(QPainter& p, QRect cells) {
 
 void LoupePane::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.fillRect(event->rect(), palette().window());
+  draw(p, event->rect());
+}
+
+QImage LoupePane::render(QRect cells) {
+  cells = cells.intersected(image_.rect());
+  if (cells.isEmpty()) return {};
+  QImage out(cells.size() * zoom_, QImage::Format_RGB32);
+  QPainter p(&out);
+  p.translate(-cells.topLeft() * zoom_);
+  draw(p, QRect(cells.topLeft() * zoom_, out.size()));
+  return out;
+}
+
+void LoupePane::draw(QPainter& p, QRect area) {
+  p.fillRect(area, palette().window());
   if (image_.isNull()) return;
-  draw_enlarged(p, image_, QPoint(0, 0), zoom_, event->rect());
-  const QRect r = event->rect().intersected(QRect(QPoint(0, 0), image_.size() * zoom_));
+  draw_enlarged(p, image_, QPoint(0, 0), zoom_, area);
+  const QRect r = area.intersected(QRect(QPoint(0, 0), image_.size() * zoom_));
   if (values_shown() && !r.isEmpty())
     draw_values(p, QRect(QPoint(r.left() / zoom_, r.top() / zoom_),
                          QPoint(r.right() / zoom_, r.bottom() / zoom_)));

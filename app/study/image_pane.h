@@ -88,6 +88,8 @@ class LoupePane : public QWidget {
   bool values_shown() const { return value_pixels_ > 0; }
   // The text written in cell (x, y) when values are shown.
   QString cell_text(int x, int y) const;
+  // The cells given as the pane draws them, at its zoom, for an export.
+  QImage render(QRect cells);
 
   QSize sizeHint() const override;
 
@@ -104,6 +106,8 @@ class LoupePane : public QWidget {
 
  private:
   QPoint cell_at(QPoint pos) const;
+  // Draws the part area of the pane: the enlarged cells, their values, the grid and the ring.
+  void draw(QPainter& p, QRect area);
   void fit_values();
   void draw_values(QPainter& p, QRect cells);
   // The value's text drawn once on a cell-sized transparent image, light or dark; null when it

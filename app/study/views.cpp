@@ -1110,7 +1110,8 @@ void LoupeView::show_cell(int x, int y) {
 }
 
 bool LoupeView::write_png(const QString& path) const {
-  // What the three areas show now, enlarged as shown, with the block grid when it is on.
+  // What the three areas show now, enlarged as shown: the values in the cells, the block grid
+  // when it is on, the ring around a clicked spot.
   std::vector<std::pair<QString, QImage>> parts;
   const char* captions[] = {text::kInput, text::kOutput, text::kDifferenceGain4};
   for (int i = 0; i < 3; ++i) {
@@ -1122,17 +1123,7 @@ bool LoupeView::write_png(const QString& path) const {
     QRect cells(seen.left() / z, seen.top() / z, (seen.width() + z - 1) / z,
                 (seen.height() + z - 1) / z);
     if (cells.isEmpty()) cells = image.rect();
-    QImage part =
-        image.copy(cells).scaled(cells.size() * z, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (grid_->isChecked()) {
-      QPainter p(&part);
-      p.setPen(QPen(QColor(0, 114, 178, 170), 1));
-      for (int x = (kBlock - cells.left() % kBlock) % kBlock; x < cells.width(); x += kBlock)
-        p.drawLine(x * z, 0, x * z, part.height());
-      for (int y = (kBlock - cells.top() % kBlock) % kBlock; y < cells.height(); y += kBlock)
-        p.drawLine(0, y * z, part.width(), y * z);
-    }
-    parts.emplace_back(tr8(captions[i]), part);
+    parts.emplace_back(tr8(captions[i]), panes_[i]->render(cells));
   }
   return side_by_side(parts, 1, font()).save(path, "PNG");
 }
