@@ -25,7 +25,7 @@ using core::kCoefficients;
 
 QString tr8(const char* s) { return ui_text(kStudyContext, s); }
 
-constexpr int kTableCell = 44;  // pixels per cell of the tables, on screen and in the PNG
+constexpr int kTableCell = 36;  // pixels per cell of the tables, on screen and in the PNG
 constexpr int kStartGain = 4;   // the difference view's own starting gain
 
 // A number for a table cell: whole numbers as they are, others to three significant digits.

@@ -749,19 +749,22 @@ QImage grid_image(const std::array<QString, kCoefficients>& cells,
   QImage out(kBlock * cell + 1, kBlock * cell + 1, QImage::Format_RGB32);
   out.fill(Qt::white);
   QPainter p(&out);
-  // The largest type, up to two fifths of a cell, that fits every text in its cell.
+  // The largest type, up to two fifths of a cell, that fits every text in its cell: the widest
+  // line and the most lines, measured once at the largest size, scale it down.
   QFont small = font;
   int size = std::max(8, cell * 2 / 5);
-  const auto fits = [&] {
-    small.setPixelSize(size);
-    const QFontMetrics metrics(small);
-    for (const QString& text : cells) {
-      const QRect box = metrics.boundingRect(QRect(0, 0, 10 * cell, 10 * cell), 0, text);
-      if (box.width() > cell - 4 || box.height() > cell - 2) return false;
-    }
-    return true;
-  };
-  while (size > 8 && !fits()) --size;
+  small.setPixelSize(size);
+  const QFontMetrics metrics(small);
+  int widest = 0;
+  qsizetype lines = 1;
+  for (const QString& text : cells) {
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    lines = std::max(lines, parts.size());
+    for (const QString& part : parts) widest = std::max(widest, metrics.horizontalAdvance(part));
+  }
+  const double shrink = std::min(
+      {1.0, (cell - 4.0) / std::max(widest, 1), (cell - 2.0) / (double(lines) * metrics.height())});
+  small.setPixelSize(std::max(8, static_cast<int>(size * shrink)));
   p.setFont(small);
   for (int s = 0; s < kBlock; ++s) {
     for (int t = 0; t < kBlock; ++t) {

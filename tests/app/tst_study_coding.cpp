@@ -364,7 +364,7 @@ class TstStudyCoding : public QObject {
       QVERIFY(window_->export_view(study::StudyView::Png));
       QImage image;
       QVERIFY(image.load(png, "PNG"));
-      QVERIFY(image.width() > 2 * 48 + 3 * 8 * 44);
+      QVERIFY(image.width() > 2 * 48 + 3 * 8 * 36);
       QVERIFY(window_->export_view(study::StudyView::Csv));
       QFile file(csv);
       QVERIFY(file.open(QIODevice::ReadOnly));
