@@ -194,18 +194,24 @@ const QImage& LoupePane::sprite(const QString& text, bool light) {
   for (int pixels = value_pixels_; pixels >= kSmallestValuePixels; --pixels) {
     f.setPixelSize(pixels);
     if (QFontMetrics(f).horizontalAdvance(text) > zoom_ - 2) continue;
-    image = QImage(zoom_, zoom_, QImage::Format_ARGB32_Premultiplied);
+    image = QImage(QSize(zoom_, zoom_) * sprite_ratio_, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(sprite_ratio_);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setFont(f);
     p.setPen(light ? Qt::white : Qt::black);
-    p.drawText(image.rect(), Qt::AlignCenter, text);
+    p.drawText(QRect(0, 0, zoom_, zoom_), Qt::AlignCenter, text);
     break;
   }
   return *sprites_.insert(key, image);
 }
 
 void LoupePane::draw_values(QPainter& p, QRect cells) {
+  // Sharp on a screen of any pixel ratio: the values are drawn again for another one.
+  if (const qreal ratio = p.device()->devicePixelRatioF(); ratio != sprite_ratio_) {
+    sprites_.clear();
+    sprite_ratio_ = ratio;
+  }
   for (int y = cells.top(); y <= cells.bottom(); ++y) {
     for (int x = cells.left(); x <= cells.right(); ++x) {
       // Light text on a dark cell, dark on a light one.

@@ -121,6 +121,7 @@ class LoupePane : public QWidget {
   QPoint mark_{-1, -1};
   int value_pixels_ = 0;  // the font size values are written in at this zoom, 0 for none
   QHash<QString, QImage> sprites_;
+  qreal sprite_ratio_ = 1.0;  // the device pixel ratio the values are drawn for
 };
 
 // Scrolls area so that cell (x, y) of the pane it holds sits in the middle of its viewport.
