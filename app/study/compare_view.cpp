@@ -53,7 +53,7 @@ constexpr double kGap = 24.0;
 constexpr double kTitleTop = 30.0;
 constexpr double kColumnsTop = 120.0;
 constexpr double kNameHeight = 44.0;
-constexpr double kLineHeight = 32.0;
+constexpr double kLineHeight = 36.0;
 constexpr double kLegendTop = 930.0;
 constexpr int kTitleSize = 34, kNameSize = 28, kTextSize = 24, kSmallSize = 21;
 // How often the equal-rate comparison looks again for the families while they are computed.
@@ -137,6 +137,7 @@ QString why_they_differ(const core::Uncoded& u, picture::Extent e) {
 class SlidePane : public QWidget {
  public:
   explicit SlidePane(CompareView& view) : view_(view) {
+    setObjectName(QStringLiteral("slide"));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   }
@@ -291,15 +292,17 @@ void CompareView::show_codes(StudyModel& model, Mode mode) {
 
 void CompareView::add_panel(StudyModel& model, core::Kind kind, const core::Coding& coding,
                             QString setting) {
-  const CodingResult r = model.code(kind, coding);
+  // The code and its figures over whole blocks only: Run's own figures are the table's.
+  auto code = std::make_shared<const core::Coded>(
+      core::code_blocks(model.coefficients(kind), model.kernels(kind), coding));
   Panel panel;
   panel.kind = kind;
   panel.setting = std::move(setting);
   panel.coded = true;
-  panel.rate = r.rate;
-  panel.distortion = r.distortion;
-  panel.code = r.coded;
-  panel.rebuilt = gray_image(r.coded->output.view());
+  panel.rate = core::rate_of(*code);
+  panel.distortion = core::distortion_of(model.input(), code->output.view(), false);
+  panel.rebuilt = gray_image(code->output.view());
+  panel.code = std::move(code);
   panels_.push_back(std::move(panel));
   core::RdPoint row;
   row.kind = kind;
@@ -308,8 +311,8 @@ void CompareView::add_panel(StudyModel& model, core::Kind kind, const core::Codi
   row.setting = coding.method == core::Method::Mask        ? keep_
                 : coding.method == core::Method::Threshold ? coding.largest
                                                            : coding.step;
-  row.rate = r.rate;
-  row.distortion = r.distortion;
+  row.rate = panels_.back().rate;
+  row.distortion = panels_.back().distortion;
   rows_.push_back(std::move(row));
 }
 
@@ -352,7 +355,7 @@ QStringList CompareView::caption(const Panel& panel) {
 
 void CompareView::paint_codes(QPainter& p) const {
   const double top = kColumnsTop + kNameHeight;
-  const double captions = 3 * kLineHeight;
+  const double captions = 3 * kLineHeight;  // the setting, the rate, the PSNR
   // The pictures as wide as a column where the slide is tall enough, the captions right under.
   double aspect = 0.75;
   for (const Panel& panel : panels_)
@@ -379,8 +382,8 @@ void CompareView::paint_codes(QPainter& p) const {
         panel.error.size(), {col.left(), top + picture_height + kGap, col.width(), picture_height});
     draw_picture(p, panel.error, error);
     p.setFont(sized(font(), kTextSize));
-    p.drawText(QRectF(col.left(), top + 2 * picture_height + 2 * kGap, col.width(), captions),
-               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+    p.drawText(QRectF(col.left(), top + 2 * picture_height + kGap + 8, col.width(), captions),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
                caption(panel).join(QLatin1Char('\n')));
   }
   if (panels_.empty()) return;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -206,6 +207,23 @@ class TstStudyCompare : public QObject {
         QVERIFY2(said.contains(want), qPrintable(want));
       }
     QVERIFY(view->point_text(QPointF(5, 5)).isEmpty());
+    // The cursor over the slide on screen says the same in the status line.
+    auto* slide = view->findChild<QWidget*>(QStringLiteral("slide"));
+    QVERIFY(slide);
+    const double scale = std::min(slide->width() / 1920.0, slide->height() / 1080.0);
+    const QPointF offset =
+        (QPointF(slide->width(), slide->height()) - QPointF(1920, 1080) * scale) / 2.0;
+    QStringList shown;
+    for (int x = 0; x < CompareView::kSlide.width(); x += 40) {
+      const QPointF at(x, 175);
+      const QPointF pos = offset + at * scale;
+      QMouseEvent move(QEvent::MouseMove, pos, slide->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(slide, &move);
+      if (!w->status_text().isEmpty()) shown << w->status_text();
+    }
+    QVERIFY2(shown.size() >= 5, qPrintable(shown.join('|')));
+    for (const QString& text : shown) QVERIFY2(said.contains(text), qPrintable(text));
   }
 
   // The table beside Analyse: after a Run of each transform at N the form's log gives the very
