@@ -367,6 +367,11 @@ CoefficientView::CoefficientView(QWidget* parent) : StudyView(Png, parent) {
   note->setWordWrap(true);
   body()->addWidget(note);
   connect(coefficients_, &LoupePane::hovered, this, &CoefficientView::show_cell);
+  // A click centres the picture on a coefficient and rings it, as in the loupe.
+  connect(coefficients_, &LoupePane::clicked, this, [this](int x, int y) {
+    coefficients_->set_mark({x, y});
+    centre_cell(*area_, *coefficients_, {x, y});
+  });
   // A new zoom keeps the cell in the middle where it was.
   connect(zoom_, &QSpinBox::valueChanged, this, [this](int z) {
     const QPoint middle = centre_of(*area_, *coefficients_);

@@ -260,6 +260,25 @@ class TstStudyLoupe : public QObject {
     }
   }
 
+  // A click on the coefficient picture centres it on that coefficient and rings it; the loupe
+  // stays as it was.
+  void click_centres_the_coefficients() {
+    auto [f, w] = open_window();
+    w->show_view(StudyWindow::Coefficients);
+    w->refresh_now();
+    auto* view = w->view_as<study::CoefficientView>(StudyWindow::Coefficients);
+    view->zoom_box()->setValue(8);
+    QCoreApplication::processEvents();
+    LoupePane* pane = view->coefficient_pane();
+    const QPoint cell(40, 30);
+    view->coefficient_area()->ensureVisible(cell.x() * 8 + 4, cell.y() * 8 + 4);
+    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, cell * 8 + QPoint(4, 4));
+    QCOMPARE(pane->mark(), cell);
+    QCOMPARE(middle_cell(view->coefficient_area(), pane), cell);
+    QCOMPARE(w->tabs()->currentIndex(), int(StudyWindow::Coefficients));
+    QCOMPARE(w->view_as<study::LoupeView>(StudyWindow::Loupe)->centre(), QPoint(-1, -1));
+  }
+
   // A click off the picture (on a pane's caption) leaves the view and the loupe as they were.
   void click_off_the_picture_does_nothing() {
     auto [f, w] = open_window();
