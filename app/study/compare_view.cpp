@@ -501,7 +501,9 @@ void CompareView::show_window_figures(StudyModel& model) {
   table_.push_back({tr8(text::kTableTransform), QStringLiteral("SUM ERROR"),
                     tr8(text::kTableWindowPsnr), QStringLiteral("SNR"), tr8(text::kTableBlockMse),
                     tr8(text::kTableBlockPsnr), tr8(text::kTableUncodedShare)});
+  form_row_ = 0;
   for (const core::RunFigures& row : run_rows_) {
+    if (row.kind == model.settings().kind) form_row_ = static_cast<int>(table_.size());
     const core::Distortion& d = row.distortion;
     QStringList cells{kind_text(row.kind)};
     if (d.window)
@@ -535,7 +537,8 @@ void CompareView::paint_table(QPainter& p) const {
     const double y = kTop + r * kRow;
     if (r % 2 == 0)
       p.fillRect(QRectF(kMargin, y, left_of(7) - kMargin, kRow), QColor(240, 240, 240));
-    p.setFont(sized(font(), kTextSize, r == 1));
+    // The header, and the row of the transform the main window has chosen, in bold.
+    p.setFont(sized(font(), kTextSize, r == 1 || static_cast<int>(r) == form_row_));
     for (int c = 0; c < table_[r].size() && c < 7; ++c)
       p.drawText(QRectF(left_of(c) + 8, y, widths[c] - 16, kRow),
                  (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, table_[r][c]);

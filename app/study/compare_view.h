@@ -95,6 +95,7 @@ class CompareView : public StudyView {
   core::LogScale scale_;
   std::vector<core::RunFigures> run_rows_;
   std::vector<QStringList> table_;  // header, then a row per transform
+  int form_row_ = 0;                // the row of the form's transform in table_
   int keep_ = 0;
 };
 
