@@ -790,10 +790,6 @@
         <translation>Five transforms, same N = %1: each block keeps its top-left %1×%1 coefficients (rounded)</translation>
     </message>
     <message>
-        <source>五種轉換，同位元率：各取位元率最接近 %1 bits/pixel 的設定（%2）</source>
-        <translation>Five transforms, same rate: each at the setting whose rate is nearest %1 bits/pixel (%2)</translation>
-    </message>
-    <message>
         <source>各位置係數的平均絕對值：%1 個整塊（DFT 取模）</source>
         <translation>Mean absolute coefficient at each position over %1 whole blocks (DFT: modulus)</translation>
     </message>
@@ -804,10 +800,6 @@
     <message>
         <source>|誤差|</source>
         <translation>|error|</translation>
-    </message>
-    <message>
-        <source>%1 bits/pixel&#x3000;PSNR %2 dB</source>
-        <translation>%1 bits/pixel   PSNR %2 dB</translation>
     </message>
     <message>
         <source>K = %1</source>
@@ -888,6 +880,18 @@
     <message>
         <source>為什麼幾乎相同：這張圖的寬和高都是 8 的倍數，每一格都在完整區塊裡，兩邊算的是同一個誤差；PSNR 只差峰值（主視窗用 65535，整塊用 255²，差 %1 dB）。</source>
         <translation>Why they nearly agree: this picture&apos;s width and height are multiples of 8, so every cell lies in a whole block and both sides measure the same error; the PSNRs differ only by their peak (65535 in the main window, 255² for whole blocks, %1 dB apart).</translation>
+    </message>
+    <message>
+        <source>五種轉換，同位元率：各取位元率最接近 %1 bits/pixel 的設定，方法：%2</source>
+        <translation>Five transforms, same rate: each at the setting whose rate is nearest %1 bits/pixel, method: %2</translation>
+    </message>
+    <message>
+        <source>%1 bits/pixel</source>
+        <translation>%1 bits/pixel</translation>
+    </message>
+    <message>
+        <source>PSNR %1 dB</source>
+        <translation>PSNR %1 dB</translation>
     </message>
 </context>
 </TS>
