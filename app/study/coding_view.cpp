@@ -361,8 +361,8 @@ core::RdPoint CodingView::point() const {
 
 bool CodingView::write_png(const QString& path) const {
   if (!result_) return false;
-  return export_side_by_side({{rebuilt_->caption(), rebuilt_->image()},
-                              {difference_->caption(), difference_->image()},
+  return export_side_by_side({{rebuilt_->caption(), export_scaled(rebuilt_->image())},
+                              {difference_->caption(), export_scaled(difference_->image())},
                               {table_caption_->text(), table_image()},
                               {symbols_caption_->text(), block_image(false)},
                               {decoded_caption_->text(), block_image(true)}},

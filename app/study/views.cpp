@@ -175,6 +175,12 @@ QImage export_side_by_side(const std::vector<std::pair<QString, QImage>>& parts,
                            const QFont& font) {
   return side_by_side(parts, 1, font);
 }
+QImage export_scaled(const QImage& picture) {
+  constexpr int kLeast = 240;  // pixels high, so that a small picture reads beside its tables
+  if (picture.isNull() || picture.height() >= kLeast) return picture;
+  const int factor = (kLeast + picture.height() - 1) / picture.height();
+  return picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
 
 // ---- the common frame -------------------------------------------------------------------------
 
@@ -980,10 +986,11 @@ bool MaskView::write_png(const QString& path) const {
     if (zig_zag_->isChecked()) places[p] = QString::number(i);
     kept[p] = shown_mask_[p / kBlock][p % kBlock];
   }
-  const int cell = std::max(16, rebuilt_->image().height() / kBlock);
+  const QImage rebuilt = export_scaled(rebuilt_->image());
+  const int cell = std::max(16, rebuilt.height() / kBlock);
   return side_by_side({{tr8(text::kKeptPositions), grid_image(places, kept, cell, font())},
-                       {rebuilt_->caption(), rebuilt_->image()},
-                       {difference_->caption(), difference_->image()}},
+                       {rebuilt_->caption(), rebuilt},
+                       {difference_->caption(), export_scaled(difference_->image())}},
                       1, font())
       .save(path, "PNG");
 }

@@ -211,6 +211,9 @@ QString code_figures_line(const QString& label, const core::Rate& rate, const co
 QString run_figures_line(const core::Distortion& d, picture::Extent e);
 QString few_blocks_line(const StudyModel& model);
 QImage export_side_by_side(const std::vector<std::pair<QString, QImage>>& parts, const QFont& font);
+// A picture for an export, enlarged by the whole factor (never smoothed) that makes a small one
+// at least 240 pixels high.
+QImage export_scaled(const QImage& picture);
 
 // An 8 x 8 table as a picture: cell [s][t] (at 8 s + t) in column s, row t, as the mask's toggles
 // lie; a marked cell is filled with the kept colour, and each shows its text (lines split by \n)
