@@ -402,14 +402,17 @@ void CoefficientView::show_cell(int x, int y) {
 }
 
 void CoefficientView::refresh(StudyModel& model) {
-  shown_.reset();
   if (!model.has_blocks()) {
+    shown_.reset();
     input_->set_image({});
     coefficients_->set_image({});
     return;
   }
   const core::Kind kind = model.settings().kind;
-  shown_ = model.shared_coefficients(kind);
+  auto coefficients = model.shared_coefficients(kind);
+  // N, PLUS and the mode leave the picture and its coefficients, and so this view, as they were.
+  if (coefficients == shown_) return;
+  shown_ = std::move(coefficients);
   input_->set_image(gray_image(model.input()));
   caption_->setText(tr8(text::kCoefficientCaption).arg(kind_text(kind)));
   coefficients_->set_image(to_qimage(core::coefficient_picture(model.coefficients(kind))));
