@@ -73,12 +73,12 @@ class TstStudyCompare : public QObject {
   QString picture_;
   Script script_;
 
-  std::unique_ptr<TForm1> open_form() {
+  std::unique_ptr<TForm1> open_form(const QString& picture = {}) {
     auto f = make_form(script_);
     study::install_study_window(*f);
     f->show();
     if (!QTest::qWaitForWindowExposed(f.get())) qFatal("form not exposed");
-    script_.opens << picture_;
+    script_.opens << (picture.isEmpty() ? picture_ : picture);
     click(f->Button1);
     click(f->Button5);
     return f;
@@ -257,6 +257,28 @@ class TstStudyCompare : public QObject {
           QVERIFY2(std::fabs(logged[4].toDouble() - u.window_psnr_ceiling) < 1e-6,
                    qPrintable(logged[4]));
       }
+    }
+  }
+
+  // A picture of whole blocks only: both sides count the same cells, and the PSNRs differ by the
+  // peak alone, 10 log10(65535 / 255^2) dB, as the sentence says.
+  void window_figures_of_whole_blocks() {
+    const QString picture = write_image(dir_.filePath(QStringLiteral("whole.bmp")),
+                                        lecture_picture().copy(0, 0, 64, 48), "BMP");
+    auto f = open_form(picture);
+    StudyWindow* w = study::open_study_window(*f);
+    f->TrackBar1->setValue(2);
+    CompareView* view = show(w, CompareView::WindowFigures);
+    const QStringList lines = view->figure_lines();
+    QCOMPARE(lines.size(), 6);
+    const double peak = 10.0 * std::log10(65535.0 / (255.0 * 255.0));
+    QVERIFY2(lines[5].contains(QString::number(peak, 'f', 3)), qPrintable(lines[5]));
+    for (int k = 0; k < 5; ++k) {
+      const QStringList row = lines[k].split(QStringLiteral("　"));
+      QCOMPARE(row.size(), 7);
+      QVERIFY2(std::fabs(row[2].toDouble() - row[5].toDouble() - peak) < 0.006,
+               qPrintable(lines[k]));
+      QCOMPARE(row[6], QStringLiteral("0.0%"));
     }
   }
 
