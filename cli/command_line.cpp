@@ -293,9 +293,12 @@ void add_coding(Builder& b, CodingChoice& choice, const std::string& keep_help) 
                 ->type_name("Q"),
             qualities);
   const std::vector<CLI::Option*> methods{keep, mask, zig_zag, largest, step, quality};
-  for (CLI::Option* one : methods)
-    for (CLI::Option* other : methods)
-      if (one != other) one->excludes(other);
+  // One coding at most (the subcommand's callback: no other command sets one).
+  b.app()->callback([methods] {
+    int given = 0;
+    for (const CLI::Option* option : methods) given += option->count() > 0 ? 1 : 0;
+    if (given > 1) throw CLI::ValidationError(text::kOneCoding);
+  });
   std::string usage;
   for (const CLI::Option* option : methods) {
     std::string fragment = usage_of(b.argument(option));

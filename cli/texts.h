@@ -17,6 +17,8 @@ inline constexpr const char* kOverPicture =
     "will not write over the picture %s: give the output a name of its own";
 // Usage errors of names.
 inline constexpr const char* kPlotNeedsOneMethod = "--plot needs one --method";
+inline constexpr const char* kOneCoding =
+    "give one coding: -n, --mask, --zig-zag, --largest, --step or --quality";
 inline constexpr const char* kNoName = "an empty name names no file";
 inline constexpr const char* kNotFromStandardInput =
     "pictures are read from files: - (standard input) cannot be one";

@@ -114,7 +114,7 @@ TEST(CommandLine, UsageErrorsExitTwoWithAShortUsageLine) {
       {"compaction of nothing", {"compaction"}, "INPUT is required", kCompactionUsage},
       {"two codings",
        {"code", "x.bmp", "-n", "3", "--step", "8"},
-       "--keep excludes --step",
+       "give one coding: -n, --mask, --zig-zag, --largest, --step or --quality",
        kCodeUsage},
       {"a mask of seven rows",
        {"code", "x.bmp", "--mask", "1/0/0/0/0/0/0"},
