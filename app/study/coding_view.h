@@ -27,6 +27,7 @@ class CodingView : public StudyView {
   explicit CodingView(QWidget* parent = nullptr);
   void refresh(StudyModel& model) override;
   QString file_stem() const override { return QStringLiteral("coding"); }
+  std::optional<core::Kind> shown_kind(const StudyModel&) const override { return kind_; }
   bool write_png(const QString& path) const override;
   bool write_csv(const QString& path) const override;
   bool can_export(Export) const override { return result_.has_value(); }

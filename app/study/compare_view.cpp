@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgGenerator>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <fstream>
@@ -57,7 +56,6 @@ constexpr double kLineHeight = 36.0;
 constexpr double kLegendTop = 930.0;
 constexpr int kTitleSize = 34, kNameSize = 28, kTextSize = 24, kSmallSize = 21;
 // How often the equal-rate comparison looks again for the families while they are computed.
-constexpr int kFamiliesPollMs = 250;
 // The equal-rate target: bits per pixel.
 constexpr double kTargetMin = 0.05, kTargetMax = 8.0, kTargetStep = 0.05, kTargetStart = 1.0;
 
@@ -261,8 +259,8 @@ void CompareView::show_codes(StudyModel& model, Mode mode) {
     const double target = target_->value();
     title_ = tr8(text::kSlideEqualRate).arg(fixed(target, 2), method_->currentText());
     if (!model.families()) {
+      // The window refreshes every view that needs the families once they arrive.
       message_ = tr8(text::kComputing);
-      wait_for_families(model);
       return;
     }
     for (const core::Kind kind : core::kKinds) {
@@ -325,22 +323,6 @@ void CompareView::draw_errors(StudyModel& model) {
       full_scale_ = std::max(full_scale_, core::largest_error(in, p.code->output.view()));
   for (Panel& p : panels_)
     if (p.coded) p.error = to_qimage(core::error_heat_map(in, p.code->output.view(), full_scale_));
-}
-
-// The families are computed away from the GUI thread, and the window refreshes only the views of
-// its own charts when they arrive: look again shortly, and ask for a refresh once they are there.
-// The model is the window's, which outlives its views.
-void CompareView::wait_for_families(const StudyModel& model) {
-  if (waiting_) return;
-  waiting_ = true;
-  QTimer::singleShot(kFamiliesPollMs, this, [this, &model] {
-    waiting_ = false;
-    if (mode_->currentIndex() != EqualRate) return;
-    if (model.families())
-      emit changed();
-    else
-      wait_for_families(model);
-  });
 }
 
 // A panel's caption: the setting it got (at equal rate), its rate, its PSNR.

@@ -34,6 +34,7 @@ class CompareView : public StudyView {
   void refresh(StudyModel& model) override;
   bool needs_families() const override;
   QString file_stem() const override;
+  std::optional<core::Kind> shown_kind(const StudyModel&) const override { return {}; }
   bool write_png(const QString& path) const override;
   bool write_svg(const QString& path) const override;
   bool write_csv(const QString& path) const override;
@@ -71,7 +72,6 @@ class CompareView : public StudyView {
   void draw_errors(StudyModel& model);
   void show_means(StudyModel& model);
   void show_window_figures(StudyModel& model);
-  void wait_for_families(const StudyModel& model);
   void update_controls();
 
   void paint_codes(QPainter& p) const;
@@ -83,7 +83,6 @@ class CompareView : public StudyView {
   QComboBox* method_;
   QDoubleSpinBox* target_;
   QWidget* slide_;
-  bool waiting_ = false;
 
   // What is shown now, for the mode it was made for.
   Mode shown_ = EqualN;

@@ -431,7 +431,8 @@ void StudyWindow::families_done() {
     set_status(QString::fromUtf8(e.what()));
     return;
   }
-  dirty_[Compaction] = dirty_[RateDistortion] = true;
+  for (int v = 0; v < kViews; ++v)
+    if (views_[v]->needs_families()) dirty_[v] = true;
   if (isVisible()) refresh_current();
 }
 
@@ -448,12 +449,12 @@ void StudyWindow::refresh_now(bool wait) {
   refresh_current();
 }
 
-// The suggested file name: the view's stem, with the transform shown unless the view draws all
-// five, and the kind's extension.
+// The suggested file name: the view's stem, with the transform it shows unless it draws all five,
+// and the kind's extension.
 QString StudyWindow::export_name(int view, int kind) const {
   QString stem = views_[view]->file_stem();
-  if (view != Compaction && view != RateDistortion)
-    stem += QLatin1Char('-') + kind_name(static_cast<int>(model_.settings().kind));
+  if (const std::optional<core::Kind> shown = views_[view]->shown_kind(model_))
+    stem += QLatin1Char('-') + kind_name(static_cast<int>(*shown));
   for (const ExportKind& k : kExportKinds)
     if (k.kind == kind) stem += QLatin1Char('.') + QString::fromLatin1(k.extension);
   return stem;

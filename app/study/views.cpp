@@ -461,6 +461,11 @@ void BasisView::resizeEvent(QResizeEvent* event) {
   emit changed();
 }
 
+std::optional<core::Kind> BasisView::shown_kind(const StudyModel& model) const {
+  if (all_->isChecked()) return {};
+  return StudyView::shown_kind(model);
+}
+
 void BasisView::refresh(StudyModel& model) {
   const bool all = all_->isChecked();
   const bool dft = model.settings().kind == core::Kind::Dft;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "model.h"
 
@@ -38,6 +39,10 @@ class StudyView : public QWidget {
   virtual bool needs_families() const { return false; }
   // The start of an export's suggested file name.
   virtual QString file_stem() const = 0;
+  // The transform the view shows, which its exports are named after; empty when it shows all five.
+  virtual std::optional<core::Kind> shown_kind(const StudyModel& model) const {
+    return model.settings().kind;
+  }
   virtual bool write_png(const QString& path) const = 0;
   virtual bool write_svg(const QString&) const { return false; }
   virtual bool write_csv(const QString&) const { return false; }
@@ -135,6 +140,7 @@ class BasisView : public StudyView {
   explicit BasisView(QWidget* parent = nullptr);
   void refresh(StudyModel& model) override;
   QString file_stem() const override { return QStringLiteral("basis"); }
+  std::optional<core::Kind> shown_kind(const StudyModel& model) const override;
   bool write_png(const QString& path) const override;
   bool can_export(Export) const override { return true; }
   QCheckBox* all_box() const { return all_; }
@@ -157,6 +163,7 @@ class CompactionView : public StudyView {
   void refresh(StudyModel& model) override;
   bool needs_families() const override { return true; }
   QString file_stem() const override { return QStringLiteral("compaction"); }
+  std::optional<core::Kind> shown_kind(const StudyModel&) const override { return {}; }
   bool write_png(const QString& path) const override;
   bool write_svg(const QString& path) const override;
   bool write_csv(const QString& path) const override;
@@ -185,6 +192,7 @@ class RateDistortionView : public StudyView {
   void refresh(StudyModel& model) override;
   bool needs_families() const override { return true; }
   QString file_stem() const override;
+  std::optional<core::Kind> shown_kind(const StudyModel&) const override { return {}; }
   bool write_png(const QString& path) const override;
   bool write_svg(const QString& path) const override;
   bool write_csv(const QString& path) const override;
