@@ -1,4 +1,4 @@
-# A second, independent reading of the study's figures (blocklab-cli rd and compaction) in plain
+# A second, independent reading of the study's figures (blocklab-cli rd, compaction and code) in
 # Python: the coefficients come from block_reading.py's ordered sums, bit for bit the program's, so
 # that every symbol (which rounds at halves) agrees; then the coding by mask, threshold or
 # quantiser, the rate, the distortion and the energy compaction are read from their rules here.
@@ -139,6 +139,8 @@ class Picture:
     def keep_set(self, kind, c, method, setting):
         if method == 'zonal':
             return [p // 8 < setting and p % 8 < setting for p in range(64)]
+        if method == 'mask':
+            return list(setting)
         K = setting
         m = [re * re + im * im for re, im in c]
         keep = [False] * 64
@@ -223,14 +225,15 @@ class Picture:
                 'mse': mse, 'psnr': 10.0 * log10(div(255.0 * 255.0, mse)), 'symbols': symbols,
                 'sq': sq, 'raw_sq': raw_sq, 'coef_sq': coef_sq}
 
-    def window(self, kind, N):
-        """The main window's figures of Run (transform and inverse, N x N kept, unrounded) over
-        the whole extent, in reference_pipeline.py's order."""
+    def window(self, kind, N=None, keep=None):
+        """The main window's figures of Run (transform and inverse, the N x N or the keep list
+        of 64 kept, unrounded) over the whole extent, in reference_pipeline.py's order."""
         W, H = self.W, self.H
+        if keep is None:
+            keep = [p // 8 < N and p % 8 < N for p in range(64)]
         out = [[0.0] * H for _ in range(W)]
         for b, (x0, y0) in enumerate(self.blocks):
-            dec = [self.coef[kind][b][p] if p // 8 < N and p % 8 < N else (0.0, 0.0)
-                   for p in range(64)]
+            dec = [self.coef[kind][b][p] if keep[p] else (0.0, 0.0) for p in range(64)]
             o = self.rebuild(kind, dec)[1]
             for s in range(8):
                 for t in range(8):
@@ -412,6 +415,55 @@ def check_compaction(cli, pic, path, name):
                 faults.append('%s %s %s: no rows for %s' % (name, KIND_NAMES[kind], measure, missing))
     return len(rows), faults
 
+# blocklab-cli code: one coding at a time, by an explicit mask (its rows, or the first K in
+# zig-zag order) as well as by the settings the families sweep. A mask's row also carries Run's
+# window figures of the same keep list.
+
+def mask_rows(keep):
+    """The mask as the data files write it: row t, s from left to right, rows split by /."""
+    return '/'.join(''.join('1' if keep[8 * s + t] else '0' for s in range(8)) for t in range(8))
+
+# an irregular mask: the DC term, the first row and column, and a diagonal
+ODD_MASK = [p == 0 or p // 8 == 0 or p % 8 == 0 or p // 8 == p % 8 for p in range(64)]
+
+def code_cases():
+    """(arguments, method, setting, steps, keep) of each coding the check runs, per kind."""
+    for K in (1, 6, 15, 40):
+        keep = [ZZ[p] < K for p in range(64)]
+        yield ['--zig-zag', str(K)], 'mask', keep, None, keep
+    yield ['--mask', mask_rows(ODD_MASK)], 'mask', ODD_MASK, None, ODD_MASK
+    yield ['--largest', '5'], 'threshold', 5, None, None
+    yield ['--step', '10'], 'quant', None, [10.0] * 64, None
+    yield ['--quality', '50'], 'quant', None, jpeg_steps(50), None
+
+def check_code(cli, pic, path, name):
+    faults = []
+    checked = 0
+    for kind in range(5):
+        for args, method, setting, steps, keep in code_cases():
+            if args[0] == '--quality' and kind != 2: continue
+            rows = run_cli(cli, ['code', path, '-t', KIND_NAMES[kind], '--format', 'csv'] + args)
+            what = '%s %s code %s' % (name, KIND_NAMES[kind], ' '.join(args))
+            if len(rows) != 1:
+                faults.append('%s: %d rows' % (what, len(rows))); continue
+            row = rows[0]
+            checked += 1
+            want = pic.code(kind, method, setting, steps)
+            if not pic.blocks:
+                want['bits_per_pixel'] = want['nonzero_per_block'] = math.nan
+            if keep is not None and row['mask'] != mask_rows(keep):
+                faults.append('%s mask: program %s' % (what, row['mask']))
+            compare(what, 'bits_per_pixel', cell(row, 'bits_per_pixel'), want['bits_per_pixel'],
+                    ('abs', RATE_ABS), row, faults)
+            compare(what, 'nonzero_per_block', cell(row, 'nonzero_per_block'),
+                    want['nonzero_per_block'], ('exact',), row, faults)
+            compare(what, 'mse', cell(row, 'mse'), want['mse'], ('rel', MSE_REL), row, faults)
+            compare(what, 'psnr', cell(row, 'psnr'), want['psnr'], ('abs', PSNR_ABS), row, faults)
+            window = pic.window(kind, keep=keep) if keep is not None else {}
+            for key in ('window_sum_error', 'window_psnr', 'window_snr'):
+                compare(what, key, cell(row, key), window.get(key), ('exact',), row, faults)
+    return checked, faults
+
 # ---------------------------------------------------------------------------------------------
 # pictures drawn here
 
@@ -475,6 +527,8 @@ def main():
             n, f = check_rd(cli, pic, path, name, jpeg)
             checked += n; faults += f
         n, f = check_compaction(cli, pic, path, name)
+        checked += n; faults += f
+        n, f = check_code(cli, pic, path, name)
         checked += n; faults += f
         print('%s: %d whole blocks' % (name, len(pic.blocks)))
     for f in faults:
