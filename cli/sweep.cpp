@@ -84,16 +84,6 @@ std::array<std::string, 3> program_cells(const SweepRow& row, std::string (*numb
 
 std::string log_number(double v) { return analysis::real_text(v); }
 
-std::string csv_field(const std::string& s) {
-  if (s.find_first_of(",\"\n") == std::string::npos) return s;
-  std::string quoted = "\"";
-  for (const char c : s) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
-
 }  // namespace
 
 std::string outside_blocks_note(int width, int height) {
@@ -162,7 +152,7 @@ void write_csv(std::ostream& out, const std::vector<SweepRow>& rows) {
         << ','
 
         << (row.log10_notice ? analysis::text::kLog10Singular : std::string_view()) << ','
-        << csv_field(error) << '\n';
+        << study::csv_field(error) << '\n';
   }
 }
 

@@ -17,23 +17,6 @@ int coded_length(int length) { return std::max(length, 0) / kBlock * kBlock; }
 
 std::string_view kind_key(Kind kind) { return transform::kind_info(kind).key; }
 
-// A number, or an empty cell with its reason added to the row's error.
-std::string cell(double v, std::string_view reason, std::string& error) {
-  if (std::isfinite(v)) return number_text(v);
-  if (!reason.empty() && error.find(reason) == std::string::npos) {
-    if (!error.empty()) error += "; ";
-    error += reason;
-  }
-  return {};
-}
-
-std::string quoted(const std::string& s) {
-  if (s.find_first_of(",\"\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + '"';
-}
-
 bool outside_whole_blocks(int x, int y, int coded_width, int coded_height) {
   return x >= coded_width || y >= coded_height;
 }
@@ -183,14 +166,14 @@ void write_run_figures_csv(std::ostream& out, std::span<const RunFigures> rows, 
     std::string error;
     out << kind_key(row.kind) << ',' << keep << ',';
     if (d.window)
-      out << cell(d.window->sum_error, text::kLog10Notice, error) << ','
-          << cell(d.window->psnr, text::kLog10Notice, error) << ','
-          << cell(d.window->snr, text::kLog10Notice, error) << ',';
+      out << number_cell(d.window->sum_error, text::kLog10Notice, error) << ','
+          << number_cell(d.window->psnr, text::kLog10Notice, error) << ','
+          << number_cell(d.window->snr, text::kLog10Notice, error) << ',';
     else
-      out << cell(kNaN, d.window_error, error) << ",,,";
-    out << cell(d.mse, text::kNoWholeBlock, error) << ','
-        << cell(d.psnr, d.cells == 0 ? text::kNoWholeBlock : text::kExact, error) << ','
-        << cell(row.uncoded_share, {}, error) << ',' << quoted(error) << '\n';
+      out << number_cell(kNaN, d.window_error, error) << ",,,";
+    out << number_cell(d.mse, text::kNoWholeBlock, error) << ','
+        << number_cell(d.psnr, d.cells == 0 ? text::kNoWholeBlock : text::kExact, error) << ','
+        << number_cell(row.uncoded_share, {}, error) << ',' << csv_field(error) << '\n';
   }
 }
 

@@ -87,6 +87,8 @@ Rate rate(const Coding& coding, const Coded& coded, const std::vector<std::uint8
   return kept_rate->rate(coded.nonzero);
 }
 
+}  // namespace
+
 std::string csv_field(std::string_view s) {
   if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
   std::string quoted = "\"";
@@ -97,8 +99,7 @@ std::string csv_field(std::string_view s) {
   return quoted + '"';
 }
 
-// A cell for v, or an empty cell with the reason added to error.
-std::string cell(double v, std::string_view reason, std::string& error) {
+std::string number_cell(double v, std::string_view reason, std::string& error) {
   if (std::isfinite(v)) return number_text(v);
   if (!reason.empty() && error.find(reason) == std::string::npos) {
     if (!error.empty()) error += "; ";
@@ -106,8 +107,6 @@ std::string cell(double v, std::string_view reason, std::string& error) {
   }
   return {};
 }
-
-}  // namespace
 
 std::string_view method_key(Method method) {
   switch (method) {
@@ -212,17 +211,18 @@ void write_rd_figures(std::ostream& out, const RdPoint& p) {
   std::string error;
   const Distortion& d = p.distortion;
   const std::string_view no_blocks = d.cells == 0 ? text::kNoWholeBlock : std::string_view();
-  out << cell(p.rate.bits_per_pixel, text::kNoWholeBlock, error) << ','
-      << cell(p.rate.nonzero_per_block, text::kNoWholeBlock, error) << ',';
-  out << cell(d.mse, no_blocks, error) << ','
-      << cell(d.psnr, d.cells == 0 ? no_blocks : text::kExact, error) << ',';
+  out << number_cell(p.rate.bits_per_pixel, text::kNoWholeBlock, error) << ','
+      << number_cell(p.rate.nonzero_per_block, text::kNoWholeBlock, error) << ',';
+  out << number_cell(d.mse, no_blocks, error) << ','
+      << number_cell(d.psnr, d.cells == 0 ? no_blocks : text::kExact, error) << ',';
   if (d.window) {
-    out << cell(d.window->sum_error, text::kLog10Notice, error) << ','
-        << cell(d.window->psnr, text::kLog10Notice, error) << ','
-        << cell(d.window->snr, text::kLog10Notice, error) << ',';
+    out << number_cell(d.window->sum_error, text::kLog10Notice, error) << ','
+        << number_cell(d.window->psnr, text::kLog10Notice, error) << ','
+        << number_cell(d.window->snr, text::kLog10Notice, error) << ',';
   } else {
-    cell(NAN, d.window_error.empty() ? text::kNotRunsSetting : std::string_view(d.window_error),
-         error);
+    number_cell(NAN,
+                d.window_error.empty() ? text::kNotRunsSetting : std::string_view(d.window_error),
+                error);
     out << ",,,";
   }
   out << csv_field(error) << '\n';
@@ -256,8 +256,8 @@ void write_compaction_csv(std::ostream& out, const std::vector<Compaction>& fami
                        double left) {
     std::string error;
     out << kind_name(c.kind) << ',' << measure << ',' << n << ','
-        << cell(share, c.undefined(), error) << ',' << cell(left, c.undefined(), error) << ','
-        << csv_field(error) << '\n';
+        << number_cell(share, c.undefined(), error) << ','
+        << number_cell(left, c.undefined(), error) << ',' << csv_field(error) << '\n';
   };
   for (const Compaction& c : family) {
     for (int n = 1; n <= kBlock; ++n) row(c, "zonal", n, c.zonal[n - 1], c.zonal_left[n - 1]);

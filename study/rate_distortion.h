@@ -79,5 +79,11 @@ inline constexpr std::string_view kNotRunsSetting = "the window's figures are fo
 
 // A finite number as the CSV writers put it: the shortest text that reads back to the same double.
 std::string number_text(double v);
+// A CSV cell for v: its number_text, or empty with reason added to error (once, "; " between
+// reasons) when v is not finite.
+std::string number_cell(double v, std::string_view reason, std::string& error);
+// A CSV field: as it is, or quoted with its quotes doubled when it holds a comma, a quote or a
+// line break.
+std::string csv_field(std::string_view s);
 
 }  // namespace blocklab::study
