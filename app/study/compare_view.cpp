@@ -18,6 +18,7 @@
 #include "analysis/error_figures.h"
 #include "analysis/real_text.h"
 #include "app/i18n/language.h"
+#include "figure_text.h"
 #include "picture_view.h"
 #include "study/notices.h"
 #include "study/pictures.h"
@@ -30,15 +31,6 @@ namespace {
 using core::kBlock;
 
 QString tr8(const char* s) { return ui_text(kStudyContext, s); }
-
-QString fixed(double v, int decimals) {
-  if (std::isnan(v)) return tr8(text::kUndefined);
-  if (std::isinf(v)) return v > 0 ? QStringLiteral("∞") : QStringLiteral("−∞");
-  return QString::number(v, 'f', decimals);
-}
-
-// A figure as the main window's log writes it.
-QString logged(double v) { return QString::fromStdString(analysis::real_text(v)); }
 
 QString kind_text(core::Kind kind) { return kind_name(static_cast<int>(kind)); }
 
@@ -118,7 +110,7 @@ bool write_text_file(const QString& path, const std::function<void(std::ostream&
 QString why_they_differ(const core::Uncoded& u, picture::Extent e) {
   if (u.cells == 0)
     return tr8(text::kWhyWhole)
-        .arg(fixed(10.0 * std::log10(analysis::kPsnrPeak / analysis::kPeak255Squared), 3));
+        .arg(figure_text(10.0 * std::log10(analysis::kPsnrPeak / analysis::kPeak255Squared), 3));
   const QString rows = tr8(text::kUncodedRows).arg(u.coded_height).arg(e.height - 1);
   const QString columns = tr8(text::kUncodedColumns).arg(u.coded_width).arg(e.width - 1);
   const bool cut_rows = u.coded_height < e.height, cut_columns = u.coded_width < e.width;
@@ -128,7 +120,7 @@ QString why_they_differ(const core::Uncoded& u, picture::Extent e) {
   return tr8(text::kWhyUncoded)
       .arg(QString::number(e.width), QString::number(e.height), where,
            tr8(u.output_zero ? text::kOutputZero : text::kOutputStale),
-           fixed(u.window_psnr_ceiling, 2));
+           figure_text(u.window_psnr_ceiling, 2));
 }
 
 // The screen's copy of the slide, scaled to fit; the cursor's point goes to the status line.
@@ -257,7 +249,7 @@ void CompareView::show_codes(StudyModel& model, Mode mode) {
   } else {
     const auto method = static_cast<core::Method>(method_->currentData().toInt());
     const double target = target_->value();
-    title_ = tr8(text::kSlideEqualRate).arg(fixed(target, 2), method_->currentText());
+    title_ = tr8(text::kSlideEqualRate).arg(figure_text(target, 2), method_->currentText());
     if (!model.families()) {
       // The window refreshes every view that needs the families once they arrive.
       message_ = tr8(text::kComputing);
@@ -330,8 +322,8 @@ QStringList CompareView::caption(const Panel& panel) {
   QStringList lines;
   if (!panel.setting.isEmpty()) lines << panel.setting;
   if (panel.coded)
-    lines << tr8(text::kCaptionRate).arg(fixed(panel.rate.bits_per_pixel, 3))
-          << tr8(text::kCaptionPsnr).arg(fixed(panel.distortion.psnr, 2));
+    lines << tr8(text::kCaptionRate).arg(figure_text(panel.rate.bits_per_pixel, 3))
+          << tr8(text::kCaptionPsnr).arg(figure_text(panel.distortion.psnr, 2));
   return lines;
 }
 
@@ -489,12 +481,13 @@ void CompareView::show_window_figures(StudyModel& model) {
     const core::Distortion& d = row.distortion;
     QStringList cells{kind_text(row.kind)};
     if (d.window)
-      cells << logged(d.window->sum_error) << logged(d.window->psnr) << logged(d.window->snr);
+      cells << logged_text(d.window->sum_error) << logged_text(d.window->psnr)
+            << logged_text(d.window->snr);
     else
       cells << QString::fromStdString(d.window_error) << QString() << QString();
-    cells << fixed(d.mse, 3) << fixed(d.psnr, 2)
+    cells << figure_text(d.mse, 3) << figure_text(d.psnr, 2)
           << (std::isnan(row.uncoded_share) ? tr8(text::kUndefined)
-                                            : fixed(100.0 * row.uncoded_share, 1) + u'%');
+                                            : figure_text(100.0 * row.uncoded_share, 1) + u'%');
     table_.push_back(cells);
   }
   legend_ = why_they_differ(core::uncoded_part(in, outside), e);

@@ -22,6 +22,7 @@
 #include "analysis/real_text.h"
 #include "app/i18n/language.h"
 #include "chart_pane.h"
+#include "figure_text.h"
 #include "image_pane.h"
 #include "picture_view.h"
 #include "study/notices.h"
@@ -36,14 +37,6 @@ using core::kCoefficients;
 
 QString tr8(const char* s) { return ui_text(kStudyContext, s); }
 
-QString fixed(double v, int decimals) {
-  if (std::isnan(v)) return tr8(text::kUndefined);
-  if (std::isinf(v)) return v > 0 ? QStringLiteral("∞") : QStringLiteral("−∞");
-  return QString::number(v, 'f', decimals);
-}
-
-QString real(double v) { return QString::fromStdString(analysis::real_text(v)); }
-
 QString kind_text(core::Kind kind) { return kind_name(static_cast<int>(kind)); }
 
 QString whole_blocks_text(picture::Extent e) {
@@ -55,11 +48,11 @@ QString whole_blocks_text(picture::Extent e) {
 // whole blocks; a figure that is not defined says why.
 QString code_line(const QString& label, const core::Rate& rate, const core::Distortion& d,
                   picture::Extent e) {
-  QString s =
-      tr8(text::kCodeLine)
-          .arg(label, fixed(rate.bits_per_pixel, 3), tr8(text::kBitsPerPixel),
-               fixed(rate.nonzero_per_block, 2), tr8(text::kNonzeroSymbols),
-               tr8(text::kDecodedFigures), whole_blocks_text(e), fixed(d.mse, 3), fixed(d.psnr, 2));
+  QString s = tr8(text::kCodeLine)
+                  .arg(label, figure_text(rate.bits_per_pixel, 3), tr8(text::kBitsPerPixel),
+                       figure_text(rate.nonzero_per_block, 2), tr8(text::kNonzeroSymbols),
+                       tr8(text::kDecodedFigures), whole_blocks_text(e), figure_text(d.mse, 3),
+                       figure_text(d.psnr, 2));
   if (rate.blocks == 0)
     s += tr8(text::kUndefinedBecause).arg(tr8(text::kUndefined), tr8(text::kNoWholeBlock));
   return s;
@@ -68,7 +61,8 @@ QString code_line(const QString& label, const core::Rate& rate, const core::Dist
 // Run's whole-block figures of its own (unrounded) output.
 QString run_block_line(const core::Distortion& d, picture::Extent e) {
   return tr8(text::kRunBlockLine)
-      .arg(tr8(text::kRunFigures), whole_blocks_text(e), fixed(d.mse, 3), fixed(d.psnr, 2));
+      .arg(tr8(text::kRunFigures), whole_blocks_text(e), figure_text(d.mse, 3),
+           figure_text(d.psnr, 2));
 }
 
 // Run's own figures over the window's whole extent, as Analyse logs them.
@@ -81,7 +75,8 @@ QString run_window_line(const core::Distortion& d, picture::Extent e) {
                   .arg(whole ? QString() : tr8(text::kWithPartBlocks));
   if (d.window)
     s += tr8(text::kWindowFigures)
-             .arg(real(d.window->sum_error), real(d.window->psnr), real(d.window->snr));
+             .arg(logged_text(d.window->sum_error), logged_text(d.window->psnr),
+                  logged_text(d.window->snr));
   else
     s += tr8(text::kWithNote).arg(tr8(text::kUndefined), QString::fromStdString(d.window_error));
   if (d.log10_notice) s += tr8(text::kLog10Notice);
@@ -288,7 +283,7 @@ void DifferenceView::show_difference(StudyModel& model, picture::ConstMatrixView
     case 1:
       difference_->set_image(
           to_qimage(core::difference_picture(in, out, gain, core::DifferenceStyle::Diverging)));
-      legend_->setText(tr8(text::kLegendDiverging).arg(fixed(127.0 / gain, 2)));
+      legend_->setText(tr8(text::kLegendDiverging).arg(figure_text(127.0 / gain, 2)));
       break;
     case 2:
       show_heat_map(model, in, out);
@@ -296,7 +291,7 @@ void DifferenceView::show_difference(StudyModel& model, picture::ConstMatrixView
     default:
       difference_->set_image(
           to_qimage(core::difference_picture(in, out, gain, core::DifferenceStyle::Gray)));
-      legend_->setText(tr8(text::kLegendGray).arg(fixed(128.0 / gain, 2)));
+      legend_->setText(tr8(text::kLegendGray).arg(figure_text(128.0 / gain, 2)));
   }
 }
 
@@ -313,8 +308,9 @@ void DifferenceView::show_heat_map(StudyModel& model, picture::ConstMatrixView i
              : core::largest_error(in, out);
   difference_->set_image(
       to_qimage(core::with_heat_scale(core::error_heat_map(in, out, full), full)));
-  legend_->setText((shared ? tr8(text::kLegendHeatShared).arg(real(full)).arg(model.settings().keep)
-                           : tr8(text::kLegendHeatOwn).arg(real(full))));
+  legend_->setText(
+      (shared ? tr8(text::kLegendHeatShared).arg(logged_text(full)).arg(model.settings().keep)
+              : tr8(text::kLegendHeatOwn).arg(logged_text(full))));
 }
 
 // Run's own figures of the output shown; in a round trip also the code of the same N x N, whose
@@ -395,8 +391,8 @@ void CoefficientView::show_cell(int x, int y) {
   const int q = x / kBlock, r = y / kBlock, s = x % kBlock, t = y % kBlock;
   const std::size_t at =
       std::size_t(kCoefficients) * std::size_t(q * c->down + r) + std::size_t(kBlock * s + t);
-  QString value = real(c->re[at]);
-  if (c->complex()) value += tr8(text::kImaginaryValue).arg(real(c->im[at]));
+  QString value = logged_text(c->re[at]);
+  if (c->complex()) value += tr8(text::kImaginaryValue).arg(logged_text(c->im[at]));
   emit status(
       tr8(text::kCoefficientStatus).arg(kind_text(c->kind)).arg(q).arg(r).arg(s).arg(t).arg(value));
 }
@@ -547,7 +543,7 @@ ChartSeries compaction_series(const core::Compaction& c, bool zonal, bool left) 
     s.tips << tr8(text::kCompactionTip)
                   .arg(kind_text(c.kind), zonal ? QStringLiteral("N") : QStringLiteral("K"))
                   .arg(i + 1)
-                  .arg(fixed(share_at(c, zonal, i), 4))
+                  .arg(figure_text(share_at(c, zonal, i), 4))
                   .arg(QString::number(left_at(c, zonal, i), 'g', 4))
                   .arg(c.blocks);
   }
@@ -649,17 +645,17 @@ QString setting_text(const core::RdPoint& p) {
 
 QString point_tip(const core::RdPoint& p) {
   const bool quantised = p.method == core::Method::Quantise;
-  QString tip =
-      tr8(text::kPointTip)
-          .arg(kind_text(p.kind), setting_text(p),
-               tr8(quantised ? text::kCodeQuantised : text::kCodeKept),
-               fixed(p.rate.bits_per_pixel, 4), tr8(text::kBitsPerPixel),
-               fixed(p.rate.nonzero_per_block, 2), tr8(text::kNonzeroSymbols),
-               tr8(text::kDecodedFigures), fixed(p.distortion.mse, 4), fixed(p.distortion.psnr, 3));
+  QString tip = tr8(text::kPointTip)
+                    .arg(kind_text(p.kind), setting_text(p),
+                         tr8(quantised ? text::kCodeQuantised : text::kCodeKept),
+                         figure_text(p.rate.bits_per_pixel, 4), tr8(text::kBitsPerPixel),
+                         figure_text(p.rate.nonzero_per_block, 2), tr8(text::kNonzeroSymbols),
+                         tr8(text::kDecodedFigures), figure_text(p.distortion.mse, 4),
+                         figure_text(p.distortion.psnr, 3));
   if (p.distortion.window)
     tip += tr8(text::kPointTipWindow)
-               .arg(tr8(text::kRunFigures), real(p.distortion.window->sum_error),
-                    real(p.distortion.window->psnr), real(p.distortion.window->snr));
+               .arg(tr8(text::kRunFigures), logged_text(p.distortion.window->sum_error),
+                    logged_text(p.distortion.window->psnr), logged_text(p.distortion.window->snr));
   if (p.distortion.psnr > core::kOffScaleDb) tip += QLatin1Char('\n') + tr8(text::kOffScaleTip);
   return tip;
 }
@@ -1127,7 +1123,7 @@ void LoupeView::show_cell(int x, int y) {
                       .arg(x / kBlock)
                       .arg(y / kBlock)
                       .arg(whole ? QString() : tr8(text::kPartBlock))
-                      .arg(real(in), real(out), real(out - in));
+                      .arg(logged_text(in), logged_text(out), logged_text(out - in));
   }
   emit status(value_text_);
 }
