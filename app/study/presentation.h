@@ -16,8 +16,9 @@ namespace blocklab::app::study {
 inline constexpr const char* kSettingsGroup = "study";
 inline constexpr const char* kPresentationKey = "scale";
 
-// The choices, in per cent; the first is the default, the windows as they always were.
-inline constexpr int kPresentationPercents[] = {100, 150, 200};
+// The choices, in per cent; the first is the default, the windows as they always were. At 125 %
+// the two windows still stand side by side on a 1920 x 1080 projector; above it they overlap.
+inline constexpr int kPresentationPercents[] = {100, 125, 150, 200};
 
 // A stored choice in per cent; the default for anything that is not one of the choices.
 inline int presentation_percent(const QVariant& stored) {
@@ -29,8 +30,8 @@ inline int presentation_percent(const QVariant& stored) {
   return known ? percent : kPresentationPercents[0];
 }
 
-// The stored choice as a scale factor (1, 1.5 or 2), for QT_SCALE_FACTOR before the application
-// starts. Reads the settings of the organisation and application names set by then.
+// The stored choice as a scale factor (1, 1.25, 1.5 or 2), for QT_SCALE_FACTOR before the
+// application starts. Reads the settings of the organisation and application names set by then.
 inline double stored_presentation_scale() {
   const QString key = QString::fromLatin1(kSettingsGroup) + QLatin1Char('/') +
                       QString::fromLatin1(kPresentationKey);

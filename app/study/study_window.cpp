@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QSlider>
@@ -155,6 +156,16 @@ std::vector<Remembered> remembered(StudyWindow& w) {
   };
 }
 
+// A view that needs more room than the window has scrolls inside its tab instead of growing the
+// window past the screen (at a presentation size, on a small screen).
+QScrollArea* scrolled(QWidget* view) {
+  auto* area = new QScrollArea;
+  area->setWidget(view);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  return area;
+}
+
 }  // namespace
 
 StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form) {
@@ -182,7 +193,7 @@ StudyWindow::StudyWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
                          text::kCompaction, text::kRateDistortion, text::kMask,
                          text::kLoupe,      text::kCodingView,     text::kCompare};
   for (int v = 0; v < kViews; ++v) {
-    tabs_->addTab(views_[v], tr8(names[v]));
+    tabs_->addTab(scrolled(views_[v]), tr8(names[v]));
     connect(views_[v], &StudyView::changed, this, [this, v] {
       dirty_[v] = true;
       if (tabs_->currentIndex() == v) refresh_current();

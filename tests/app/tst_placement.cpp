@@ -1,6 +1,6 @@
 // Where 研究視窗 opens beside the form, over a table of screens (a laptop's, a projector's, a 4K
-// one), scale factors 1, 1.5 and 2, a panel or none, and places of the form. Each placement is
-// checked against a search of every frame on the screen: it stays on the screen, takes all the
+// one), scale factors 1, 1.25, 1.5 and 2, a panel or none, and places of the form. Each placement
+// is checked against a search of every frame on the screen: it stays on the screen, takes all the
 // size it wants wherever that fits clear of the form, clears the form wherever a window of its
 // minimum size can, and otherwise covers no more of the form than any frame of that size would.
 // A remembered frame is brought onto the screen and kept unless it covers the form needlessly.
@@ -60,7 +60,7 @@ class TstPlacement : public QObject {
     QTest::addColumn<QRect>("available");
     QTest::addColumn<QRect>("form");
     const QSize screens[] = {{1920, 1080}, {1366, 768}, {1280, 720}, {3840, 2160}};
-    const double scales[] = {1.0, 1.5, 2.0};
+    const double scales[] = {1.0, 1.25, 1.5, 2.0};
     for (QSize screen : screens) {
       for (double scale : scales) {
         for (int panel : {0, 40}) {

@@ -82,7 +82,7 @@ const Setting kSettings[] = {
     {"loupe/zoom", [](StudyWindow& w) { zoom(w)->setValue(9); },
      [](StudyWindow& w) { return QString::number(zoom(w)->value()); }, "17"},
     {"scale", [](StudyWindow& w) { w.presentation_box()->setCurrentIndex(2); },
-     [](StudyWindow& w) { return w.presentation_box()->currentText(); }, "125"},
+     [](StudyWindow& w) { return w.presentation_box()->currentText(); }, "130"},
 };
 
 // 64 x 48: four by three whole blocks of texture and ramps, quick to compute.
