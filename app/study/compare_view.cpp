@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -47,7 +48,6 @@ constexpr double kNameHeight = 44.0;
 constexpr double kLineHeight = 36.0;
 constexpr double kLegendTop = 930.0;
 constexpr int kTitleSize = 34, kNameSize = 28, kTextSize = 24, kSmallSize = 21;
-// How often the equal-rate comparison looks again for the families while they are computed.
 // The equal-rate target: bits per pixel.
 constexpr double kTargetMin = 0.05, kTargetMax = 8.0, kTargetStep = 0.05, kTargetStart = 1.0;
 
@@ -55,6 +55,15 @@ QFont sized(const QFont& base, int pixels, bool bold = false) {
   QFont f(base);
   f.setPixelSize(pixels);
   f.setBold(bold);
+  return f;
+}
+
+// The font of sized(base, pixels), smaller where text would not fit width on device.
+QFont fitted(const QFont& base, int pixels, const QString& text, double width,
+             QPaintDevice* device) {
+  QFont f = sized(base, pixels);
+  const double wide = QFontMetricsF(f, device).horizontalAdvance(text);
+  if (wide > width) f.setPixelSize(std::max(1, static_cast<int>(pixels * width / wide)));
   return f;
 }
 
@@ -336,11 +345,14 @@ void CompareView::paint_codes(QPainter& p) const {
     if (!panel.rebuilt.isNull()) aspect = double(panel.rebuilt.height()) / panel.rebuilt.width();
   const double picture_height = std::min((kLegendTop - top - captions - 3 * kGap) / 2.0,
                                          column(0, kRowLabels, top, 0).width() * aspect);
-  p.setFont(sized(font(), kTextSize));
-  p.drawText(QRectF(kMargin, top, kRowLabels - kMargin, picture_height),
-             Qt::AlignLeft | Qt::AlignVCenter, tr8(text::kRowRebuilt));
-  p.drawText(QRectF(kMargin, top + picture_height + kGap, kRowLabels - kMargin, picture_height),
-             Qt::AlignLeft | Qt::AlignVCenter, tr8(text::kRowError));
+  // The rows' names, each made to fit the band left of the pictures.
+  const double band = kRowLabels - kMargin - kGap / 4;
+  const QString rows[] = {tr8(text::kRowRebuilt), tr8(text::kRowError)};
+  for (int r = 0; r < 2; ++r) {
+    p.setFont(fitted(font(), kTextSize, rows[r], band, p.device()));
+    p.drawText(QRectF(kMargin, top + r * (picture_height + kGap), band, picture_height),
+               Qt::AlignLeft | Qt::AlignVCenter, rows[r]);
+  }
   for (int i = 0; i < static_cast<int>(panels_.size()); ++i) {
     const Panel& panel = panels_[i];
     const QRectF col = column(i, kRowLabels, kColumnsTop, kLegendTop - kColumnsTop);
