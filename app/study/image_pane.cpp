@@ -19,6 +19,9 @@ constexpr int kGap = 4;
 // The ring around a marked cell: the orange of the chart set, outside the cell by this much.
 constexpr QRgb kMarkColour = 0xFFE69F00;
 constexpr int kMarkOutset = 2;
+// The block grid is drawn from this zoom on: at 1 its lines would hide an eighth of the picture's
+// rows and columns.
+constexpr int kGridFromZoom = 2;
 
 // The source cells that a target rectangle at a whole factor covers, and that part of the target.
 void draw_enlarged(QPainter& p, const QImage& image, QPoint origin, int factor, QRect exposed) {
@@ -244,7 +247,7 @@ void LoupePane::draw(QPainter& p, QRect area) {
   if (values_shown() && !r.isEmpty())
     draw_values(p, QRect(QPoint(r.left() / zoom_, r.top() / zoom_),
                          QPoint(r.right() / zoom_, r.bottom() / zoom_)));
-  if (grid_) {
+  if (grid_ && zoom_ >= kGridFromZoom) {
     // The block grid: a line at the left and top edge of every 8x8 block, drawn where exposed.
     const int step = 8 * zoom_;
     p.setPen(QPen(QColor(0, 114, 178, 170), 1));  // the blue of the chart set, half seen through
