@@ -64,7 +64,7 @@ void describe_command_line(QCommandLineParser& parser) {
   parser.setApplicationDescription(
       QStringLiteral(
           "See how 8x8 block transforms (DFT, DHT, DCT, Walsh, Hadamard) code a picture.\n\n") +
-      blocklab::app::key_help());
+      blocklab::app::key_help() + QStringLiteral("\n\n") + blocklab::app::study::study_key_help());
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addOption(QCommandLineOption(

@@ -192,6 +192,26 @@
         <source>Presentation size: every length of both windows times F (such as 1.5 or 2 for a projector, from %1 to %2), as the environment variable QT_SCALE_FACTOR=F does. --scale wins over QT_SCALE_FACTOR, and either over the presentation size chosen in 研究視窗.</source>
         <translation>Presentation size: every length of both windows times F (such as 1.5 or 2 for a projector, from %1 to %2), as the environment variable QT_SCALE_FACTOR=F does. --scale wins over QT_SCALE_FACTOR, and either over the presentation size chosen in the Study window.</translation>
     </message>
+    <message>
+        <source>Keys of 研究視窗:</source>
+        <translation>Keys of the Study window:</translation>
+    </message>
+    <message>
+        <source>show the view of that tab, counted from the left</source>
+        <translation>show the view of that tab, counted from the left</translation>
+    </message>
+    <message>
+        <source>the next view, round</source>
+        <translation>the next view, round</translation>
+    </message>
+    <message>
+        <source>the previous view, round</source>
+        <translation>the previous view, round</translation>
+    </message>
+    <message>
+        <source>save figure set (儲存整套圖…): every view&apos;s exports into one folder</source>
+        <translation>save every view&apos;s exports into one folder (Save figure set…)</translation>
+    </message>
 </context>
 <context>
     <name>study</name>

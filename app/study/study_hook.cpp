@@ -60,4 +60,6 @@ StudyWindow* open_study_window(TForm1& form) {
   return window;
 }
 
+QString study_key_help() { return StudyWindow::key_help(); }
+
 }  // namespace blocklab::app::study

@@ -3,6 +3,8 @@
 // window per form; asking again raises the one already there.
 #pragma once
 
+#include <QString>
+
 class TForm1;
 class QAction;
 
@@ -21,5 +23,8 @@ StudyWindow* study_window(TForm1& form);
 
 // Opens the form's study window (making it on first use), shows it and raises it.
 StudyWindow* open_study_window(TForm1& form);
+
+// The study window's keys as `blocklab --help` lists them, a heading and a line each.
+QString study_key_help();
 
 }  // namespace blocklab::app::study

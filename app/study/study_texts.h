@@ -23,6 +23,17 @@ inline constexpr const char* kRateDistortion = QT_TRANSLATE_NOOP("study", "率�
 inline constexpr const char* kMask = QT_TRANSLATE_NOOP("study", "係數遮罩");
 inline constexpr const char* kLoupe = QT_TRANSLATE_NOOP("study", "放大");
 
+// The window's keys, as `blocklab --help` lists them (in English like the rest of the help, under
+// the keys' context).
+inline constexpr const char* kKeysHeading = QT_TRANSLATE_NOOP("keys", "Keys of 研究視窗:");
+inline constexpr const char* kKeysView =
+    QT_TRANSLATE_NOOP("keys", "show the view of that tab, counted from the left");
+inline constexpr const char* kKeysNextView = QT_TRANSLATE_NOOP("keys", "the next view, round");
+inline constexpr const char* kKeysPreviousView =
+    QT_TRANSLATE_NOOP("keys", "the previous view, round");
+inline constexpr const char* kKeysFigureSet = QT_TRANSLATE_NOOP(
+    "keys", "save figure set (儲存整套圖…): every view's exports into one folder");
+
 // Exports.
 inline constexpr const char* kExportPng = QT_TRANSLATE_NOOP("study", "匯出 PNG…");
 inline constexpr const char* kExportSvg = QT_TRANSLATE_NOOP("study", "匯出 SVG…");

@@ -43,6 +43,10 @@ QString tr8(const char* s) { return ui_text(kStudyContext, s); }
 constexpr QSize kStartSize(1100, 720);
 constexpr const char* kFigureFolderKey = "figureFolder";
 const QKeySequence kFigureSetKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+const QKeySequence kNextViewKeys(Qt::CTRL | Qt::Key_PageDown);
+const QKeySequence kPreviousViewKeys(Qt::CTRL | Qt::Key_PageUp);
+// The key of the view at a tab's place (0 the first): Alt and its place from 1.
+QKeySequence view_keys(int v) { return QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + v)); }
 
 struct ExportKind {
   int kind;
@@ -289,10 +293,10 @@ void StudyWindow::add_view_keys() {
   const auto step = [this](int by) {
     tabs_->setCurrentIndex((tabs_->currentIndex() + by + kViews) % kViews);
   };
-  add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [step] { step(1); });
-  add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [step] { step(-1); });
+  add(kNextViewKeys, [step] { step(1); });
+  add(kPreviousViewKeys, [step] { step(-1); });
   for (int v = 0; v < kViews; ++v) {
-    const QKeySequence keys(Qt::ALT | Qt::Key(Qt::Key_1 + v));
+    const QKeySequence keys = view_keys(v);
     add(keys, [this, v] { tabs_->setCurrentIndex(v); });
     tabs_->setTabToolTip(v, keys.toString(QKeySequence::NativeText));
   }
@@ -373,6 +377,23 @@ void StudyWindow::place_beside_form() {
   }
   setGeometry(place_beside(form, screen->availableGeometry(), frame.size(), minimum)
                   .marginsRemoved(margins));
+}
+
+QString StudyWindow::key_help() {
+  const auto line = [](const QString& keys, const char* what) {
+    return QStringLiteral("  %1  %2").arg(keys, -16).arg(ui_text(kKeysContext, what));
+  };
+  const auto portable = [](const QKeySequence& k) {
+    return k.toString(QKeySequence::PortableText);
+  };
+  return QStringList{ui_text(kKeysContext, text::kKeysHeading),
+                     line(portable(view_keys(0)) + QStringLiteral("..") +
+                              portable(view_keys(kViews - 1)).section(QLatin1Char('+'), -1),
+                          text::kKeysView),
+                     line(portable(kNextViewKeys), text::kKeysNextView),
+                     line(portable(kPreviousViewKeys), text::kKeysPreviousView),
+                     line(portable(kFigureSetKeys), text::kKeysFigureSet)}
+      .join(QLatin1Char('\n'));
 }
 
 void StudyWindow::show_view(View v) { tabs_->setCurrentIndex(v); }

@@ -43,6 +43,8 @@ class StudyWindow : public QWidget {
   };
 
   explicit StudyWindow(TForm1& form);
+  // The window's keys, a heading and a line each, as `blocklab --help` lists them.
+  static QString key_help();
   ~StudyWindow() override;
 
   // Asks where an export goes: the dialog's filter and a suggested path; "" cancels. Replaceable
