@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -81,6 +83,26 @@ inline QImage colour_image(int w, int h, const std::function<QRgb(int, int)>& co
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) img.setPixel(x, y, colour(x, y));
   return img;
+}
+
+// A 400 x 300 picture with edges, texture and smooth areas, so every transform leaves some error;
+// rows 296..299 lie below the last whole block.
+inline QImage lecture_picture() {
+  return colour_image(400, 300, [](int x, int y) {
+    const int ring = (int(std::hypot(x - 200.0, y - 150.0)) / 12) % 2 ? 200 : 40;
+    const int r = x < 130 ? (x * 255) / 130 : ring;
+    const int g = y < 100 ? ((x ^ y) & 0xff) : (y * 255) / 300;
+    const int b = (x / 25 + y / 25) % 2 ? 220 : 30;
+    return qRgb(r, g, b);
+  });
+}
+
+// Keeps the program's settings (研究視窗's geometry, view and session) in an INI file under
+// folder, apart from the user's, for the test program named name.
+inline void keep_settings_in(const QString& folder, const QString& name) {
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+  QCoreApplication::setApplicationName(name);
 }
 
 inline QString write_bytes(const QString& path, const QByteArray& bytes) {

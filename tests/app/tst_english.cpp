@@ -170,10 +170,7 @@ class TstEnglish : public QObject {
 
  private slots:
   void initTestCase() {
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       dir_.filePath(QStringLiteral("settings")));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_english"));
+    keep_settings_in(dir_.filePath(QStringLiteral("settings")), QStringLiteral("tst_english"));
     const QImage picture = colour_image(64, 48, [](int x, int y) {
       return qRgb((x * 4) & 0xff, (y * 5) & 0xff, ((x ^ y) * 3) & 0xff);
     });

@@ -47,17 +47,6 @@ using study::StudyWindow;
 
 namespace {
 
-// A 400 x 300 picture with edges, texture and smooth areas, so every transform leaves some error.
-QImage lecture_picture() {
-  return colour_image(400, 300, [](int x, int y) {
-    const int ring = (int(std::hypot(x - 200.0, y - 150.0)) / 12) % 2 ? 200 : 40;
-    const int r = x < 130 ? (x * 255) / 130 : ring;
-    const int g = y < 100 ? ((x ^ y) & 0xff) : (y * 255) / 300;
-    const int b = (x / 25 + y / 25) % 2 ? 220 : 30;
-    return qRgb(r, g, b);
-  });
-}
-
 struct Snapshot {
   QString log;
   QImage input_view, output_view;
@@ -180,10 +169,7 @@ class TstStudy : public QObject {
 
  private slots:
   void initTestCase() {
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       dir_.filePath(QStringLiteral("settings")));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_study"));
+    keep_settings_in(dir_.filePath(QStringLiteral("settings")), QStringLiteral("tst_study"));
     picture_ = write_image(dir_.filePath(QStringLiteral("lecture.bmp")), lecture_picture(), "BMP");
   }
 

@@ -245,10 +245,7 @@ class TstStudyCoding : public QObject {
 
  private slots:
   void initTestCase() {
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       dir_.filePath(QStringLiteral("settings")));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_study_coding"));
+    keep_settings_in(dir_.filePath(QStringLiteral("settings")), QStringLiteral("tst_study_coding"));
     picture_ = write_image(dir_.filePath(QStringLiteral("small.bmp")), small_picture(), "BMP");
     form_ = make_form(script_);
     study::install_study_window(*form_);

@@ -30,18 +30,6 @@ using study::StudyWindow;
 
 namespace {
 
-// A 400 x 300 picture with edges, texture and smooth areas: rows 296..299 lie below the last
-// whole block.
-QImage lecture_picture() {
-  return colour_image(400, 300, [](int x, int y) {
-    const int ring = (int(std::hypot(x - 200.0, y - 150.0)) / 12) % 2 ? 200 : 40;
-    const int r = x < 130 ? (x * 255) / 130 : ring;
-    const int g = y < 100 ? ((x ^ y) & 0xff) : (y * 255) / 300;
-    const int b = (x / 25 + y / 25) % 2 ? 220 : 30;
-    return qRgb(r, g, b);
-  });
-}
-
 QString kind_name(core::Kind kind) {
   const std::string_view name = blocklab::transform::kind_info(kind).name;
   return QString::fromUtf8(name.data(), qsizetype(name.size()));
@@ -100,10 +88,8 @@ class TstStudyCompare : public QObject {
 
  private slots:
   void initTestCase() {
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       dir_.filePath(QStringLiteral("settings")));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_study_compare"));
+    keep_settings_in(dir_.filePath(QStringLiteral("settings")),
+                     QStringLiteral("tst_study_compare"));
     picture_ = write_image(dir_.filePath(QStringLiteral("lecture.bmp")), lecture_picture(), "BMP");
   }
 

@@ -84,10 +84,7 @@ class TstStudyLoupe : public QObject {
 
  private slots:
   void initTestCase() {
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       dir_.filePath(QStringLiteral("settings")));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_study_loupe"));
+    keep_settings_in(dir_.filePath(QStringLiteral("settings")), QStringLiteral("tst_study_loupe"));
     picture_ = write_image(dir_.filePath(QStringLiteral("shaded.bmp")), shaded_picture(), "BMP");
   }
 

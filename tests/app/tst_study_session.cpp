@@ -122,11 +122,9 @@ class TstStudySession : public QObject {
 
  private slots:
   void initTestCase() {
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       dir_.filePath(QStringLiteral("settings")));
     QCoreApplication::setOrganizationName(QStringLiteral("blocklab-tests"));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_study_session"));
+    keep_settings_in(dir_.filePath(QStringLiteral("settings")),
+                     QStringLiteral("tst_study_session"));
     picture_ = write_image(dir_.filePath(QStringLiteral("small.bmp")), small_picture(), "BMP");
   }
 
