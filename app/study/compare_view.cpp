@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "analysis/error_figures.h"
 #include "analysis/real_text.h"
@@ -58,10 +59,10 @@ QFont sized(const QFont& base, int pixels, bool bold = false) {
   return f;
 }
 
-// The font of sized(base, pixels), smaller where text would not fit width on device.
-QFont fitted(const QFont& base, int pixels, const QString& text, double width,
-             QPaintDevice* device) {
-  QFont f = sized(base, pixels);
+// The font of sized(base, pixels, bold), smaller where text would not fit width on device.
+QFont fitted(const QFont& base, int pixels, const QString& text, double width, QPaintDevice* device,
+             bool bold = false) {
+  QFont f = sized(base, pixels, bold);
   const double wide = QFontMetricsF(f, device).horizontalAdvance(text);
   if (wide > width) f.setPixelSize(std::max(1, static_cast<int>(pixels * width / wide)));
   return f;
@@ -515,20 +516,22 @@ void CompareView::paint_table(QPainter& p) const {
     return x;
   };
   // The two groups over their columns: the window's three, the whole blocks' two (and the share).
-  p.setFont(sized(font(), kTextSize, true));
-  p.drawText(QRectF(left_of(1), kTop, left_of(4) - left_of(1), kRow), Qt::AlignCenter,
-             table_[0].value(1));
-  p.drawText(QRectF(left_of(4), kTop, left_of(7) - left_of(4), kRow), Qt::AlignCenter,
-             table_[0].value(2));
+  for (const auto& [group, from, to] : {std::tuple{1, 1, 4}, std::tuple{2, 4, 7}}) {
+    const QRectF over(left_of(from), kTop, left_of(to) - left_of(from), kRow);
+    p.setFont(fitted(font(), kTextSize, table_[0].value(group), over.width(), p.device(), true));
+    p.drawText(over, Qt::AlignCenter, table_[0].value(group));
+  }
   for (std::size_t r = 1; r < table_.size(); ++r) {
     const double y = kTop + r * kRow;
     if (r % 2 == 0)
       p.fillRect(QRectF(kMargin, y, left_of(7) - kMargin, kRow), QColor(240, 240, 240));
     // The header, and the row of the transform the main window has chosen, in bold.
-    p.setFont(sized(font(), kTextSize, r == 1 || static_cast<int>(r) == form_row_));
-    for (int c = 0; c < table_[r].size() && c < 7; ++c)
-      p.drawText(QRectF(left_of(c) + 8, y, widths[c] - 16, kRow),
-                 (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, table_[r][c]);
+    const bool bold = r == 1 || static_cast<int>(r) == form_row_;
+    for (int c = 0; c < table_[r].size() && c < 7; ++c) {
+      const QRectF cell(left_of(c) + 8, y, widths[c] - 16, kRow);
+      p.setFont(fitted(font(), kTextSize, table_[r][c], cell.width(), p.device(), bold));
+      p.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, table_[r][c]);
+    }
   }
   p.setPen(QPen(Qt::black, 2.0));
   p.drawLine(QPointF(kMargin, kTop + 2 * kRow), QPointF(left_of(7), kTop + 2 * kRow));
@@ -551,9 +554,9 @@ void CompareView::paint_note(QPainter& p, const QString& note, QRectF box) const
 void CompareView::paint_slide(QPainter& p) const {
   p.fillRect(QRect(QPoint(0, 0), kSlide), Qt::white);
   p.setPen(Qt::black);
-  p.setFont(sized(font(), kTitleSize, true));
-  p.drawText(QRectF(kMargin, kTitleTop, kSlide.width() - 2 * kMargin, 60),
-             Qt::AlignLeft | Qt::AlignVCenter, title_);
+  const QRectF title(kMargin, kTitleTop, kSlide.width() - 2 * kMargin, 60);
+  p.setFont(fitted(font(), kTitleSize, title_, title.width(), p.device(), true));
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, title_);
   if (!message_.isEmpty()) {
     p.setFont(sized(font(), kNameSize));
     p.drawText(QRectF(QPointF(0, 0), QSizeF(kSlide)), Qt::AlignCenter, message_);
