@@ -32,6 +32,7 @@
 #include "SEGment.h"
 #include "analysis/real_text.h"
 #include "chart_pane.h"
+#include "export_readers.h"
 #include "form_fixture.h"
 #include "image_pane.h"
 #include "setup.h"
@@ -102,26 +103,6 @@ QList<QMap<QString, QString>> csv_rows(const QString& path) {
     rows << row;
   }
   return rows;
-}
-
-// What xmllint says of a file: "" when it is well-formed XML.
-QString xml_errors(const QString& path);
-
-// Why an SVG file is not one a reader takes: "" when xmllint parses it and Qt's renderer loads it.
-QString svg_problem(const QString& path) {
-  if (const QString xml = xml_errors(path); !xml.isEmpty()) return xml;
-  QSvgRenderer renderer(path);
-  return renderer.isValid() ? QString() : QStringLiteral("QSvgRenderer cannot load it");
-}
-
-QString xml_errors(const QString& path) {
-  const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-  if (xmllint.isEmpty()) return QStringLiteral("xmllint is not installed (scripts/install-deps)");
-  QProcess p;
-  p.start(xmllint, {QStringLiteral("--noout"), path});
-  if (!p.waitForFinished(30000)) return QStringLiteral("xmllint did not finish");
-  const QString said = QString::fromUtf8(p.readAllStandardError());
-  return p.exitCode() == 0 ? QString() : said.isEmpty() ? QStringLiteral("xmllint failed") : said;
 }
 
 void select_kind(TForm1& f, int kind) {

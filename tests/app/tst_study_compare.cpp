@@ -10,11 +10,11 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 #include <cmath>
 
 #include "SEGment.h"
 #include "compare_view.h"
+#include "export_readers.h"
 #include "form_fixture.h"
 #include "setup.h"
 #include "study/comparison.h"
@@ -33,16 +33,6 @@ namespace {
 QString kind_name(core::Kind kind) {
   const std::string_view name = blocklab::transform::kind_info(kind).name;
   return QString::fromUtf8(name.data(), qsizetype(name.size()));
-}
-
-// Why a file is no SVG a reader takes: "" when it parses as XML and Qt's renderer loads it.
-QString svg_problem(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("cannot open");
-  QXmlStreamReader xml(&file);
-  while (!xml.atEnd()) xml.readNext();
-  if (xml.hasError()) return xml.errorString();
-  return QSvgRenderer(path).isValid() ? QString() : QStringLiteral("QSvgRenderer cannot load it");
 }
 
 QStringList csv_lines(const QString& path) {

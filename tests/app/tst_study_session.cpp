@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "SEGment.h"
+#include "export_readers.h"
 #include "form_fixture.h"
 #include "presentation.h"
 #include "setup.h"
@@ -224,7 +225,8 @@ class TstStudySession : public QObject {
       if (suffix == QLatin1String("png")) {
         QVERIFY2(!QImage(path).isNull(), qPrintable(path));
       } else if (suffix == QLatin1String("svg")) {
-        QVERIFY2(QSvgRenderer(path).isValid(), qPrintable(path));
+        const QString problem = svg_problem(path);
+        QVERIFY2(problem.isEmpty(), qPrintable(path + QStringLiteral(": ") + problem));
       } else {
         QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
       }
