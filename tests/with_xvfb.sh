@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual X server of its own (1024 x 768, 24 bits), which ends with it.
+# Runs a command on a virtual X server of its own (1024 x 768, 24 bits, or XVFB_SCREEN such as
+# 1920x1080x24), which ends with it.
 # Xvfb chooses a free display itself (-displayfd) and says which once it accepts connections, so
 # tests that run side by side never race for one display number, as xvfb-run -a can.
 # -noreset: the server lives until the command ends, rather than starting over whenever its last
@@ -8,7 +9,7 @@
 #   with_xvfb.sh command [arguments...]
 set -euo pipefail
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$dir"' EXIT
 for _ in $(seq 200); do

@@ -1,15 +1,22 @@
 // Tests of the window on a real X server, run by x11_run.sh under Xvfb, alone or under a window
 // manager (BLOCKLAB_TEST_WM names it): the whole window, frame included, at 62, 84 and
-// 883 x 575, and the title in both of X11's title properties under any locale.
+// 883 x 575, and the title in both of X11's title properties under any locale; on a screen of
+// 1920 x 1080 (XVFB_SCREEN), 研究視窗 opening beside the form, clear of it, at any presentation
+// size up to 125 % (QT_SCALE_FACTOR).
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
 
 #include "SEGment.h"
+#include "study_hook.h"
+#include "study_window.h"
 
 namespace {
 
@@ -102,6 +109,31 @@ class TstX11 : public QObject {
     } else {
       QCOMPARE(form.geometry(), outer);
     }
+  }
+
+  // Once the window manager has framed both windows, 研究視窗 stands clear of the form and within
+  // the screen. Its remembered place is kept in a folder of the test's own.
+  void study_window_beside_the_form() {
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() < 1400)
+      QSKIP("needs a screen as wide as a projector's (XVFB_SCREEN=1920x1080x24)");
+    QTemporaryDir settings;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    const bool managed = qEnvironmentVariableIsSet("BLOCKLAB_TEST_WM");
+    TForm1 form;
+    blocklab::app::study::install_study_window(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget* study = blocklab::app::study::open_study_window(form);
+    QVERIFY(QTest::qWaitForWindowExposed(study));
+    if (managed) {
+      QTRY_VERIFY_WITH_TIMEOUT(form.frameGeometry() != form.geometry(), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(study->frameGeometry() != study->geometry(), 10000);
+    }
+    const auto clear = [&] { return !study->frameGeometry().intersects(form.frameGeometry()); };
+    QTRY_VERIFY_WITH_TIMEOUT(clear(), 10000);
+    QVERIFY(study->screen()->availableGeometry().contains(study->frameGeometry()));
+    study->close();
   }
 };
 
