@@ -913,5 +913,9 @@
         <source>PSNR %1 dB</source>
         <translation>PSNR %1 dB</translation>
     </message>
+    <message>
+        <source>&#x3000;</source>
+        <translation>   </translation>
+    </message>
 </context>
 </TS>

@@ -579,10 +579,10 @@ void CompareView::paint_slide(QPainter& p) const {
 QStringList CompareView::figure_lines() const {
   QStringList out;
   for (const Panel& panel : panels_)
-    out << (QStringList{kind_text(panel.kind)} + caption(panel)).join(QStringLiteral("　"));
+    out << (QStringList{kind_text(panel.kind)} + caption(panel)).join(tr8(text::kPartGap));
   for (const core::MeanMagnitudes& m : means_)
-    out << kind_text(m.kind) + QStringLiteral("　") + tr8(text::kMeanDc).arg(mean_text(m.mean[0]));
-  for (std::size_t r = 2; r < table_.size(); ++r) out << table_[r].join(QStringLiteral("　"));
+    out << kind_text(m.kind) + tr8(text::kPartGap) + tr8(text::kMeanDc).arg(mean_text(m.mean[0]));
+  for (std::size_t r = 2; r < table_.size(); ++r) out << table_[r].join(tr8(text::kPartGap));
   if (!legend_.isEmpty()) out << legend_;
   if (!message_.isEmpty()) out << message_;
   return out;

@@ -34,6 +34,10 @@ inline constexpr const char* kKeysPreviousView =
 inline constexpr const char* kKeysFigureSet = QT_TRANSLATE_NOOP(
     "keys", "save figure set (儲存整套圖…): every view's exports into one folder");
 
+// The gap between the parts of one line (the heading, the status line, a figure's parts): a
+// full-width space beside Chinese, spaces in English.
+inline constexpr const char* kPartGap = QT_TRANSLATE_NOOP("study", "　");
+
 // Exports.
 inline constexpr const char* kExportPng = QT_TRANSLATE_NOOP("study", "匯出 PNG…");
 inline constexpr const char* kExportSvg = QT_TRANSLATE_NOOP("study", "匯出 SVG…");

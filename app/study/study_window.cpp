@@ -402,19 +402,19 @@ QString StudyWindow::status_text() const { return status_->text(); }
 QString StudyWindow::follow_text() const { return follow_->text(); }
 
 void StudyWindow::set_status(const QString& text) {
-  status_->setText(QString(text).replace(QLatin1Char('\n'), QStringLiteral("　")));
+  status_->setText(QString(text).replace(QLatin1Char('\n'), tr8(text::kPartGap)));
 }
 
 // The form's settings, the picture's extent (where it is cut, how) and where its gray levels
 // come from.
 QString StudyWindow::heading() const {
   const FormPictures& p = model_.pictures();
-  QString out = settings_text(form_) + QStringLiteral("　　");
+  QString out = settings_text(form_) + tr8(text::kPartGap).repeated(2);
   if (p.source == GraySource::None) return out + tr8(text::kNoPicture);
   const std::string crop = blocklab::study::crop_notice(p.extent, p.whole);
   out += crop.empty() ? QStringLiteral("%1×%2").arg(p.extent.width).arg(p.extent.height)
                       : QString::fromStdString(crop);
-  return out + QStringLiteral("　") +
+  return out + tr8(text::kPartGap) +
          tr8(p.source == GraySource::Picture ? text::kGrayFromPicture : text::kGrayFromMatrix);
 }
 

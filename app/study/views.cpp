@@ -1097,7 +1097,7 @@ void LoupeView::centre_on(int x, int y, const QString& from) {
   const QString done = from.isEmpty()
                            ? tr8(text::kCentredAt).arg(x).arg(y)
                            : tr8(text::kCentredFrom).arg(from, tr8(text::kLoupe)).arg(x).arg(y);
-  emit status(done + QStringLiteral("　") + value_text_);
+  emit status(done + tr8(text::kPartGap) + value_text_);
 }
 
 void LoupeView::apply_centre() {
