@@ -370,13 +370,6 @@ void write_png(const std::string& path, const study::Image& image, std::ostream&
   write_output(path, {reinterpret_cast<const char*>(png.data()), png.size()}, out);
 }
 
-// The top-left N x N's N of a mask, or 0 for any other mask.
-int zonal_keep(const transform::KeepMask& mask) {
-  for (int n = 1; n <= study::kBlock; ++n)
-    if (mask == transform::zonal_mask(n)) return n;
-  return 0;
-}
-
 // One coding of a picture as the 編碼 view computes it (StudyModel::code): the rate of its symbols
 // and the distortion of their decode over whole blocks; for a mask also Run's own figures of its
 // unrounded rebuild over the whole picture. A mask other than a top-left N x N has no setting.
@@ -389,32 +382,10 @@ CodeResult code_picture(picture::ConstMatrixView input, transform::Kind kind,
   const auto kernels = study::kernels_of(kind);
   const auto coefficients = study::forward_blocks(input, kernels);
   CodeResult r{{}, study::code_blocks(coefficients, kernels, coding)};
-  study::RdPoint& p = r.point;
-  p.kind = kind;
-  p.method = coding.method;
-  p.quantiser = coding.quantiser;
-  switch (coding.method) {
-    case study::Method::Mask: {
-      const int n = zonal_keep(coding.mask);
-      p.setting = n ? n : NAN;
-      break;
-    }
-    case study::Method::Threshold:
-      p.setting = coding.largest;
-      break;
-    case study::Method::Quantise:
-      p.setting = coding.quantiser == study::Quantiser::JpegTable ? coding.quality : coding.step;
-      break;
-  }
-  p.rate = study::rate_of(r.coded);
-  p.distortion = study::distortion_of(input, r.coded.output.view(), false);
-  if (coding.method == study::Method::Mask) {
-    const auto run = study::run_rebuild(coefficients, kernels, coding.mask);
-    study::Distortion d = study::distortion_of(input, run.view());
-    p.distortion.window = std::move(d.window);
-    p.distortion.window_error = std::move(d.window_error);
-    p.distortion.log10_notice = d.log10_notice;
-  }
+  r.point = study::point_of(kind, coding, study::rate_of(r.coded),
+                            study::distortion_of(input, r.coded.output.view(), false));
+  if (coding.method == study::Method::Mask)
+    study::add_run_figures(input, coefficients, kernels, coding.mask, r.point.distortion);
   return r;
 }
 

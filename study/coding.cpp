@@ -476,6 +476,12 @@ KeepMask zig_zag_mask(int k) {
   return mask;
 }
 
+int zonal_keep(const KeepMask& mask) {
+  for (int n = 1; n <= kBlock; ++n)
+    if (mask == transform::zonal_mask(n)) return n;
+  return 0;
+}
+
 std::string mask_text(const KeepMask& mask) {
   std::string out;
   for (int t = 0; t < kBlock; ++t) {

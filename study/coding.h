@@ -129,6 +129,9 @@ const std::array<int, kCoefficients>& zig_zag();
 // The mask of the first k positions in zig-zag order (k from 0 to 64).
 KeepMask zig_zag_mask(int k);
 
+// The N of a mask that keeps the top-left N x N, or 0 for any other mask.
+int zonal_keep(const KeepMask& mask);
+
 // A keep-mask as text, as the data files write it: eight rows of eight 0s and 1s split by /, row
 // t of the mask with s (the horizontal frequency) from left to right. mask_of reads it back and
 // is empty for any other text.

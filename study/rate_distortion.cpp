@@ -120,6 +120,36 @@ std::string_view method_key(Method method) {
   return "";
 }
 
+RdPoint point_of(Kind kind, const Coding& coding, const Rate& rate, Distortion distortion) {
+  RdPoint p;
+  p.kind = kind;
+  p.method = coding.method;
+  p.quantiser = coding.quantiser;
+  switch (coding.method) {
+    case Method::Mask:
+      p.setting = zonal_keep(coding.mask) ? zonal_keep(coding.mask) : NAN;
+      break;
+    case Method::Threshold:
+      p.setting = coding.largest;
+      break;
+    case Method::Quantise:
+      p.setting = coding.quantiser == Quantiser::JpegTable ? coding.quality : coding.step;
+      break;
+  }
+  p.rate = rate;
+  p.distortion = std::move(distortion);
+  return p;
+}
+
+void add_run_figures(picture::ConstMatrixView input, const BlockCoefficients& coefficients,
+                     const Kernels& kernels, const KeepMask& mask, Distortion& to) {
+  const picture::DynamicMatrix run = run_rebuild(coefficients, kernels, mask);
+  Distortion d = distortion_of(input, run.view());
+  to.window = std::move(d.window);
+  to.window_error = std::move(d.window_error);
+  to.log10_notice = d.log10_notice;
+}
+
 std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOptions& options) {
   std::vector<RdPoint> points;
   // Storage reused from kind to kind.
@@ -241,9 +271,7 @@ void write_rd_csv(std::ostream& out, const std::vector<RdPoint>& points) {
 }
 
 void write_mask_csv(std::ostream& out, const RdPoint& point, const KeepMask& mask) {
-  int zonal = 0;
-  for (int n = 1; n <= kBlock; ++n)
-    if (mask == transform::zonal_mask(n)) zonal = n;
+  const int zonal = zonal_keep(mask);
   out << kRdHead << kMaskMethod << ',' << kRdTail << kind_name(point.kind) << ','
       << (zonal ? method_key(Method::Mask) : kMaskMethod) << ",,"
       << (zonal ? std::to_string(zonal) : std::string()) << ',' << mask_text(mask) << ',';

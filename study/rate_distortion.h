@@ -47,6 +47,15 @@ struct RdPoint {
   Distortion distortion;
 };
 
+// The point of one coding of kind, with its figures: its setting is the N of a top-left N x N
+// mask (NaN for any other mask), K, the step or the quality.
+RdPoint point_of(Kind kind, const Coding& coding, const Rate& rate, Distortion distortion);
+
+// Run's own figures of the unrounded rebuild that keeps mask (SUM ERROR, PSNR and SNR over the
+// whole extent, as the window logs them after such a Run) into to's window fields.
+void add_run_figures(picture::ConstMatrixView input, const BlockCoefficients& coefficients,
+                     const Kernels& kernels, const KeepMask& mask, Distortion& to);
+
 // Every point, kind by kind in the order given, method by method, setting by setting.
 // Throws SettingError (coding.h's texts) for a setting out of range.
 std::vector<RdPoint> rate_distortion(picture::ConstMatrixView input, const RdOptions& options);

@@ -345,18 +345,7 @@ QString CodingView::figures_text() const { return figures_->text(); }
 
 // The data row of the code shown, as `blocklab-cli code` writes it.
 core::RdPoint CodingView::point() const {
-  const core::Coding& c = result_->coding;
-  core::RdPoint p;
-  p.kind = kind_;
-  p.method = c.method;
-  p.quantiser = c.quantiser;
-  p.setting = c.method == core::Method::Threshold ? c.largest
-              : c.method == core::Method::Quantise
-                  ? (c.quantiser == core::Quantiser::JpegTable ? c.quality : c.step)
-                  : 0.0;
-  p.rate = result_->rate;
-  p.distortion = result_->distortion;
-  return p;
+  return core::point_of(kind_, result_->coding, result_->rate, result_->distortion);
 }
 
 bool CodingView::write_png(const QString& path) const {

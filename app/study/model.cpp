@@ -134,18 +134,10 @@ CodingResult StudyModel::code(core::Kind kind, const core::Coding& coding) {
       std::make_shared<core::Coded>(core::code_blocks(coefficients(kind), kernels(kind), coding));
   r.rate = core::rate_of(*coded);
   r.distortion = core::distortion_of(input(), coded->output.view(), false);
-  if (coding.method == core::Method::Mask) add_run_figures(kind, coding.mask, r.distortion);
+  if (coding.method == core::Method::Mask)
+    core::add_run_figures(input(), coefficients(kind), kernels(kind), coding.mask, r.distortion);
   r.coded = std::move(coded);
   return r;
-}
-
-void StudyModel::add_run_figures(core::Kind kind, const core::KeepMask& mask,
-                                 core::Distortion& to) {
-  const picture::DynamicMatrix run = core::run_rebuild(coefficients(kind), kernels(kind), mask);
-  core::Distortion d = core::distortion_of(input(), run.view());
-  to.window = std::move(d.window);
-  to.window_error = std::move(d.window_error);
-  to.log10_notice = d.log10_notice;
 }
 
 core::RdPoint StudyModel::zonal_point(core::Kind kind, int keep) {
@@ -155,13 +147,7 @@ core::RdPoint StudyModel::zonal_point(core::Kind kind, int keep) {
   core::Coding zonal;
   zonal.mask = transform::zonal_mask(keep);
   const CodingResult r = code(kind, zonal);
-  core::RdPoint p;
-  p.kind = kind;
-  p.method = core::Method::Mask;
-  p.setting = keep;
-  p.rate = r.rate;
-  p.distortion = r.distortion;
-  return p;
+  return core::point_of(kind, zonal, r.rate, r.distortion);
 }
 
 QImage to_qimage(const core::Image& image) {

@@ -85,9 +85,6 @@ class StudyModel {
   std::unique_ptr<picture::PictureMatrix> run_output_;
   bool run_output_valid_ = false;
   std::shared_ptr<const Families> families_;
-
-  // Run's own figures of the unrounded rebuild that keeps mask, into to.window.
-  void add_run_figures(core::Kind kind, const core::KeepMask& mask, core::Distortion& to);
 };
 
 // Pictures as Qt images (deep copies).

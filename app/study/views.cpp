@@ -144,18 +144,6 @@ QLabel* figures_label() {
   return label;
 }
 
-// The row of the data file for a rebuild: one point in the rate-distortion columns.
-core::RdPoint row_of(core::Kind kind, double setting, const core::Rate& rate,
-                     const core::Distortion& distortion) {
-  core::RdPoint p;
-  p.kind = kind;
-  p.method = core::Method::Mask;
-  p.setting = setting;
-  p.rate = rate;
-  p.distortion = distortion;
-  return p;
-}
-
 }  // namespace
 
 QString code_figures_line(const QString& label, const core::Rate& rate, const core::Distortion& d,
@@ -973,10 +961,7 @@ void MaskView::refresh(StudyModel& model) {
   figures_->setText(lines({code_line(tr8(text::kCodeKept), r.rate, r.distortion, model.extent()),
                            run_window_line(r.distortion, model.extent()), few_blocks(model)}));
   // The data row: an N x N mask is the zonal setting N, as `rd --method zonal` writes it.
-  zonal_ = 0;
-  for (int n = 1; n <= kBlock; ++n)
-    if (coding.mask == transform::zonal_mask(n)) zonal_ = n;
-  row_.push_back(row_of(kind, zonal_, r.rate, r.distortion));
+  row_.push_back(core::point_of(kind, coding, r.rate, r.distortion));
   shown_mask_ = coding.mask;
 }
 

@@ -280,7 +280,6 @@ class MaskView : public StudyView {
   int icons_kind_ = -1;
   std::vector<core::RdPoint> row_;
   transform::KeepMask shown_mask_{};  // the mask of row_
-  int zonal_ = 0;                     // its N when it is the top-left N x N, else 0
 };
 
 // 放大: input, output and difference enlarged 1..16 times side by side, scrolled together, with
