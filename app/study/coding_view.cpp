@@ -9,11 +9,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
-#include <fstream>
 
 #include "app/i18n/language.h"
 #include "image_pane.h"
-#include "picture_view.h"
 #include "study_texts.h"
 #include "style.h"
 
@@ -361,14 +359,12 @@ bool CodingView::write_png(const QString& path) const {
 
 bool CodingView::write_csv(const QString& path) const {
   if (!result_) return false;
-  std::ofstream out(local_path(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  if (result_->coding.method == core::Method::Mask)
-    core::write_mask_csv(out, point(), result_->coding.mask);
-  else
-    core::write_rd_csv(out, {point()});
-  out.flush();
-  return static_cast<bool>(out);
+  return write_text_file(path, [this](std::ostream& out) {
+    if (result_->coding.method == core::Method::Mask)
+      core::write_mask_csv(out, point(), result_->coding.mask);
+    else
+      core::write_rd_csv(out, {point()});
+  });
 }
 
 }  // namespace blocklab::app::study

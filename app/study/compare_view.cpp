@@ -13,7 +13,6 @@
 #include <QSvgGenerator>
 #include <QVBoxLayout>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <tuple>
 
@@ -21,7 +20,6 @@
 #include "analysis/real_text.h"
 #include "app/i18n/language.h"
 #include "figure_text.h"
-#include "picture_view.h"
 #include "study/notices.h"
 #include "study/pictures.h"
 #include "study_texts.h"
@@ -107,14 +105,6 @@ QRectF map_rect(int i) {
 }
 
 constexpr double kMeansBarTop = 650.0, kBarHeight = 28.0;
-
-bool write_text_file(const QString& path, const std::function<void(std::ostream&)>& write) {
-  std::ofstream out(local_path(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  write(out);
-  out.flush();
-  return static_cast<bool>(out);
-}
 
 // The sentence under the table: why the window's figures differ from the whole blocks' ones.
 QString why_they_differ(const core::Uncoded& u, picture::Extent e) {

@@ -93,14 +93,6 @@ QString lines(QStringList parts) {
   return parts.join(QLatin1Char('\n'));
 }
 
-bool write_text_file(const QString& path, const std::function<void(std::ostream&)>& write) {
-  std::ofstream out(local_path(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  write(out);
-  out.flush();
-  return static_cast<bool>(out);
-}
-
 bool write_rd_rows(const QString& path, const std::vector<core::RdPoint>& rows) {
   return write_text_file(path, [&](std::ostream& out) { core::write_rd_csv(out, rows); });
 }
@@ -145,6 +137,14 @@ QLabel* figures_label() {
 }
 
 }  // namespace
+
+bool write_text_file(const QString& path, const std::function<void(std::ostream&)>& write) {
+  std::ofstream out(local_path(path), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  write(out);
+  out.flush();
+  return static_cast<bool>(out);
+}
 
 QString code_figures_line(const QString& label, const core::Rate& rate, const core::Distortion& d,
                           picture::Extent e) {

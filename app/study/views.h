@@ -6,7 +6,9 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
+#include <ostream>
 
 #include "model.h"
 
@@ -219,6 +221,9 @@ QString code_figures_line(const QString& label, const core::Rate& rate, const co
 QString run_figures_line(const core::Distortion& d, picture::Extent e);
 QString few_blocks_line(const StudyModel& model);
 QImage export_side_by_side(const std::vector<std::pair<QString, QImage>>& parts, const QFont& font);
+// Writes a data export through write, in place of any file at path; false when the file cannot be
+// written whole.
+bool write_text_file(const QString& path, const std::function<void(std::ostream&)>& write);
 // A picture for an export, enlarged by the whole factor (never smoothed) that makes a small one
 // at least 240 pixels high.
 QImage export_scaled(const QImage& picture);
