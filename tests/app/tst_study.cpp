@@ -33,10 +33,10 @@
 #include "analysis/real_text.h"
 #include "chart_pane.h"
 #include "export_readers.h"
-#include "form_fixture.h"
 #include "image_pane.h"
 #include "setup.h"
 #include "study/notices.h"
+#include "study_fixture.h"
 #include "study_hook.h"
 #include "study_window.h"
 #include "transform/kinds.h"
@@ -123,14 +123,7 @@ class TstStudy : public QObject {
 
   // A shown form with the study hook, the lecture picture (or the one given) opened.
   std::unique_ptr<TForm1> open_form(bool gray = true, const QString& picture = {}) {
-    auto f = make_form(script_);
-    study::install_study_window(*f);
-    f->show();
-    if (!QTest::qWaitForWindowExposed(f.get())) qFatal("form not exposed");
-    script_.opens << (picture.isEmpty() ? picture_ : picture);
-    click(f->Button1);
-    if (gray) click(f->Button5);
-    return f;
+    return form_with_picture(script_, picture.isEmpty() ? picture_ : picture, gray);
   }
 
   QString fixture(const QString& name, const QImage& image) {

@@ -15,9 +15,9 @@
 #include "SEGment.h"
 #include "compare_view.h"
 #include "export_readers.h"
-#include "form_fixture.h"
 #include "setup.h"
 #include "study/comparison.h"
+#include "study_fixture.h"
 #include "study_hook.h"
 #include "study_window.h"
 #include "transform/kinds.h"
@@ -52,14 +52,7 @@ class TstStudyCompare : public QObject {
   Script script_;
 
   std::unique_ptr<TForm1> open_form(const QString& picture = {}) {
-    auto f = make_form(script_);
-    study::install_study_window(*f);
-    f->show();
-    if (!QTest::qWaitForWindowExposed(f.get())) qFatal("form not exposed");
-    script_.opens << (picture.isEmpty() ? picture_ : picture);
-    click(f->Button1);
-    click(f->Button5);
-    return f;
+    return form_with_picture(script_, picture.isEmpty() ? picture_ : picture);
   }
 
   // The compare view in the mode given, brought up to date (the families waited for).

@@ -12,9 +12,9 @@
 #include <cmath>
 
 #include "SEGment.h"
-#include "form_fixture.h"
 #include "image_pane.h"
 #include "setup.h"
+#include "study_fixture.h"
 #include "study_hook.h"
 #include "study_window.h"
 #include "views.h"
@@ -65,13 +65,7 @@ class TstStudyLoupe : public QObject {
   // The form after Open, Gray/Load and a DCT round trip with N = 2 (so that Output_Matrix holds
   // what the loupe shows as the output), and its study window.
   std::pair<std::unique_ptr<TForm1>, StudyWindow*> open_window() {
-    auto f = make_form(script_);
-    study::install_study_window(*f);
-    f->show();
-    if (!QTest::qWaitForWindowExposed(f.get())) qFatal("form not exposed");
-    script_.opens << picture_;
-    click(f->Button1);
-    click(f->Button5);
+    auto f = form_with_picture(script_, picture_);
     f->RadioGroup1Item2->click();
     f->ComboBox1->setCurrentIndex(1);
     f->TrackBar1->setValue(2);

@@ -19,9 +19,9 @@
 
 #include "SEGment.h"
 #include "export_readers.h"
-#include "form_fixture.h"
 #include "presentation.h"
 #include "setup.h"
+#include "study_fixture.h"
 #include "study_hook.h"
 #include "study_window.h"
 #include "views.h"
@@ -110,16 +110,7 @@ class TstStudySession : public QObject {
   Script script_;
 
   // A shown form with the study hook and the small picture opened and loaded.
-  std::unique_ptr<TForm1> open_form() {
-    auto f = make_form(script_);
-    study::install_study_window(*f);
-    f->show();
-    if (!QTest::qWaitForWindowExposed(f.get())) qFatal("form not exposed");
-    script_.opens << picture_;
-    click(f->Button1);
-    click(f->Button5);
-    return f;
-  }
+  std::unique_ptr<TForm1> open_form() { return form_with_picture(script_, picture_); }
 
  private slots:
   void initTestCase() {
