@@ -349,6 +349,21 @@ def compare(what, key, got, want, how, row, faults):
     if not ok:
         faults.append('%s %s: program %r, reference %r' % (what, key, got, want))
 
+def compare_row(what, row, want, window, blocks, faults):
+    """Every figure of a row of rd or code against the reference's: want (pic.code) and window
+    (pic.window, or {} where the row has no window figures)."""
+    if not blocks:
+        # no whole block: nothing is coded, so there is no rate, count or distortion
+        want = dict(want, bits_per_pixel=math.nan, nonzero_per_block=math.nan)
+    compare(what, 'bits_per_pixel', cell(row, 'bits_per_pixel'), want['bits_per_pixel'],
+            ('abs', RATE_ABS), row, faults)
+    compare(what, 'nonzero_per_block', cell(row, 'nonzero_per_block'),
+            want['nonzero_per_block'], ('exact',), row, faults)
+    compare(what, 'mse', cell(row, 'mse'), want['mse'], ('rel', MSE_REL), row, faults)
+    compare(what, 'psnr', cell(row, 'psnr'), want['psnr'], ('abs', PSNR_ABS), row, faults)
+    for key in ('window_sum_error', 'window_psnr', 'window_snr'):
+        compare(what, key, cell(row, key), window.get(key), ('exact',), row, faults)
+
 def check_rd(cli, pic, path, name, jpeg):
     faults = []
     args = ['rd', path, '--format', 'csv'] + (['--jpeg', '-t', 'dct'] if jpeg else [])
@@ -369,18 +384,8 @@ def check_rd(cli, pic, path, name, jpeg):
             want = pic.code(kind, 'quant', None, steps)
         else:
             want = pic.code(kind, method, int(setting))
-        if not pic.blocks:
-            # no whole block: nothing is coded, so there is no rate, count or distortion
-            want['bits_per_pixel'] = want['nonzero_per_block'] = math.nan
-        compare(what, 'bits_per_pixel', cell(row, 'bits_per_pixel'), want['bits_per_pixel'],
-                ('abs', RATE_ABS), row, faults)
-        compare(what, 'nonzero_per_block', cell(row, 'nonzero_per_block'),
-                want['nonzero_per_block'], ('exact',), row, faults)
-        compare(what, 'mse', cell(row, 'mse'), want['mse'], ('rel', MSE_REL), row, faults)
-        compare(what, 'psnr', cell(row, 'psnr'), want['psnr'], ('abs', PSNR_ABS), row, faults)
         window = pic.window(kind, int(setting)) if method == 'zonal' else {}
-        for key in ('window_sum_error', 'window_psnr', 'window_snr'):
-            compare(what, key, cell(row, key), window.get(key), ('exact',), row, faults)
+        compare_row(what, row, want, window, bool(pic.blocks), faults)
     kinds = [2] if jpeg else range(5)
     for kind in kinds:
         zonal = seen.get((kind, 'zonal', ''), set())
@@ -449,19 +454,10 @@ def check_code(cli, pic, path, name):
             row = rows[0]
             checked += 1
             want = pic.code(kind, method, setting, steps)
-            if not pic.blocks:
-                want['bits_per_pixel'] = want['nonzero_per_block'] = math.nan
             if keep is not None and row['mask'] != mask_rows(keep):
                 faults.append('%s mask: program %s' % (what, row['mask']))
-            compare(what, 'bits_per_pixel', cell(row, 'bits_per_pixel'), want['bits_per_pixel'],
-                    ('abs', RATE_ABS), row, faults)
-            compare(what, 'nonzero_per_block', cell(row, 'nonzero_per_block'),
-                    want['nonzero_per_block'], ('exact',), row, faults)
-            compare(what, 'mse', cell(row, 'mse'), want['mse'], ('rel', MSE_REL), row, faults)
-            compare(what, 'psnr', cell(row, 'psnr'), want['psnr'], ('abs', PSNR_ABS), row, faults)
             window = pic.window(kind, keep=keep) if keep is not None else {}
-            for key in ('window_sum_error', 'window_psnr', 'window_snr'):
-                compare(what, key, cell(row, key), window.get(key), ('exact',), row, faults)
+            compare_row(what, row, want, window, bool(pic.blocks), faults)
     return checked, faults
 
 # ---------------------------------------------------------------------------------------------
